@@ -118,7 +118,40 @@ inline constexpr std::uint16_t kFNStatus = 0xFF01;
 inline constexpr std::uint16_t kFNSerial = 0xFF02;
 inline constexpr std::uint16_t kFNExpiration = 0xFF03;
 inline constexpr std::uint16_t kFNVersion = 0xFF04;
+inline constexpr std::uint16_t kFNFreeMemory = 0xFF05;
+inline constexpr std::uint16_t kFNCancelDocument = 0xFF08;
+inline constexpr std::uint16_t kFNBeginRegistration = 0xFF10;
+inline constexpr std::uint16_t kFNBuildRegistration = 0xFF11;
+inline constexpr std::uint16_t kFNBuildReregistration = 0xFF12;
+inline constexpr std::uint16_t kFNRegistrationResult = 0xFF13;
+inline constexpr std::uint16_t kFNRegistrationByNumber = 0xFF14;
+inline constexpr std::uint16_t kFNSendTLV = 0xFF15;
+inline constexpr std::uint16_t kFNSendTLVOperation = 0xFF16;
+inline constexpr std::uint16_t kFNBeginOpenSession = 0xFF17;
+inline constexpr std::uint16_t kFNBeginCloseSession = 0xFF18;
+inline constexpr std::uint16_t kFNSessionParams = 0xFF19;
+inline constexpr std::uint16_t kFNBeginCloseFiscalMode = 0xFF1A;
+inline constexpr std::uint16_t kFNCloseFiscalMode = 0xFF1B;
+inline constexpr std::uint16_t kFNBeginCalculationReport = 0xFF1C;
+inline constexpr std::uint16_t kFNCalculationReport = 0xFF1D;
+inline constexpr std::uint16_t kFNExchangeStatus = 0xFF20;
+inline constexpr std::uint16_t kFNUnconfirmedCount = 0xFF21;
+inline constexpr std::uint16_t kFNOfdTicket = 0xFF22;
+inline constexpr std::uint16_t kFNFindDocument = 0xFF30;
+inline constexpr std::uint16_t kFNRequestDocumentTLV = 0xFF31;
+inline constexpr std::uint16_t kFNReadDocumentTLV = 0xFF32;
+inline constexpr std::uint16_t kFNOperation = 0xFF40;
+inline constexpr std::uint16_t kFNCloseCheckEx = 0xFF41;
+inline constexpr std::uint16_t kFNBeginCorrection = 0xFF42;
+inline constexpr std::uint16_t kFNBuildCorrection = 0xFF43;
+inline constexpr std::uint16_t kFNBuildCorrection2 = 0xFF44;
+inline constexpr std::uint16_t kFNOpenCorrection = 0xFF45;
+inline constexpr std::uint16_t kFNReplace = 0xFFF0;  // service: a new FN goes in
 }  // namespace cmd
+
+// The largest piece of TLV data one command carries; longer data go in
+// several commands, each but the last with bit 0 of its flags set.
+inline constexpr int kTlvPiece = kMaxBlockLength - 2 - 4 - 1;
 
 // The Boolean properties the driver derives from the device flags of the
 // status answers (FlagsFR/Flags, 16 bits; bit 5 is "an FN is present", which

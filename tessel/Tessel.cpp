@@ -119,6 +119,7 @@ int TTessel::FinishCode(int Code) {
 }
 
 int TTessel::DoCall(TMethodId Id) {
+  if (int Code = 0; RunFNMethod(Id, Code)) return Code;
   switch (Id) {
     case TMethodId::Connect:
       return RunConnect();
@@ -171,30 +172,38 @@ int TTessel::Send(const std::string& Block, std::string& Answer) {
 }
 
 int TTessel::RunCommand(const TCommandDef& Command, int Password) {
+  TFieldValues Request(Command.Request);
+  try {
+    ReadBindings(Request, [this](TPropertyId Id) { return Stored(Id); });
+  } catch (const ECodecError&) {
+    return FinishCode(kResultBadValue);
+  }
+  TAnswer Answer;
+  if (const int Code = Exchange(Command, Password, Request, Answer)) return Code;
+  WriteBindings(Answer.Fields, [this](TPropertyId Id, const QVariant& V) { Store(Id, V); });
+  AfterAnswer(Answer);
+  return FinishCode(kResultOk);
+}
+
+int TTessel::Exchange(const TCommandDef& Command, int Password, const TFieldValues& Request,
+                      TAnswer& Answer) {
   if (const int Code = EnsureOpen()) return Code;
   std::string Block;
   try {
-    TFieldValues Request(Command.Request);
-    ReadBindings(Request, [this](TPropertyId Id) { return Stored(Id); });
     Block = EncodeRequest(Command, static_cast<std::uint32_t>(Password), Request);
   } catch (const ECodecError&) {
     return FinishCode(kResultBadValue);
   }
   std::string Reply;
   if (const int Code = Send(Block, Reply)) return Code;
-  TAnswer Answer;
   try {
     Answer = DecodeAnswer(Command, Reply);
   } catch (const ECodecError&) {
     return FinishCode(kResultBadAnswer);
   }
-  if (Answer.Error != 0) {
-    // The operator number comes only with a successful answer; nothing else changes.
-    return FinishCode(Answer.Error);
-  }
-  WriteBindings(Answer.Fields, [this](TPropertyId Id, const QVariant& V) { Store(Id, V); });
-  AfterAnswer(Answer);
-  return FinishCode(kResultOk);
+  // The operator number comes only with a successful answer; nothing else changes.
+  if (Answer.Error != 0) return FinishCode(Answer.Error);
+  return 0;
 }
 
 void TTessel::AfterAnswer(const TAnswer& Answer) {
@@ -234,6 +243,8 @@ void TTessel::AfterAnswer(const TAnswer& Answer) {
     default:
       break;
   }
+  // Every fiscal sign also stands as text.
+  if (F.Has("FiscalSign")) Store(P::FiscalSignAsString, QString::number(F.UInt("FiscalSign")));
 }
 
 int TTessel::RunConnect() {

@@ -50,6 +50,11 @@ class TTessel : public TStoredDriver {
 
   // The method's command with the given password.
   int RunCommand(const tessel::TCommandDef& Command, int Password);
+  // One command with the given request fields, its answer not bound to the
+  // properties: 0 and the answer, or the failure's code (already finished,
+  // the device's error byte included).
+  int Exchange(const tessel::TCommandDef& Command, int Password,
+               const tessel::TFieldValues& Request, tessel::TAnswer& Answer);
   // Opens the transport of ConnectionType when it is not open; the result
   // code of a failure, else 0 (nothing finished yet).
   int EnsureOpen();
@@ -58,6 +63,20 @@ class TTessel : public TStoredDriver {
   int RunExchangeBytes();
   int RunWaitForPrinting();
   int RunReadErrorDescription();
+
+  // The fiscal storage's methods that the driver composes itself
+  // (TesselFN.cpp): tags encoded from the tag properties, STLV built here,
+  // TLV data sent in pieces, documents read and rendered as text. Returns
+  // false for a method it does not handle.
+  bool RunFNMethod(TMethodId Id, int& Code);
+  // The value of the tag the tag properties describe; false for a value that
+  // does not fit the tag type.
+  bool TagValue(QByteArray& Value) const;
+  int SendTlv(const QByteArray& Tlv, bool ToItem);
+  // Reads a whole document's items through the FN's TLV reading.
+  int ReadDocument(std::uint32_t Number, int& Type, QByteArray& Tlv);
+  // The document number of registration report N.
+  int RegistrationDocument(int Number, std::uint32_t& Document);
   // Properties derived from an answer beyond the table's bindings.
   void AfterAnswer(const tessel::TAnswer& Answer);
   // Sends a block: ECRInput and ECROutput, the link's error as a code. Returns
@@ -66,6 +85,9 @@ class TTessel : public TStoredDriver {
   int FinishCode(int Code);
 
   tessel::PTransport FTransport;
+  // The STLV item FNBeginSTLVTag began and FNAddTag fills.
+  int FSTLVTag = 0;
+  QByteArray FSTLVData;
 };
 
 // Makes TTessel the driver that CreateDriver creates.

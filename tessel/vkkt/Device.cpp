@@ -4,11 +4,14 @@
 #include <numeric>
 
 #include "common/text/Intl.h"
+#include "tessel/FfdTags.h"
 #include "tessel/vkkt/DeviceErrors.h"
 
 namespace vkkt {
 
 namespace {
+
+namespace ffd = tessel::ffd;
 
 constexpr TMoneyUnits kMaxAmount = 100'000'000'000'000;       // one operation: 10^12 roubles
 constexpr std::int64_t kMaxQuantity = 1'000'000'000'000'000;  // 10^9 units in thousandths
@@ -42,20 +45,6 @@ bool PaysOut(TReceiptType Type) {
   return Type == TReceiptType::Buy || Type == TReceiptType::ReturnSale;
 }
 
-std::uint8_t ItemAmount(const TItem& Item, TMoneyUnits& Amount) {
-  if (Item.Quantity <= 0 || Item.Quantity > kMaxQuantity || Item.Price < 0 ||
-      Item.Price > kMaxAmount)
-    return kBadParameter;
-  if (Item.Department < 0 || Item.Department > kDepartmentCount) return kBadParameter;
-  for (int Tax : Item.Taxes)
-    if (Tax < 0 || Tax > kTaxGroupCount) return kBadParameter;
-  const __int128 Product = static_cast<__int128>(Item.Quantity) * Item.Price;
-  const __int128 Rounded = (Product + 500'000) / 1'000'000;
-  if (Rounded > kMaxAmount) return kOverflow;
-  Amount = static_cast<TMoneyUnits>(Rounded);
-  return kOk;
-}
-
 int TaxGroup(const TItem& Item) {
   for (int Tax : Item.Taxes)
     if (Tax != 0) return Tax;
@@ -76,6 +65,20 @@ int DepartmentOf(const TItem& Item) {
 
 }  // namespace
 
+std::uint8_t ItemAmount(const TItem& Item, TMoneyUnits& Amount) {
+  if (Item.Quantity <= 0 || Item.Quantity > kMaxQuantity || Item.Price < 0 ||
+      Item.Price > kMaxAmount)
+    return kBadParameter;
+  if (Item.Department < 0 || Item.Department > kDepartmentCount) return kBadParameter;
+  for (int Tax : Item.Taxes)
+    if (Tax < 0 || Tax > kTaxGroupCount) return kBadParameter;
+  const __int128 Product = static_cast<__int128>(Item.Quantity) * Item.Price;
+  const __int128 Rounded = (Product + 500'000) / 1'000'000;
+  if (Rounded > kMaxAmount) return kOverflow;
+  Amount = static_cast<TMoneyUnits>(Rounded);
+  return kOk;
+}
+
 QString MoneyText(TMoneyUnits Amount) {
   const TMoneyUnits Abs = Amount < 0 ? -Amount : Amount;
   return QString("%1%2.%3")
@@ -86,7 +89,7 @@ QString MoneyText(TMoneyUnits Amount) {
 
 TDevice::TDevice() {
   FTables.Set(kTableRegistration, 1, 1, FIdentity.SerialNumber);
-  FTables.Set(kTableRegistration, 1, 4, FIdentity.FNSerialNumber);
+  FTables.Set(kTableRegistration, 1, 4, FFN.Serial());
 }
 
 // ---- Clock ------------------------------------------------------------------
@@ -292,7 +295,6 @@ QString TDevice::OperatorName(int Operator) const {
 
 void TDevice::NextDocument() {
   ++FDocuments;
-  FLastDocumentTime = FClock.Now();
   CountPair(reg::DocumentsLow);
 }
 
@@ -398,6 +400,9 @@ void TDevice::OpenShiftAndPrint(int Operator) {
   }
   PrintCentered(_("ОТЧЁТ ОБ ОТКРЫТИИ СМЕНЫ"));
   PrintTwoColumns(_("СМЕНА"), QString::number(FShiftNumber));
+  FReceiptsInShift = 0;
+  FDocumentsInShift = 0;
+  if (Fiscal()) MakeOpenShiftDocument(Operator);
   PrintDocumentFooter(Operator);
 }
 
@@ -407,6 +412,7 @@ std::uint8_t TDevice::OpenSession(std::uint32_t Password) {
   NoteOperator(Password);
   if (FReceipt) return kReceiptOpen;
   if (FShiftOpen) return kShiftOpen;
+  if (std::uint8_t E = CanTrade(ffd::doc::kOpenShift)) return E;
   OpenShiftAndPrint(OperatorOf(Password));
   return kOk;
 }
@@ -425,6 +431,7 @@ void TDevice::PrintReport(bool Clearing, int Operator) {
   PrintTwoColumns(_("НАЛИЧНОСТЬ В КАССЕ"), "=" + MoneyText(FCash[reg::CashInDrawer]));
   PrintTwoColumns(_("НЕОБНУЛЯЕМАЯ СУММА"),
                   "=" + MoneyText(FCash[reg::NonClearable(TypeIndex(TReceiptType::Sale))]));
+  if (Clearing && Fiscal()) MakeCloseShiftDocument(Operator);
   PrintDocumentFooter(Operator);
 }
 
@@ -443,6 +450,7 @@ std::uint8_t TDevice::PrintReportWithCleaning(std::uint32_t Password) {
   NoteOperator(Password);
   if (FReceipt) return kReceiptOpen;
   if (!FShiftOpen) return kShiftClosed;
+  if (std::uint8_t E = CanTrade(ffd::doc::kCloseShift)) return E;
   ++FShiftReports;
   CountPair(reg::ShiftReportsLow);
   PrintReport(true, OperatorOf(Password));
@@ -454,9 +462,17 @@ std::uint8_t TDevice::PrintReportWithCleaning(std::uint32_t Password) {
 
 // ---- Receipts ---------------------------------------------------------------
 
+std::uint8_t TDevice::CanTrade(int Type) const {
+  // Before its registration the FN makes no documents; the device works as
+  // a training run.
+  if (FFN.Phase() == TFiscalStorage::TPhase::Ready) return kOk;
+  return CanMakeDocument(Type);
+}
+
 std::uint8_t TDevice::PrepareTrade(int Operator) {
   if (FReceipt) return kReceiptOpen;
   if (ShiftOver24Hours()) return kShiftOver24Hours;
+  if (std::uint8_t E = CanTrade(FShiftOpen ? ffd::doc::kReceipt : ffd::doc::kOpenShift)) return E;
   if (!FShiftOpen) OpenShiftAndPrint(Operator);
   return kOk;
 }
@@ -486,6 +502,19 @@ std::uint8_t TDevice::Register(std::uint32_t Password, TReceiptType Type, const 
   NoteOperator(Password);
   TMoneyUnits Amount = 0;
   if (std::uint8_t E = ItemAmount(Item, Amount)) return E;
+  TFNItem Fiscal;
+  Fiscal.Name = Item.Text.left(128);
+  Fiscal.Price = Item.Price;
+  Fiscal.Quantity = Item.Quantity;
+  Fiscal.Amount = Amount;
+  // A tax group is the VAT rate of the same number; no group is "without VAT".
+  Fiscal.VatRate = TaxGroup(Item) ? TaxGroup(Item) : 4;
+  Fiscal.Department = DepartmentOf(Item);
+  return AddItem(Password, Type, Item, Amount, Fiscal);
+}
+
+std::uint8_t TDevice::AddItem(std::uint32_t Password, TReceiptType Type, const TItem& Item,
+                              TMoneyUnits Amount, const TFNItem& Fiscal) {
   if (FReceipt) {
     if (FReceipt->Type != Type) return kWrongReceiptType;
     if (FReceipt->Total + Amount > kMaxAmount) return kOverflow;
@@ -498,6 +527,7 @@ std::uint8_t TDevice::Register(std::uint32_t Password, TReceiptType Type, const 
   if (int G = TaxGroup(Item)) R.TaxTurnover[G - 1] += Amount;
   R.Total += Amount;
   ++R.Operations;
+  R.Items.push_back(Fiscal);
   if (!Item.Text.isEmpty()) Print(Item.Text.left(LineWidth(1)));
   PrintTwoColumns(QuantityText(Item.Quantity) + " X " + MoneyText(Item.Price),
                   "=" + MoneyText(Amount));
@@ -516,6 +546,7 @@ std::uint8_t TDevice::Storno(std::uint32_t Password, const TItem& Item) {
   if (R.Departments[DepartmentOf(Item) - 1] < Amount || R.Total < Amount ||
       (G && R.TaxTurnover[G - 1] < Amount))
     return kStornoExceeds;
+  if (std::uint8_t E = StornoItem(Item, Amount)) return E;
   R.Departments[DepartmentOf(Item) - 1] -= Amount;
   if (G) R.TaxTurnover[G - 1] -= Amount;
   R.Total -= Amount;
@@ -597,19 +628,31 @@ std::uint8_t TDevice::Subtotal(std::uint32_t Password, TMoneyUnits& Total) {
 }
 
 std::uint8_t TDevice::CloseReceipt(std::uint32_t Password, const TCloseParams& Params,
-                                   TMoneyUnits& Change) {
+                                   TMoneyUnits& Change, TDocumentResult* Document) {
   TLock L(FMutex);
   if (std::uint8_t E = Authenticate(Password)) return E;
   NoteOperator(Password);
   if (!FReceipt) return kNoReceipt;
-  if (Params.DiscountPercent < 0 || Params.DiscountPercent > 9999) return kBadParameter;
+  if (Params.DiscountPercent < 0 || Params.DiscountPercent > 9999 || Params.Rounding < 0 ||
+      Params.Rounding > 99)
+    return kBadParameter;
   for (TMoneyUnits P : Params.Payments)
+    if (P < 0 || P > kMaxAmount) return kBadParameter;
+  for (TMoneyUnits P : Params.VatSums)
     if (P < 0 || P > kMaxAmount) return kBadParameter;
   TReceipt& R = *FReceipt;
   if (R.Operations == 0) return kEmptyReceipt;
+  int TaxSystem = 0;
+  if (Fiscal()) {
+    if (std::uint8_t E =
+            CanMakeDocument(R.Correction ? ffd::doc::kCorrectionReceipt : ffd::doc::kReceipt))
+      return E;
+    if (std::uint8_t E = ReceiptTaxSystem(Params.TaxSystem, TaxSystem)) return E;
+  }
   const TMoneyUnits PercentDiscount = static_cast<TMoneyUnits>(
       (static_cast<__int128>(R.Total) * Params.DiscountPercent + 5000) / 10000);
-  const TMoneyUnits Total = R.Total - PercentDiscount;
+  if (Params.Rounding > R.Total - PercentDiscount) return kDiscountExceeds;
+  const TMoneyUnits Total = R.Total - PercentDiscount - Params.Rounding;
   const TMoneyUnits Paid =
       std::accumulate(Params.Payments.begin(), Params.Payments.end(), TMoneyUnits{0});
   const TMoneyUnits NonCash = Paid - Params.Payments[0];
@@ -618,35 +661,39 @@ std::uint8_t TDevice::CloseReceipt(std::uint32_t Password, const TCloseParams& P
   const TMoneyUnits ChangeDue = Paid - Total;
   const TMoneyUnits NetCash = Params.Payments[0] - ChangeDue;
   const int T = TypeIndex(R.Type);
-  if (PaysOut(R.Type) && FCash[reg::CashInDrawer] < NetCash) return kNotEnoughCash;
+  if (!R.Correction && PaysOut(R.Type) && FCash[reg::CashInDrawer] < NetCash) return kNotEnoughCash;
 
-  // Registers.
+  // Registers: a correction receipt corrects the fiscal data only.
   std::array<TMoneyUnits, kTaxGroupCount> TaxSums{};
-  for (int D = 1; D <= kDepartmentCount; ++D) {
-    AddCash(reg::DepartmentTurnover(T, D), R.Departments[D - 1]);
-    Count(reg::DepartmentOperations(T, D), R.DepartmentCounts[D - 1]);
+  if (!R.Correction) {
+    for (int D = 1; D <= kDepartmentCount; ++D) {
+      AddCash(reg::DepartmentTurnover(T, D), R.Departments[D - 1]);
+      Count(reg::DepartmentOperations(T, D), R.DepartmentCounts[D - 1]);
+    }
+    for (int G = 1; G <= kTaxGroupCount; ++G) {
+      const std::int64_t Rate = FTables.Int(kTableTaxes, G, 1);
+      TaxSums[G - 1] = (R.TaxTurnover[G - 1] * Rate * 2 + (10000 + Rate)) / (2 * (10000 + Rate));
+      AddCash(reg::TaxTurnover(T, G), R.TaxTurnover[G - 1]);
+      AddCash(reg::TaxSum(T, G), TaxSums[G - 1]);
+    }
+    AddCash(reg::Discounts(T), R.Discounts + PercentDiscount);
+    AddCash(reg::Charges(T), R.Charges);
+    AddCash(reg::Stornos(T), R.Stornos);
+    AddCash(reg::ReceiptTotals(T), Total);
+    AddCash(reg::NonClearable(T), Total);
+    AddCash(reg::Payments(T, 1), NetCash);
+    for (int K = 2; K <= kPaymentTypeCount; ++K)
+      AddCash(reg::Payments(T, K), Params.Payments[K - 1]);
+    AddCash(reg::ChangeGiven, ChangeDue);
+    AddCash(reg::CashInDrawer, PaysOut(R.Type) ? -NetCash : NetCash);
+    Count(reg::ReceiptsClosed(T));
+    Count(reg::DiscountCount(T), R.DiscountCount + (PercentDiscount ? 1 : 0));
+    Count(reg::ChargeCount(T), R.ChargeCount);
+    Count(reg::StornoCount(T), R.StornoCount);
+    ++FReceiptsEver;
+    CountPair(reg::ReceiptsLow);
   }
-  for (int G = 1; G <= kTaxGroupCount; ++G) {
-    const std::int64_t Rate = FTables.Int(kTableTaxes, G, 1);
-    TaxSums[G - 1] = (R.TaxTurnover[G - 1] * Rate * 2 + (10000 + Rate)) / (2 * (10000 + Rate));
-    AddCash(reg::TaxTurnover(T, G), R.TaxTurnover[G - 1]);
-    AddCash(reg::TaxSum(T, G), TaxSums[G - 1]);
-  }
-  AddCash(reg::Discounts(T), R.Discounts + PercentDiscount);
-  AddCash(reg::Charges(T), R.Charges);
-  AddCash(reg::Stornos(T), R.Stornos);
-  AddCash(reg::ReceiptTotals(T), Total);
-  AddCash(reg::NonClearable(T), Total);
-  AddCash(reg::Payments(T, 1), NetCash);
-  for (int K = 2; K <= kPaymentTypeCount; ++K) AddCash(reg::Payments(T, K), Params.Payments[K - 1]);
-  AddCash(reg::ChangeGiven, ChangeDue);
-  AddCash(reg::CashInDrawer, PaysOut(R.Type) ? -NetCash : NetCash);
-  Count(reg::ReceiptsClosed(T));
-  Count(reg::DiscountCount(T), R.DiscountCount + (PercentDiscount ? 1 : 0));
-  Count(reg::ChargeCount(T), R.ChargeCount);
-  Count(reg::StornoCount(T), R.StornoCount);
-  ++FReceiptsEver;
-  CountPair(reg::ReceiptsLow);
+  ++FReceiptsInShift;
 
   // Tape.
   if (PercentDiscount) {
@@ -664,6 +711,9 @@ std::uint8_t TDevice::CloseReceipt(std::uint32_t Password, const TCloseParams& P
       PrintTwoColumns(QString(_("В Т.Ч. %1")).arg(FTables.Text(kTableTaxes, G, 2)),
                       "=" + MoneyText(TaxSums[G - 1]));
   if (!Params.Text.isEmpty()) Print(Params.Text.left(LineWidth(1)));
+  TDocumentResult Made;
+  if (Fiscal()) MakeReceiptDocument(R, Params, Total, NetCash, TaxSystem, Made);
+  if (Document) *Document = Made;
   const int Operator = R.Operator;
   FReceipt.reset();
   PrintDocumentFooter(Operator);
@@ -678,6 +728,7 @@ std::uint8_t TDevice::CancelReceipt(std::uint32_t Password) {
   if (!FReceipt) return kNoReceipt;
   Count(reg::ReceiptsCancelled(TypeIndex(FReceipt->Type)));
   FReceipt.reset();
+  FFN.Cancel();  // the tags sent for the receipt go with it
   PrintCentered(_("ЧЕК АННУЛИРОВАН"));
   PrintDocumentFooter(OperatorOf(Password));
   return kOk;
@@ -765,9 +816,17 @@ std::uint8_t TDevice::InitTables(std::uint32_t Password) {
   NoteOperator(Password);
   if (FReceipt) return kReceiptOpen;
   if (FShiftOpen) return kShiftOpen;
+  // The registration data stay: they are the FN's, not settings.
+  std::vector<TFieldValue> Registration;
+  const TTableStruct* FN = nullptr;
+  FTables.GetTableStruct(kTableRegistration, &FN);
+  for (int Field = 1; Field <= static_cast<int>(FN->Fields.size()); ++Field) {
+    Registration.emplace_back();
+    FTables.Read(kTableRegistration, 1, Field, Registration.back());
+  }
   FTables.Init(0);
-  FTables.Set(kTableRegistration, 1, 1, FIdentity.SerialNumber);
-  FTables.Set(kTableRegistration, 1, 4, FIdentity.FNSerialNumber);
+  for (int Field = 1; Field <= static_cast<int>(Registration.size()); ++Field)
+    FTables.Set(kTableRegistration, 1, Field, Registration[Field - 1]);
   return kOk;
 }
 
@@ -782,11 +841,6 @@ std::uint8_t TDevice::ReadModelParamByIndex(int Index, TModelParam& Param) const
   if (Index < 0 || Index >= static_cast<int>(ModelParams().size())) return kNoSuchField;
   Param = ModelParams()[Index];
   return kOk;
-}
-
-QDateTime TDevice::LastDocumentTime() const {
-  TLock L(FMutex);
-  return FLastDocumentTime;
 }
 
 std::uint8_t TDevice::GetExchangeParams(std::uint32_t Password, int Port,

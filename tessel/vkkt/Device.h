@@ -28,6 +28,7 @@
 #include "tessel/Codec.h"
 #include "tessel/vkkt/Clock.h"
 #include "tessel/vkkt/DeviceTables.h"
+#include "tessel/vkkt/FiscalStorage.h"
 #include "tessel/vkkt/ModelInfo.h"
 #include "tessel/vkkt/Registers.h"
 
@@ -59,10 +60,85 @@ struct TItem {
   QString Text;
 };
 
+// VAT rates of the fiscal documents (tag 1199): 1 20%, 2 10%, 3 0%, 4 none,
+// 5 20/120, 6 10/110, 7 5%, 8 7%, 9 5/105, 10 7/107. Rates 1..6 are also the
+// device's tax groups (rows of table 3).
+constexpr int kVatRateCount = 10;
+
+// An item of a receipt as the fiscal storage keeps it (the value of tag 1059).
+struct TFNItem {
+  QString Name;
+  TMoneyUnits Price = 0;
+  std::int64_t Quantity = 1'000'000;  // millionths
+  TMoneyUnits Amount = 0;             // what the item costs, discounts included
+  int VatRate = 0;                    // 0: none given
+  std::optional<TMoneyUnits> VatSum;  // as given; else computed from the rate
+  int PaymentTypeSign = 4;            // 4: full settlement
+  int PaymentItemSign = 1;            // 1: goods
+  int MeasureUnit = -1;               // -1: not given
+  int Department = 1;
+  std::int64_t Numerator = 0, Denominator = 0;  // a fractional quantity when Denominator > 0
+  QByteArray Tags;                              // tags a program sent for the item
+};
+
+// An item operation of an FN receipt (FFD 1.05 and 1.2).
+struct TFNOperation {
+  int CheckType = 1;  // 1 income, 2 return of income, 3 expense, 4 return of expense
+  std::int64_t Quantity = 1'000'000;
+  TMoneyUnits Price = 0;
+  std::optional<TMoneyUnits> Amount;  // the item's sum, when given instead of price x quantity
+  std::optional<TMoneyUnits> VatSum;
+  int VatRate = 4;
+  int Department = 1;
+  int PaymentTypeSign = 4;
+  int PaymentItemSign = 1;
+  int MeasureUnit = 0;
+  bool Fractional = false;  // Numerator / Denominator instead of Quantity
+  std::int64_t Numerator = 0, Denominator = 0;
+  QString Name;
+};
+
 struct TCloseParams {
   std::array<TMoneyUnits, kPaymentTypeCount> Payments{};  // type 1 is cash
   int DiscountPercent = 0;                                // hundredths of a per cent, 0..9999
   QString Text;
+  int TaxSystem = 0;  // one bit of the registered tax systems; 0: the first registered one
+  int Rounding = 0;   // kopecks taken off the total, 0..99
+  // VAT sums of the receipt by rate (1..6 as tag 1199 numbers them); a
+  // non-zero sum replaces the one computed from the items.
+  std::array<TMoneyUnits, kVatRateCount> VatSums{};
+};
+
+// The data of a registration report that come with the command; the rest
+// comes from the device tables (user, addresses, OFD, FFD version, ...).
+struct TRegistrationData {
+  QString INN;
+  QString RegistrationNumber;
+  int TaxSystems = 0;  // bit mask, bit 0 the general system
+  int WorkMode = 0;    // bit mask: 0 encryption, 1 autonomous, 2 automatic, 3 services, 4 BSO,
+                       // 5 internet, 6 public catering, 7 wholesale
+  int ReasonCode = 0;  // of a re-registration
+};
+
+// ReportTypeInt of a registration report.
+enum class TReportType { Registration = 0, NewFN = 1, Reregistration = 2 };
+
+// A correction receipt built in one command.
+struct TCorrectionData {
+  int CorrectionType = 0;   // 0 on the user's own decision, 1 by order
+  int CalculationSign = 1;  // 1 income, 2 return of income, 3 expense, 4 return of expense
+  int TaxSystem = 0;
+  TMoneyUnits Total = 0;
+  // Cash, electronic, prepayment, postpayment, counter-provision.
+  std::array<TMoneyUnits, 5> Payments{};
+  // Sums of tags 1102..1107.
+  std::array<TMoneyUnits, 6> VatSums{};
+};
+
+// A document made in the fiscal storage.
+struct TDocumentResult {
+  std::uint32_t Number = 0;
+  std::uint32_t FiscalSign = 0;
 };
 
 class TDevice {
@@ -126,8 +202,10 @@ class TDevice {
   std::uint8_t StornoDiscount(std::uint32_t Password, TMoneyUnits Amount, const QString& Text);
   std::uint8_t StornoCharge(std::uint32_t Password, TMoneyUnits Amount, const QString& Text);
   std::uint8_t Subtotal(std::uint32_t Password, TMoneyUnits& Total);
-  std::uint8_t CloseReceipt(std::uint32_t Password, const TCloseParams& Params,
-                            TMoneyUnits& Change);
+  // On a fiscalised device the receipt becomes a document of the fiscal
+  // storage; Document tells its number and sign (zeros otherwise).
+  std::uint8_t CloseReceipt(std::uint32_t Password, const TCloseParams& Params, TMoneyUnits& Change,
+                            TDocumentResult* Document = nullptr);
   // Any operator may cancel; the administrator's cancel is the same command
   // with the administrator's password.
   std::uint8_t CancelReceipt(std::uint32_t Password);
@@ -172,11 +250,42 @@ class TDevice {
   std::uint8_t GetExchangeParams(std::uint32_t Password, int Port, TExchangeParams& Params) const;
   std::uint8_t SetExchangeParams(std::uint32_t Password, int Port, const TExchangeParams& Params);
 
-  // ---- FN -------------------------------------------------------------------
-  // The fiscal storage of this model is not yet registered: ready for its
-  // fiscalisation, serving until the end of its validity.
-  QDate FNValidUntil() const { return QDate(2029, 1, 31); }
-  QDateTime LastDocumentTime() const;
+  // ---- Fiscal storage (FiscalDevice.cpp) ------------------------------------
+  // A new device holds a new FN, ready for its registration. Until then
+  // shifts and receipts work without fiscal documents, as a training run;
+  // from the registration on, every shift report, receipt and report of the
+  // FN is a fiscal document; once its archive is closed the device refuses
+  // shifts, receipts and cash movements.
+  TFiscalStorage FN() const;
+  // Registration: FNBeginRegistration is optional (it lets a program send
+  // tags for the report first); the build command decides the report's type
+  // from what was begun, else: the registration report registers a new FN,
+  // the re-registration report changes the data of a registered one or, on a
+  // new FN of a registered device, registers the FN's replacement.
+  std::uint8_t FNBeginRegistration(std::uint32_t Password, int ReportType);
+  std::uint8_t FNBuildRegistration(std::uint32_t Password, const TRegistrationData& Data,
+                                   bool Reregistration, TDocumentResult& Document);
+  // Begins a document of the FN (tessel::ffd::current: open or close shift,
+  // close the FN, settlement report, correction receipt).
+  std::uint8_t FNBegin(std::uint32_t Password, int Current);
+  // Drops the begun document and an open receipt; nothing open is no error.
+  std::uint8_t FNCancelDocument(std::uint32_t Password);
+  // Tags for the document being built, or for the last item of the open receipt.
+  std::uint8_t FNSendTags(std::uint32_t Password, const QByteArray& Tlv, bool ToItem);
+  std::uint8_t FNOperation(std::uint32_t Password, const TFNOperation& Operation);
+  // Opens a correction receipt that items and the extended close complete.
+  std::uint8_t FNOpenCorrection(std::uint32_t Password, TReceiptType Type, int CorrectionType);
+  std::uint8_t FNBuildCorrection(std::uint32_t Password, const TCorrectionData& Data,
+                                 TDocumentResult& Document, int& ReceiptNumber);
+  std::uint8_t FNCalculationReport(std::uint32_t Password, TDocumentResult& Document,
+                                   int& Unconfirmed, QDateTime& FirstUnconfirmed);
+  std::uint8_t FNCloseFiscalMode(std::uint32_t Password, TDocumentResult& Document);
+  // The service replacement of the FN by a new one, ready for its
+  // registration; the old FN and its archive leave the device. Needs the
+  // administrator, a closed shift and no receipt.
+  std::uint8_t ReplaceFN(std::uint32_t Password);
+  // The number of the shift (1038), of the receipt in it (1042).
+  int ReceiptsInShift() const;
 
   // ---- Model facts --------------------------------------------------------
   // Model facts need no password, as on the real model; 93 for a number or
@@ -187,6 +296,9 @@ class TDevice {
  private:
   struct TReceipt {
     TReceiptType Type = TReceiptType::Sale;
+    bool Correction = false;
+    int CorrectionType = 0;
+    std::vector<TFNItem> Items;
     int Operator = 0;
     TMoneyUnits Total = 0;
     std::array<TMoneyUnits, kDepartmentCount> Departments{};
@@ -208,6 +320,9 @@ class TDevice {
   void NoteOperator(std::uint32_t Password);
   // May a receipt or cash movement start now? Opens the shift when closed.
   std::uint8_t PrepareTrade(int Operator);
+  // May the shift or receipt that makes a document of this type go on, as
+  // far as the FN is concerned?
+  std::uint8_t CanTrade(int Type) const;
   bool ShiftOver24Hours() const;
   void OpenShiftAndPrint(int Operator);
   void PrintReport(bool Clearing, int Operator);
@@ -222,6 +337,36 @@ class TDevice {
   void NextDocument();
   std::uint8_t ApplyAdjustment(std::uint32_t Password, TMoneyUnits Amount, const QString& Text,
                                bool IsCharge, bool IsStorno);
+
+  // ---- Fiscal storage (FiscalDevice.cpp) ----
+  using TTagValues = std::vector<tessel::tlv::TItem>;
+  bool Fiscal() const;
+  // May a document of this type be made now? Checks the FN's phase, validity
+  // and begun document.
+  std::uint8_t CanMakeDocument(int Type) const;
+  // Stores the document: the values in the order its type lists them, the
+  // common head (time, number, FN, registration data, FFD version) added.
+  const TFNDocument& MakeDocument(int Type, const TTagValues& Values, int Operator);
+  void PrintFiscalSign(const TFNDocument& Document);
+  // The OFD's tickets due by the device's clock and setting.
+  void ServiceOfd();
+  int FFDVersion() const;      // tag 1209: 2 FFD 1.05, 4 FFD 1.2
+  int FNWarningFlags() const;  // FNWarningFlags of the FN status
+  bool Autonomous() const;
+  int RegisteredTaxSystems() const;
+  std::uint8_t ReceiptTaxSystem(int Requested, int& TaxSystem) const;
+  void MakeOpenShiftDocument(int Operator);
+  void MakeCloseShiftDocument(int Operator);
+  void MakeReceiptDocument(const TReceipt& Receipt, const TCloseParams& Params, TMoneyUnits Total,
+                           TMoneyUnits NetCash, int TaxSystem, TDocumentResult& Document);
+  // Adds an item of Amount to the open receipt, opening one of the type when
+  // none is open; Fiscal is the item as the fiscal document keeps it.
+  std::uint8_t AddItem(std::uint32_t Password, TReceiptType Type, const TItem& Item,
+                       TMoneyUnits Amount, const TFNItem& Fiscal);
+  // Takes a storno out of the matching item of the open receipt.
+  std::uint8_t StornoItem(const TItem& Item, TMoneyUnits Amount);
+  // The answer fields of a found document (CommandHandlers.cpp).
+  void FillDocumentRecord(const TFNDocument& Document, tessel::TFieldValues& Answer) const;
 
   mutable std::recursive_mutex FMutex;
   TIdentity FIdentity;
@@ -239,10 +384,25 @@ class TDevice {
   int FLastOperator = 0;
   int FPreviousMode = kModeShiftClosed;
   std::array<TExchangeParams, kInterfaceCount> FExchange{};
-  QDateTime FLastDocumentTime;
+  TFiscalStorage FFN;
+  int FReceiptsInShift = 0;   // receipts closed in the open shift
+  int FDocumentsInShift = 0;  // FN documents made in the open shift
+  // Reading a document's TLV (transient, not part of the saved state).
+  struct TTlvRead {
+    std::uint32_t Document = 0;
+    qsizetype Offset = 0;
+  };
+  std::optional<TTlvRead> FTlvRead;
+  // A TLV block a program sends in pieces (transient).
+  QByteArray FTlvPieces;
+  bool FTlvPiecesToItem = false;
 };
 
 // "123.45" for 12345 minor units, "-0.05" for -5.
 QString MoneyText(TMoneyUnits Amount);
+
+// What an item costs: quantity times price, rounded to kopecks; kBadParameter
+// for values out of range, kOverflow for a sum too large.
+std::uint8_t ItemAmount(const TItem& Item, TMoneyUnits& Amount);
 
 }  // namespace vkkt

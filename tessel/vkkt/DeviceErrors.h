@@ -41,8 +41,19 @@ enum TDeviceError : std::uint8_t {
   kDateNotConfirmed = err::kDateNotConfirmed,  // the date to confirm is not the one set
   kNoSuchRegister = err::kNoSuchRegister,      // a register number the device lacks
   kNotSupported = err::kCommandNotSupported,   // the model lacks this function
-  kUnknownCommand = err::kCommandNotSupported,  // no such command
-  kNoSuchField = err::kFieldMissing,            // the model has no such table or field
+  kUnknownCommand = err::kCommandNotSupported,         // no such command
+  kNoSuchField = err::kFieldMissing,                   // the model has no such table or field
+  kFNState = err::kFNState,                            // not in this phase of the FN, or another
+                                                       // document is begun
+  kFNNoData = err::kFNNoData,                          // no such document or registration
+  kFNRegistrationsSpent = err::kFNRegistrationsSpent,  // no registration reports left
+  kFNExpired = err::kFNExpired,                        // the FN's validity or archive is spent
+  kFNBadTag = err::kFNBadTag,                          // a tag the FN does not take
+  kFNTlvTooLong = err::kFNTlvTooLong,                  // too many tags for one document or item
+  kFNTaxSystem = err::kFNTaxSystem,                    // a tax system not registered
+  kFNBadRegistrationNumber = err::kFNBadRegistrationNumber,  // wrong check digits
+  kFNBadINN = err::kFNBadINN,                                // not 10 or 12 digits
+  kFNArchiveClosed = err::kFNArchiveClosed,                  // the FN's archive is closed
 };
 
 }  // namespace vkkt

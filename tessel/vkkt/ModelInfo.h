@@ -25,7 +25,6 @@ struct TIdentity {
   QString ECRSoftVersion = "D.1";
   int ECRBuild = 2051;
   QDate ECRSoftDate = QDate(2021, 3, 15);
-  QString FNSerialNumber = "9960440300112233";
   std::uint64_t INN = 0;  // taxpayer number until registration
 };
 

@@ -254,7 +254,20 @@ const std::set<TMethodId>& Implemented() {
       M::Charge, M::CancelCheck, M::SysAdminCancelCheck, M::CheckSubTotal, M::OpenCheck,
       M::StornoDiscount, M::StornoCharge,
       // FN
-      M::FNGetStatus, M::FNGetSerial, M::FNGetExpirationTime, M::FNGetVersion};
+      M::FNGetStatus, M::FNGetSerial, M::FNGetExpirationTime, M::FNGetVersion,
+      M::FNGetFreeMemoryResource, M::FNCancelDocument, M::FNBeginRegistrationReport,
+      M::FNBuildRegistrationReport, M::FNBuildReregistrationReport, M::FNGetFiscalizationResult,
+      M::FNGetFiscalizationResultByNumber, M::FNBeginOpenSession, M::FNBeginCloseSession,
+      M::FNGetCurrentSessionParams, M::FNBeginCloseFiscalMode, M::FNCloseFiscalMode,
+      M::FNBeginCalculationStateReport, M::FNBuildCalculationStateReport,
+      M::FNGetInfoExchangeStatus, M::FNGetUnconfirmedDocCount, M::FNGetOFDTicketByDocNumber,
+      M::FNFindDocument, M::FNRequestFiscalDocumentTLV, M::FNReadFiscalDocumentTLV,
+      M::FNOperation, M::FNCloseCheckEx, M::FNBeginCorrectionReceipt, M::FNBuildCorrectionReceipt,
+      M::FNBuildCorrectionReceipt2, M::FNOpenCheckCorrection,
+      // FN tags and documents composed by the driver
+      M::FNSendTLV, M::FNSendTLVOperation, M::FNSendTag, M::FNSendTagOperation, M::GetTagAsTLV,
+      M::FNBeginSTLVTag, M::FNAddTag, M::FNSendSTLVTag, M::FNSendSTLVTagOperation,
+      M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV};
   return Set;
 }
 

@@ -288,6 +288,35 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kFNSerial,
       cmd::kFNExpiration,
       cmd::kFNVersion,
+      cmd::kFNFreeMemory,
+      cmd::kFNCancelDocument,
+      cmd::kFNBeginRegistration,
+      cmd::kFNBuildRegistration,
+      cmd::kFNBuildReregistration,
+      cmd::kFNRegistrationResult,
+      cmd::kFNRegistrationByNumber,
+      cmd::kFNSendTLV,
+      cmd::kFNSendTLVOperation,
+      cmd::kFNBeginOpenSession,
+      cmd::kFNBeginCloseSession,
+      cmd::kFNSessionParams,
+      cmd::kFNBeginCloseFiscalMode,
+      cmd::kFNCloseFiscalMode,
+      cmd::kFNBeginCalculationReport,
+      cmd::kFNCalculationReport,
+      cmd::kFNExchangeStatus,
+      cmd::kFNUnconfirmedCount,
+      cmd::kFNOfdTicket,
+      cmd::kFNFindDocument,
+      cmd::kFNRequestDocumentTLV,
+      cmd::kFNReadDocumentTLV,
+      cmd::kFNOperation,
+      cmd::kFNCloseCheckEx,
+      cmd::kFNBeginCorrection,
+      cmd::kFNBuildCorrection,
+      cmd::kFNBuildCorrection2,
+      cmd::kFNOpenCorrection,
+      cmd::kFNReplace,
       cmd::kFontMetrics,
       cmd::kCashRegEx,
   };
@@ -311,15 +340,15 @@ TEST(VkktCommands, FnFactsAndExchangeParameters) {
   TClient Admin(D);
   const tessel::TAnswer Serial = Admin.Call(cmd::kFNSerial);
   ASSERT_EQ(Serial.Error, kOk);
-  EXPECT_EQ(Serial.Fields.Text("SerialNumber"), D.Identity().FNSerialNumber);
+  EXPECT_EQ(Serial.Fields.Text("SerialNumber"), D.FN().Serial());
   ASSERT_EQ(Admin.Code(cmd::kOpenSession), kOk);
   const tessel::TAnswer Status = Admin.Call(cmd::kFNStatus);
   ASSERT_EQ(Status.Error, kOk);
   EXPECT_EQ(Status.Fields.UInt("SessionState"), 1u);
-  EXPECT_EQ(Status.Fields.UInt("DocumentNumber"), 1u);
-  EXPECT_EQ(Status.Fields.Date("Date"), D.Now().date());
+  EXPECT_EQ(Status.Fields.UInt("LifeState"), 1u);  // ready for its registration
+  EXPECT_EQ(Status.Fields.UInt("DocumentNumber"), 0u);  // a training shift makes no FN document
   const tessel::TAnswer Valid = Admin.Call(cmd::kFNExpiration);
-  EXPECT_EQ(Valid.Fields.Date("Date"), D.FNValidUntil());
+  EXPECT_EQ(Valid.Fields.Date("Date"), D.FN().ValidUntil());
 
   ASSERT_EQ(Admin.Code(cmd::kSetExchangeParam,
                        {{"Port", 2}, {"BaudRate", 3}, {"Timeout", 500}, {"TCPPort", 7000}}),

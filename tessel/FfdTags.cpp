@@ -1,0 +1,416 @@
+#include "tessel/FfdTags.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <iterator>
+
+#include "common/text/Hex.h"
+#include "common/text/Intl.h"
+
+namespace tessel::ffd {
+
+namespace {
+
+using K = TTagKind;
+
+// Sorted by tag number (checked by the tests).
+constexpr TTagDef kTags[] = {
+    {1001, K::Byte, 1, N_("Признак автоматического режима")},
+    {1002, K::Byte, 1, N_("Признак автономного режима")},
+    {1005, K::String, 256, N_("Адрес оператора перевода")},
+    {1008, K::String, 64, N_("Телефон или электронный адрес покупателя")},
+    {1009, K::String, 256, N_("Адрес расчетов")},
+    {1012, K::UnixTime, 4, N_("Дата, время")},
+    {1013, K::String, 20, N_("Заводской номер ККТ")},
+    {1016, K::String, 12, N_("ИНН оператора перевода")},
+    {1017, K::String, 12, N_("ИНН ОФД")},
+    {1018, K::String, 12, N_("ИНН пользователя")},
+    {1020, K::Vln, 6, N_("Сумма расчета, указанного в чеке (БСО)")},
+    {1021, K::String, 64, N_("Кассир")},
+    {1023, K::Fvln, 8, N_("Количество предмета расчета")},
+    {1026, K::String, 64, N_("Наименование оператора перевода")},
+    {1030, K::String, 128, N_("Наименование предмета расчета")},
+    {1031, K::Vln, 6, N_("Сумма по чеку (БСО) наличными")},
+    {1036, K::String, 20, N_("Номер автомата")},
+    {1037, K::String, 20, N_("Регистрационный номер ККТ")},
+    {1038, K::UInt32, 4, N_("Номер смены")},
+    {1040, K::UInt32, 4, N_("Номер ФД")},
+    {1041, K::String, 16, N_("Номер ФН")},
+    {1042, K::UInt32, 4, N_("Номер чека за смену")},
+    {1043, K::Vln, 6, N_("Стоимость предмета расчета с учетом скидок и наценок")},
+    {1044, K::String, 24, N_("Операция платежного агента")},
+    {1046, K::String, 256, N_("Наименование ОФД")},
+    {1048, K::String, 256, N_("Наименование пользователя")},
+    {1050, K::Byte, 1, N_("Признак исчерпания ресурса ФН")},
+    {1051, K::Byte, 1, N_("Признак необходимости срочной замены ФН")},
+    {1052, K::Byte, 1, N_("Признак переполнения памяти ФН")},
+    {1053, K::Byte, 1, N_("Признак превышения времени ожидания ответа ОФД")},
+    {1054, K::Byte, 1, N_("Признак расчета")},
+    {1055, K::Byte, 1, N_("Применяемая система налогообложения")},
+    {1056, K::Byte, 1, N_("Признак шифрования")},
+    {1057, K::Byte, 1, N_("Признак агента")},
+    {1059, K::Stlv, 1024, N_("Предмет расчета")},
+    {1060, K::String, 256, N_("Адрес сайта ФНС")},
+    {1062, K::Byte, 1, N_("Системы налогообложения")},
+    {1073, K::String, 19, N_("Телефон платежного агента")},
+    {1074, K::String, 19, N_("Телефон оператора по приему платежей")},
+    {1075, K::String, 19, N_("Телефон оператора перевода")},
+    {1077, K::Bytes, 6, N_("ФПД")},
+    {1078, K::Bytes, 18, N_("ФПО")},
+    {1079, K::Vln, 6, N_("Цена за единицу предмета расчета с учетом скидок и наценок")},
+    {1081, K::Vln, 6, N_("Сумма по чеку (БСО) безналичными")},
+    {1084, K::Stlv, 320, N_("Дополнительный реквизит пользователя")},
+    {1085, K::String, 64, N_("Наименование дополнительного реквизита пользователя")},
+    {1086, K::String, 256, N_("Значение дополнительного реквизита пользователя")},
+    {1097, K::UInt32, 4, N_("Количество непереданных ФД")},
+    {1098, K::UnixTime, 4, N_("Дата первого из непереданных ФД")},
+    {1101, K::Byte, 1, N_("Код причины перерегистрации")},
+    {1102, K::Vln, 6, N_("Сумма НДС чека по ставке 20%")},
+    {1103, K::Vln, 6, N_("Сумма НДС чека по ставке 10%")},
+    {1104, K::Vln, 6, N_("Сумма расчета по чеку с НДС по ставке 0%")},
+    {1105, K::Vln, 6, N_("Сумма расчета по чеку без НДС")},
+    {1106, K::Vln, 6, N_("Сумма НДС чека по расч. ставке 20/120")},
+    {1107, K::Vln, 6, N_("Сумма НДС чека по расч. ставке 10/110")},
+    {1108, K::Byte, 1, N_("Признак ККТ для расчетов только в Интернет")},
+    {1109, K::Byte, 1, N_("Признак расчетов за услуги")},
+    {1110, K::Byte, 1, N_("Признак АС БСО")},
+    {1111, K::UInt32, 4, N_("Общее количество ФД за смену")},
+    {1116, K::UInt32, 4, N_("Номер первого непереданного документа")},
+    {1117, K::String, 64, N_("Адрес электронной почты отправителя чека")},
+    {1118, K::UInt32, 4, N_("Количество кассовых чеков (БСО) за смену")},
+    {1126, K::Byte, 1, N_("Признак проведения лотереи")},
+    {1162, K::Bytes, 32, N_("Код товара")},
+    {1171, K::String, 19, N_("Телефон поставщика")},
+    {1173, K::Byte, 1, N_("Тип коррекции")},
+    {1174, K::Stlv, 292, N_("Основание для коррекции")},
+    {1177, K::String, 256, N_("Описание коррекции")},
+    {1178, K::UnixTime, 4, N_("Дата совершения корректируемого расчета")},
+    {1179, K::String, 32, N_("Номер предписания налогового органа")},
+    {1187, K::String, 256, N_("Место расчетов")},
+    {1188, K::String, 8, N_("Версия ККТ")},
+    {1189, K::Byte, 1, N_("Версия ФФД ККТ")},
+    {1190, K::Byte, 1, N_("Версия ФФД ФН")},
+    {1191, K::String, 64, N_("Дополнительный реквизит предмета расчета")},
+    {1192, K::String, 16, N_("Дополнительный реквизит чека (БСО)")},
+    {1193, K::Byte, 1, N_("Признак проведения азартных игр")},
+    {1199, K::Byte, 1, N_("Ставка НДС")},
+    {1200, K::Vln, 6, N_("Сумма НДС за предмет расчета")},
+    {1203, K::String, 12, N_("ИНН кассира")},
+    {1205, K::Bits, 4, N_("Коды причин изменения сведений о ККТ")},
+    {1207, K::Byte, 1, N_("Признак торговли подакцизными товарами")},
+    {1209, K::Byte, 1, N_("Номер версии ФФД")},
+    {1212, K::Byte, 1, N_("Признак предмета расчета")},
+    {1214, K::Byte, 1, N_("Признак способа расчета")},
+    {1215, K::Vln, 6, N_("Сумма по чеку (БСО) предоплатой (зачетом аванса)")},
+    {1216, K::Vln, 6, N_("Сумма по чеку (БСО) постоплатой (в кредит)")},
+    {1217, K::Vln, 6, N_("Сумма по чеку (БСО) встречным предоставлением")},
+    {1221, K::Byte, 1, N_("Признак установки принтера в автомате")},
+    {1222, K::Byte, 1, N_("Признак агента по предмету расчета")},
+    {1223, K::Stlv, 512, N_("Данные агента")},
+    {1224, K::Stlv, 512, N_("Данные поставщика")},
+    {1225, K::String, 256, N_("Наименование поставщика")},
+    {1226, K::String, 12, N_("ИНН поставщика")},
+    {1227, K::String, 256, N_("Покупатель (клиент)")},
+    {1228, K::String, 12, N_("ИНН покупателя (клиента)")},
+    {1243, K::String, 10, N_("Дата рождения покупателя (клиента)")},
+    {1244, K::String, 3, N_("Гражданство")},
+    {1245, K::String, 2, N_("Код вида документа, удостоверяющего личность")},
+    {1246, K::String, 64, N_("Данные документа, удостоверяющего личность")},
+    {1254, K::String, 256, N_("Адрес покупателя (клиента)")},
+    {1256, K::Stlv, 1024, N_("Сведения о покупателе (клиенте)")},
+    {1260, K::Stlv, 512, N_("Отраслевой реквизит предмета расчета")},
+    {1261, K::Stlv, 512, N_("Отраслевой реквизит чека")},
+    {1262, K::String, 3, N_("Идентификатор ФОИВ")},
+    {1263, K::String, 10, N_("Дата документа основания")},
+    {1264, K::String, 32, N_("Номер документа основания")},
+    {1265, K::String, 256, N_("Значение отраслевого реквизита")},
+    {1270, K::Stlv, 144, N_("Операционный реквизит чека")},
+    {1271, K::Byte, 1, N_("Идентификатор операции")},
+    {1272, K::String, 64, N_("Данные операции")},
+    {1273, K::UnixTime, 4, N_("Дата, время операции")},
+    {1290, K::Bits, 4, N_("Признаки условий применения ККТ")},
+    {1291, K::Stlv, 48, N_("Дробное количество маркированного товара")},
+    {1293, K::Vln, 8, N_("Числитель")},
+    {1294, K::Vln, 8, N_("Знаменатель")},
+    {2108, K::Byte, 1, N_("Мера количества предмета расчета")},
+};
+
+constexpr int kMaxUnknownLength = 1024;
+constexpr int kMaxDepth = 4;
+
+// The head every stored document starts with, then what its type adds.
+constexpr std::uint16_t kRegistrationTags[] = {
+    1012, 1040, 1041, 1013, 1037, 1018, 1048, 1009, 1187, 1062, 1056, 1002, 1001, 1036, 1109, 1110,
+    1108, 1207, 1193, 1126, 1221, 1290, 1057, 1017, 1046, 1060, 1117, 1021, 1188, 1189, 1190, 1209};
+constexpr std::uint16_t kReregistrationTags[] = {
+    1012, 1040, 1041, 1013, 1037, 1018, 1048, 1009, 1187, 1062, 1056, 1002,
+    1001, 1036, 1109, 1110, 1108, 1207, 1193, 1126, 1221, 1290, 1057, 1017,
+    1046, 1060, 1117, 1021, 1188, 1189, 1190, 1209, 1101, 1205};
+constexpr std::uint16_t kOpenShiftTags[] = {1012, 1040, 1041, 1037, 1018, 1048,
+                                            1009, 1187, 1038, 1021, 1209};
+constexpr std::uint16_t kCloseShiftTags[] = {1012, 1040, 1041, 1037, 1018, 1048, 1009,
+                                             1187, 1038, 1021, 1111, 1118, 1097, 1098,
+                                             1050, 1051, 1052, 1053, 1209};
+constexpr std::uint16_t kReceiptTags[] = {1012, 1040, 1041, 1037, 1018, 1048, 1009, 1187, 1038,
+                                          1042, 1054, 1055, 1059, 1020, 1031, 1081, 1215, 1216,
+                                          1217, 1102, 1103, 1104, 1105, 1106, 1107, 1021, 1209};
+constexpr std::uint16_t kCorrectionTags[] = {1012, 1040, 1041, 1037, 1018, 1048, 1038, 1042, 1173,
+                                             1054, 1055, 1059, 1020, 1031, 1081, 1215, 1216, 1217,
+                                             1102, 1103, 1104, 1105, 1106, 1107, 1021, 1209};
+constexpr std::uint16_t kCalculationReportTags[] = {1012, 1040, 1041, 1037, 1018, 1048,
+                                                    1009, 1187, 1097, 1116, 1098, 1209};
+constexpr std::uint16_t kCloseFNTags[] = {1012, 1040, 1041, 1037, 1018,
+                                          1048, 1009, 1187, 1021, 1209};
+constexpr std::uint16_t kItemTags[] = {1030, 1079, 1023, 2108, 1291, 1199, 1200, 1043, 1214, 1212};
+
+constexpr int kDocumentTypes[] = {
+    doc::kRegistration, doc::kOpenShift,      doc::kReceipt,           doc::kCloseShift,
+    doc::kCloseFN,      doc::kReregistration, doc::kCalculationReport, doc::kCorrectionReceipt};
+
+bool ItemsFit(const QByteArray& Value, int Depth) {
+  if (Depth > kMaxDepth) return false;
+  const auto Items = tlv::Parse(Value);
+  if (!Items) return false;
+  for (const tlv::TItem& I : *Items) {
+    const TTagDef* Def = FindTag(I.Tag);
+    if (Def && Def->Kind == K::Stlv) {
+      if (I.Value.size() > Def->MaxLength || !ItemsFit(I.Value, Depth + 1)) return false;
+    } else if (!ValueFits(I.Tag, I.Value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+QString Money(std::uint64_t Kopecks) {
+  return QStringLiteral("%1.%2").arg(Kopecks / 100).arg(Kopecks % 100, 2, 10, QChar('0'));
+}
+
+QString HexBytes(const QByteArray& Value) {
+  return QString::fromStdString(varkon::HexSpaced(
+      std::string_view(Value.constData(), static_cast<std::size_t>(Value.size()))));
+}
+
+void AppendItems(QStringList& Lines, const tlv::TItems& Items, bool ShowTagNumbers, int Indent) {
+  for (const tlv::TItem& I : Items) {
+    const TTagDef* Def = FindTag(I.Tag);
+    QString Head = QString(Indent, ' ');
+    if (ShowTagNumbers) Head += QStringLiteral("[%1] ").arg(I.Tag);
+    Head += Def ? QString::fromUtf8(_(Def->Name)) : QStringLiteral("%1").arg(I.Tag);
+    if (Def && Def->Kind == K::Stlv) {
+      if (const auto Inner = tlv::Parse(I.Value)) {
+        Lines << Head + ':';
+        AppendItems(Lines, *Inner, ShowTagNumbers, Indent + 2);
+        continue;
+      }
+    }
+    Lines << Head + QStringLiteral(": ") + ValueText(I.Tag, I.Value);
+  }
+}
+
+}  // namespace
+
+int TagTypeCode(TTagKind Kind) {
+  switch (Kind) {
+    case K::Byte:
+      return 0;
+    case K::UInt16:
+      return 1;
+    case K::UInt32:
+      return 2;
+    case K::Vln:
+      return 3;
+    case K::Bits:
+      return 5;
+    case K::UnixTime:
+      return 6;
+    case K::String:
+      return 7;
+    case K::Stlv:
+      return 8;
+    case K::Bytes:
+      return 9;
+    case K::Fvln:
+      return 11;
+  }
+  return 9;
+}
+
+std::optional<TTagKind> KindOfTagType(int Code) {
+  for (K Kind : {K::Byte, K::UInt16, K::UInt32, K::Vln, K::Bits, K::UnixTime, K::String, K::Stlv,
+                 K::Bytes, K::Fvln})
+    if (TagTypeCode(Kind) == Code) return Kind;
+  return std::nullopt;
+}
+
+const char* KindName(TTagKind Kind) {
+  switch (Kind) {
+    case K::Byte:
+      return "byte";
+    case K::UInt16:
+      return "uint16";
+    case K::UInt32:
+      return "uint32";
+    case K::Vln:
+      return "VLN";
+    case K::Fvln:
+      return "FVLN";
+    case K::UnixTime:
+      return "UnixTime";
+    case K::String:
+      return "string";
+    case K::Stlv:
+      return "STLV";
+    case K::Bytes:
+      return "bytes";
+    case K::Bits:
+      return "bits";
+  }
+  return "?";
+}
+
+std::span<const TTagDef> AllTags() {
+  return kTags;
+}
+
+const TTagDef* FindTag(std::uint16_t Tag) {
+  const auto It = std::lower_bound(std::begin(kTags), std::end(kTags), Tag,
+                                   [](const TTagDef& D, std::uint16_t T) { return D.Tag < T; });
+  return It != std::end(kTags) && It->Tag == Tag ? &*It : nullptr;
+}
+
+bool ValueFits(std::uint16_t Tag, const QByteArray& Value) {
+  if (Tag < kFirstTag || Tag > kLastTag) return false;
+  const TTagDef* Def = FindTag(Tag);
+  if (!Def) return Value.size() <= kMaxUnknownLength;
+  const qsizetype N = Value.size();
+  switch (Def->Kind) {
+    case K::Byte:
+      return N == 1;
+    case K::UInt16:
+      return N == 2;
+    case K::UInt32:
+    case K::UnixTime:
+      return N == 4;
+    case K::Vln:
+      return N >= 1 && N <= Def->MaxLength;
+    case K::Fvln:
+      return N >= 2 && N <= Def->MaxLength + 1 && tlv::ToFvln(Value).has_value();
+    case K::String:
+    case K::Bytes:
+    case K::Bits:
+      return N <= Def->MaxLength;
+    case K::Stlv:
+      return N <= Def->MaxLength && ItemsFit(Value, 1);
+  }
+  return false;
+}
+
+std::span<const int> DocumentTypes() {
+  return kDocumentTypes;
+}
+
+QString DocumentTitle(int DocType) {
+  const char* Title = nullptr;
+  switch (DocType) {
+    case doc::kRegistration:
+      Title = N_("ОТЧЕТ О РЕГИСТРАЦИИ");
+      break;
+    case doc::kOpenShift:
+      Title = N_("ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ");
+      break;
+    case doc::kReceipt:
+      Title = N_("КАССОВЫЙ ЧЕК");
+      break;
+    case doc::kBso:
+      Title = N_("БЛАНК СТРОГОЙ ОТЧЕТНОСТИ");
+      break;
+    case doc::kCloseShift:
+      Title = N_("ОТЧЕТ О ЗАКРЫТИИ СМЕНЫ");
+      break;
+    case doc::kCloseFN:
+      Title = N_("ОТЧЕТ О ЗАКРЫТИИ ФН");
+      break;
+    case doc::kOperatorConfirmation:
+      Title = N_("ПОДТВЕРЖДЕНИЕ ОПЕРАТОРА");
+      break;
+    case doc::kReregistration:
+      Title = N_("ОТЧЕТ ОБ ИЗМЕНЕНИИ ПАРАМЕТРОВ РЕГИСТРАЦИИ");
+      break;
+    case doc::kCalculationReport:
+      Title = N_("ОТЧЕТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЕТОВ");
+      break;
+    case doc::kCorrectionReceipt:
+      Title = N_("КАССОВЫЙ ЧЕК КОРРЕКЦИИ");
+      break;
+    case doc::kCorrectionBso:
+      Title = N_("БСО КОРРЕКЦИИ");
+      break;
+    default:
+      return QString::fromUtf8(_("ДОКУМЕНТ ТИПА %1")).arg(DocType);
+  }
+  return QString::fromUtf8(_(Title));
+}
+
+std::span<const std::uint16_t> DocumentTags(int DocType) {
+  switch (DocType) {
+    case doc::kRegistration:
+      return kRegistrationTags;
+    case doc::kReregistration:
+      return kReregistrationTags;
+    case doc::kOpenShift:
+      return kOpenShiftTags;
+    case doc::kCloseShift:
+      return kCloseShiftTags;
+    case doc::kReceipt:
+      return kReceiptTags;
+    case doc::kCorrectionReceipt:
+      return kCorrectionTags;
+    case doc::kCalculationReport:
+      return kCalculationReportTags;
+    case doc::kCloseFN:
+      return kCloseFNTags;
+    default:
+      return {};
+  }
+}
+
+std::span<const std::uint16_t> ItemTags() {
+  return kItemTags;
+}
+
+QString ValueText(std::uint16_t Tag, const QByteArray& Value) {
+  const TTagDef* Def = FindTag(Tag);
+  if (!Def || !ValueFits(Tag, Value)) return HexBytes(Value);
+  switch (Def->Kind) {
+    case K::Byte:
+    case K::UInt16:
+    case K::UInt32:
+      return QString::number(*tlv::ToUInt(Value));
+    case K::Vln:
+      return Money(*tlv::ToUInt(Value));
+    case K::Fvln: {
+      const tlv::TFvln F = *tlv::ToFvln(Value);
+      return QString::number(tlv::FvlnValue(F), 'f', F.Decimals);
+    }
+    case K::UnixTime:
+      return tlv::ToDateTime(Value)->toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    case K::String:
+      return tlv::ToString(Value);
+    case K::Bits:
+      if (Value.size() >= 1 && Value.size() <= 8) return QString::number(*tlv::ToUInt(Value));
+      return HexBytes(Value);
+    case K::Stlv:
+    case K::Bytes:
+      return HexBytes(Value);
+  }
+  return HexBytes(Value);
+}
+
+QString DocumentText(int DocType, const tlv::TItems& Items, bool ShowTagNumbers) {
+  QStringList Lines{DocumentTitle(DocType)};
+  AppendItems(Lines, Items, ShowTagNumbers, 0);
+  return Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+}  // namespace tessel::ffd

@@ -1,0 +1,238 @@
+// The fiscal storage's methods that the stand-in driver composes from the
+// commands of the table: tags encoded from the tag properties, STLV items
+// built in the driver, TLV data longer than one command sent in pieces, and
+// documents read item by item and rendered as text.
+
+#include "common/text/Hex.h"
+#include "common/text/Intl.h"
+#include "driver/ResultCodes.h"
+#include "tessel/Codec.h"
+#include "tessel/CommandTable.h"
+#include "tessel/DeviceErrors.h"
+#include "tessel/FfdTags.h"
+#include "tessel/Tessel.h"
+#include "tessel/Tlv.h"
+
+using namespace tessel;
+using P = TPropertyId;
+using M = TMethodId;
+
+namespace {
+
+QString HexOf(const QByteArray& Bytes) {
+  return QString::fromStdString(varkon::HexSpaced(
+      std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size()))));
+}
+
+}  // namespace
+
+bool TTessel::TagValue(QByteArray& Value) const {
+  const auto Kind = ffd::KindOfTagType(Stored(P::TagType).toInt());
+  if (!Kind) return false;
+  const qint64 Int = static_cast<quint32>(Stored(P::TagValueInt).toInt());
+  switch (*Kind) {
+    case ffd::TTagKind::Byte:
+      if (Int > 0xFF) return false;
+      Value = tlv::UInt(static_cast<std::uint64_t>(Int), 1);
+      return true;
+    case ffd::TTagKind::UInt16:
+      if (Int > 0xFFFF) return false;
+      Value = tlv::UInt(static_cast<std::uint64_t>(Int), 2);
+      return true;
+    case ffd::TTagKind::UInt32:
+      Value = tlv::UInt(static_cast<std::uint64_t>(Int), 4);
+      return true;
+    case ffd::TTagKind::Vln:
+    case ffd::TTagKind::Bits:
+    case ffd::TTagKind::Bytes:
+      Value = Stored(P::TagValueBin).toByteArray();
+      return true;
+    case ffd::TTagKind::UnixTime: {
+      const QDateTime T = Stored(P::TagValueDateTime).toDateTime();
+      if (!T.isValid()) return false;
+      Value = tlv::UnixTime(T);
+      return true;
+    }
+    case ffd::TTagKind::String:
+      Value = tlv::String(Stored(P::TagValueStr).toString());
+      return true;
+    case ffd::TTagKind::Fvln: {
+      const auto F = tlv::FvlnOf(Stored(P::TagValueFVLND).toDouble());
+      if (!F) return false;
+      Value = tlv::Fvln(*F);
+      const int Length = Stored(P::TagValueLength).toInt();
+      return Length <= 0 || Value.size() <= Length;
+    }
+    case ffd::TTagKind::Stlv:
+      // The STLV item FNBeginSTLVTag began for this tag, or an empty one.
+      Value = FSTLVTag == Stored(P::TagNumber).toInt() ? FSTLVData : QByteArray();
+      return true;
+  }
+  return false;
+}
+
+int TTessel::SendTlv(const QByteArray& Tlv, bool ToItem) {
+  const TCommandDef& Command = *FindCommand(ToItem ? cmd::kFNSendTLVOperation : cmd::kFNSendTLV);
+  const int Password = Stored(P::Password).toInt();
+  qsizetype Offset = 0;
+  do {
+    const QByteArray Piece = Tlv.mid(Offset, kTlvPiece);
+    Offset += Piece.size();
+    TFieldValues Request(Command.Request);
+    Request.Set("Flags", Offset < Tlv.size() ? 1 : 0);
+    Request.Set("Data", Piece);
+    TAnswer Answer;
+    if (const int Code = Exchange(Command, Password, Request, Answer)) return Code;
+  } while (Offset < Tlv.size());
+  return Finish(kResultOk, TesselResultDescription(kResultOk));
+}
+
+int TTessel::ReadDocument(std::uint32_t Number, int& Type, QByteArray& Tlv) {
+  const int Password = Stored(P::Password).toInt();
+  const TCommandDef& Request = *FindCommand(cmd::kFNRequestDocumentTLV);
+  TFieldValues Fields(Request.Request);
+  Fields.Set("DocumentNumber", QVariant::fromValue<quint64>(Number));
+  TAnswer Answer;
+  if (const int Code = Exchange(Request, Password, Fields, Answer)) return Code;
+  Type = static_cast<int>(Answer.Fields.UInt("DocumentType"));
+  const auto Length = static_cast<qsizetype>(Answer.Fields.UInt("DataLength"));
+  Tlv.clear();
+  const TCommandDef& Read = *FindCommand(cmd::kFNReadDocumentTLV);
+  // Every answer carries at least one byte, so the document ends within
+  // Length reads; a device that goes on is not believed.
+  for (qsizetype Reads = 0; Reads <= Length; ++Reads) {
+    TAnswer Piece;
+    const int Code = Exchange(Read, Password, TFieldValues(Read.Request), Piece);
+    if (Code == err::kEndOfData) {
+      if (Tlv.size() != Length || !tlv::Parse(Tlv))
+        return Finish(kResultBadAnswer, TesselResultDescription(kResultBadAnswer));
+      return 0;
+    }
+    if (Code != 0) return Code;
+    Tlv += Piece.Fields.Bytes("Data");
+  }
+  return Finish(kResultBadAnswer, TesselResultDescription(kResultBadAnswer));
+}
+
+int TTessel::RegistrationDocument(int Number, std::uint32_t& Document) {
+  const TCommandDef& Command = *FindCommand(cmd::kFNRegistrationByNumber);
+  TFieldValues Fields(Command.Request);
+  if (Number < 1 || Number > 0xFF)
+    return Finish(kResultBadValue, TesselResultDescription(kResultBadValue));
+  Fields.Set("RegistrationNumber", Number);
+  TAnswer Answer;
+  if (const int Code = Exchange(Command, Stored(P::Password).toInt(), Fields, Answer)) return Code;
+  Document = static_cast<std::uint32_t>(Answer.Fields.UInt("DocumentNumber"));
+  return 0;
+}
+
+bool TTessel::RunFNMethod(TMethodId Id, int& Code) {
+  const auto Done = [this, &Code](int Result) {
+    Code = Finish(Result, TesselResultDescription(Result));
+    return true;
+  };
+  const auto BadValue = [&Done] { return Done(kResultBadValue); };
+  const auto CurrentTag = [this](QByteArray& Item) {
+    QByteArray Value;
+    const int Tag = Stored(P::TagNumber).toInt();
+    if (Tag < 0 || Tag > 0xFFFF || !TagValue(Value) || Value.size() > tlv::kMaxValueLength)
+      return false;
+    Item = tlv::Encode(static_cast<std::uint16_t>(Tag), Value);
+    return true;
+  };
+  switch (Id) {
+    case M::FNSendTLV:
+    case M::FNSendTLVOperation: {
+      const QByteArray Tlv = Stored(P::TLVData).toByteArray();
+      if (Tlv.isEmpty()) return BadValue();
+      Code = SendTlv(Tlv, Id == M::FNSendTLVOperation);
+      return true;
+    }
+    case M::FNSendTag:
+    case M::FNSendTagOperation: {
+      QByteArray Item;
+      if (!CurrentTag(Item)) return BadValue();
+      Code = SendTlv(Item, Id == M::FNSendTagOperation);
+      return true;
+    }
+    case M::GetTagAsTLV: {
+      QByteArray Item;
+      if (!CurrentTag(Item)) return BadValue();
+      Store(P::TLVData, Item);
+      Store(P::TLVDataHex, HexOf(Item));
+      return Done(kResultOk);
+    }
+    case M::FNBeginSTLVTag: {
+      const int Tag = Stored(P::TagNumber).toInt();
+      if (Tag < ffd::kFirstTag || Tag > ffd::kLastTag) return BadValue();
+      FSTLVTag = Tag;
+      FSTLVData.clear();
+      return Done(kResultOk);
+    }
+    case M::FNAddTag: {
+      QByteArray Item;
+      if (FSTLVTag == 0 || !CurrentTag(Item) ||
+          FSTLVData.size() + Item.size() > tlv::kMaxValueLength)
+        return BadValue();
+      FSTLVData += Item;
+      return Done(kResultOk);
+    }
+    case M::FNSendSTLVTag:
+    case M::FNSendSTLVTagOperation: {
+      if (FSTLVTag == 0) return BadValue();
+      Code = SendTlv(tlv::Encode(static_cast<std::uint16_t>(FSTLVTag), FSTLVData),
+                     Id == M::FNSendSTLVTagOperation);
+      return true;
+    }
+    case M::FNGetTagDescription: {
+      const int Tag = Stored(P::TagNumber).toInt();
+      const ffd::TTagDef* Def =
+          Tag >= 0 && Tag <= 0xFFFF ? ffd::FindTag(static_cast<std::uint16_t>(Tag)) : nullptr;
+      if (!Def) return Done(err::kFNBadTag);
+      Store(P::TagType, ffd::TagTypeCode(Def->Kind));
+      Store(P::TagValueLength, Def->MaxLength);
+      Store(P::TagDescription, QString::fromUtf8(_(Def->Name)));
+      return Done(kResultOk);
+    }
+    case M::FNGetDocumentAsString: {
+      std::uint32_t Number = static_cast<std::uint32_t>(Stored(P::DocumentNumber).toInt());
+      if (Stored(P::RequestDocumentType).toInt() == 1) {
+        if (const int C = RegistrationDocument(Stored(P::RegistrationNumber).toInt(), Number)) {
+          Code = C;
+          return true;
+        }
+      }
+      int Type = 0;
+      QByteArray Tlv;
+      if (const int C = ReadDocument(Number, Type, Tlv)) {
+        Code = C;
+        return true;
+      }
+      Store(P::StringForPrinting,
+            ffd::DocumentText(Type, *tlv::Parse(Tlv), Stored(P::ShowTagNumber).toBool()));
+      return Done(kResultOk);
+    }
+    case M::FNRequestRegistrationTLV: {
+      std::uint32_t Number = 0;
+      if (const int C = RegistrationDocument(Stored(P::RegistrationNumber).toInt(), Number)) {
+        Code = C;
+        return true;
+      }
+      int Type = 0;
+      QByteArray Tlv;
+      if (const int C = ReadDocument(Number, Type, Tlv)) {
+        Code = C;
+        return true;
+      }
+      const int Tag = Stored(P::TagNumber).toInt();
+      const tlv::TItems Items = *tlv::Parse(Tlv);
+      const tlv::TItem* Item =
+          Tag >= 0 && Tag <= 0xFFFF ? tlv::Find(Items, static_cast<std::uint16_t>(Tag)) : nullptr;
+      if (!Item) return Done(err::kFNNoData);
+      Store(P::TLVData, tlv::Encode(*Item));
+      return Done(kResultOk);
+    }
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers of the virtual KKT's state file: bytes as hexadecimal text
+// read back strictly, device times as ISO text.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <cctype>
+
+namespace vkkt::state {
+
+inline QString HexOf(const QByteArray& Bytes) {
+  return QString::fromLatin1(Bytes.toHex());
+}
+
+// False for anything but pairs of hexadecimal digits.
+inline bool BytesOf(const QJsonValue& Value, QByteArray& Bytes) {
+  if (!Value.isString()) return false;
+  const QByteArray Text = Value.toString().toLatin1();
+  if (Text.size() % 2 != 0) return false;
+  for (char C : Text)
+    if (!std::isxdigit(static_cast<unsigned char>(C))) return false;
+  Bytes = QByteArray::fromHex(Text);
+  return true;
+}
+
+// Device time has no zone; an invalid time is an empty text.
+inline QString TimeText(const QDateTime& Time) {
+  return Time.isValid() ? Time.toString(Qt::ISODate) : QString();
+}
+
+// An empty text is an invalid time; Ok turns false for a text that is not one.
+inline QDateTime TimeOf(const QJsonValue& Value, bool& Ok) {
+  const QString Text = Value.toString();
+  if (Text.isEmpty()) return {};
+  const QDateTime Time = QDateTime::fromString(Text, Qt::ISODate);
+  if (!Time.isValid()) Ok = false;
+  return QDateTime(Time.date(), Time.time(), Qt::UTC);
+}
+
+}  // namespace vkkt::state
