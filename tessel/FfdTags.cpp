@@ -407,6 +407,76 @@ QString ValueText(std::uint16_t Tag, const QByteArray& Value) {
   return HexBytes(Value);
 }
 
+std::string FnDocumentsMarkdown() {
+  std::string Out =
+      "# The fiscal storage of the virtual KKT\n\n"
+      "<!-- Made from tessel/FfdTags.cpp by tessel::ffd::FnDocumentsMarkdown(); the test "
+      "FnDocumentsDocTest keeps this file equal to it. -->\n\n"
+      "The virtual KKT (`tessel/vkkt`) holds a fiscal storage (FN) that the stand-in driver "
+      "reaches with the FN commands of [the command set](kkt-commands.md).\n\n"
+      "## Life of the FN\n\n"
+      "- A new device holds a new FN, **ready for its registration** (`FNLifeState` 1). Until "
+      "then shifts and receipts work without fiscal documents, as a training run.\n"
+      "- The **registration report** (`FNBuildRegistrationReport`) puts the FN into **fiscal "
+      "mode** (`FNLifeState` 3). The taxpayer number must be 10 or 12 digits; the registration "
+      "number 16 digits whose last six are the CRC-16/CCITT-FALSE, in decimal, of its first ten "
+      "digits, the taxpayer number (12 digits) and the device's serial number (20 digits), both "
+      "padded with leading zeros. The other data of the report come from the device tables "
+      "(table 18: user, cashier, addresses, OFD; table 17 field 17: FFD version; table 24: "
+      "vending machine number). One FN holds at most 30 registration reports, the registration "
+      "and the re-registrations together.\n"
+      "- From then on every shift opening and closing, receipt, correction receipt and report is "
+      "a **fiscal document** in the FN's archive, numbered from 1.\n"
+      "- **Closing the archive** (`FNCloseFiscalMode`, shift closed) makes the last document; "
+      "afterwards the device refuses shifts, receipts and cash movements (`FNLifeState` 7, 15 "
+      "once every document has its ticket).\n"
+      "- The service command FF F0 puts a **new FN** in, ready for its registration. A "
+      "re-registration with report type 1 then registers the replacement on the new FN (a "
+      "document of type 11).\n"
+      "- Tags a program sends (`FNSendTag`, `FNSendTLV`, STLV items) go into the document being "
+      "built: a begun report or the open receipt; item tags (`FNSendTagOperation`) into the last "
+      "item of the open receipt. `FNCancelDocument` drops the begun document with its tags.\n\n"
+      "## The OFD\n\n"
+      "Every document made while the device is not registered for the autonomous mode waits "
+      "for the OFD's ticket. How the virtual OFD answers is table 19, field 7: 0 at once (the "
+      "factory setting), 1 never (no connection: the documents wait), 2 one document per "
+      "interval of table 19, field 4 (seconds of the device's clock).\n\n"
+      "## The fiscal sign\n\n"
+      "The fiscal sign of a document is the CRC-32 (as zlib computes it) over the FN's serial "
+      "number (16 ASCII digits), the document number (4 bytes, little-endian) and the "
+      "document's TLV items up to, not including, the sign itself. Tag 1077, the last item of "
+      "every document, holds it as two zero bytes and the sign's four bytes, most significant "
+      "first.\n\n"
+      "## TLV\n\n"
+      "An item is the tag (2 bytes, little-endian), the length of the value (2 bytes, "
+      "little-endian) and the value: integers little-endian; VLN an unsigned little-endian "
+      "integer of 1..8 bytes (sums in kopecks); FVLN one byte with the number of decimals, then "
+      "a VLN; UnixTime 4 bytes of seconds since 1970 of the device's local time; strings in "
+      "CP866; an STLV's value is a list of items.\n\n"
+      "## Documents\n\n"
+      "The tags each document type holds, in order; tags a program sent for the document follow "
+      "them, and tag 1077 ends it. Text data the user did not give are left out. Tag 1290 holds "
+      "the extended work modes (table 18, field 21) in bits 0..7 and work modes 6 and 7 (public "
+      "catering, wholesale) in bits 8 and 9; it is written for FFD 1.2.\n\n";
+  for (int Type : DocumentTypes()) {
+    Out += "### " + std::to_string(Type) + ". " + DocumentTitle(Type).toStdString() + "\n\n";
+    for (std::uint16_t Tag : DocumentTags(Type)) {
+      Out += "- " + std::to_string(Tag) + " " + FindTag(Tag)->Name + "\n";
+    }
+    Out += "\n";
+  }
+  Out += "### Items of a receipt (tag 1059)\n\n";
+  for (std::uint16_t Tag : ItemTags())
+    Out += "- " + std::to_string(Tag) + " " + FindTag(Tag)->Name + "\n";
+  Out += "\n## Tags\n\n| Tag | Kind (`TagType`) | Largest length | Name |\n|---|---|---|---|\n";
+  for (const TTagDef& T : AllTags()) {
+    Out += "| " + std::to_string(T.Tag) + " | " + KindName(T.Kind) + " (" +
+           std::to_string(TagTypeCode(T.Kind)) + ") | " + std::to_string(T.MaxLength) + " | " +
+           T.Name + " |\n";
+  }
+  return Out;
+}
+
 QString DocumentText(int DocType, const tlv::TItems& Items, bool ShowTagNumbers) {
   QStringList Lines{DocumentTitle(DocType)};
   AppendItems(Lines, Items, ShowTagNumbers, 0);

@@ -27,6 +27,14 @@ using TKktDeviceFactory = std::function<PKktDevice()>;
 
 // Defined by the virtual KKT library: a new device in its initial state.
 PKktDevice CreateVirtualKkt();
+// Defined by the virtual KKT library: a device that keeps its state in a
+// file. It starts from the file when the file exists (a file that cannot be
+// read or is damaged raises std::runtime_error with a message for the user,
+// translated, and stays untouched), else as a new device, whose state is
+// written at once; after every command that changed the state it is written
+// again, atomically. A write that fails is reported on standard error and
+// tried again after the next command; the device goes on.
+PKktDevice CreateVirtualKkt(const std::string& StateFile);
 
 // Replaces the factory of the in-process device and drops the current device,
 // so that the next command meets a new one. An empty factory restores the

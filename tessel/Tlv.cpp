@@ -121,7 +121,7 @@ double FvlnValue(const TFvln& Value) {
 std::optional<QDateTime> ToDateTime(const QByteArray& Value) {
   if (Value.size() != 4) return std::nullopt;
   const auto Seconds = ToUInt(Value);
-  return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(*Seconds), QTimeZone::utc());
+  return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(*Seconds), Qt::UTC);
 }
 
 QString ToString(const QByteArray& Value) {

@@ -39,4 +39,10 @@ void TClock::FollowSystemClock(bool On) {
   if (On) FOffsetMs = SystemNow().msecsTo(FBase);
 }
 
+void TClock::Restore(const QDateTime& Base, bool Follow, qint64 OffsetMs) {
+  FBase = AsDeviceTime(Base);
+  FFollow = Follow;
+  FOffsetMs = Follow ? OffsetMs : 0;
+}
+
 }  // namespace vkkt

@@ -18,6 +18,11 @@ class TClock {
   // to it; false stops it where it is.
   void FollowSystemClock(bool On);
   bool FollowsSystemClock() const { return FFollow; }
+  // Device time minus computer time while following.
+  qint64 OffsetMs() const { return FOffsetMs; }
+  // Back to a saved clock: standing at Base, or following the computer's
+  // clock at the offset it had.
+  void Restore(const QDateTime& Base, bool Follow, qint64 OffsetMs);
 
  private:
   QDateTime FBase;       // the time when standing still

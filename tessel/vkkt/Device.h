@@ -18,10 +18,12 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -149,6 +151,15 @@ class TDevice {
 
   // One command block in, one answer block out (CommandHandlers.cpp).
   QByteArray Execute(const QByteArray& Command);
+
+  // ---- State (DeviceState.cpp) --------------------------------------------
+  // Everything the device keeps (clock, identity, tables, shift, open
+  // receipt, registers, FN and its archive, print tape) as JSON, and a device
+  // made from it: nullptr and the reason (translated) when the data do not
+  // describe a device this program can be. A reading of a document's TLV in
+  // progress and TLV data sent in pieces are not kept.
+  QJsonObject SaveState() const;
+  static std::unique_ptr<TDevice> LoadState(const QJsonObject& State, QString& Why);
 
   // ---- Clock --------------------------------------------------------------
   QDateTime Now() const;

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <stdexcept>
+#include "common/text/Intl.h"
 
 #include "tessel/vkkt/DeviceErrors.h"
 
@@ -186,6 +187,67 @@ QString TDeviceTables::Text(int Table, int Row, int Field) const {
   if (Read(Table, Row, Field, V) != kOk) return {};
   if (const auto* S = std::get_if<QString>(&V)) return *S;
   return QString::number(std::get<std::int64_t>(V));
+}
+
+QJsonObject TDeviceTables::ToJson() const {
+  QJsonObject Out;
+  for (const auto& [Table, Rows] : FValues) {
+    QJsonArray RowsJson;
+    for (const auto& Row : Rows) {
+      QJsonArray Fields;
+      for (const TFieldValue& V : Row) {
+        if (const auto* N = std::get_if<std::int64_t>(&V))
+          Fields.append(static_cast<qint64>(*N));
+        else
+          Fields.append(std::get<QString>(V));
+      }
+      RowsJson.append(Fields);
+    }
+    Out.insert(QString::number(Table), RowsJson);
+  }
+  return Out;
+}
+
+bool TDeviceTables::FromJson(const QJsonObject& Json, QString& Why) {
+  std::map<int, std::vector<std::vector<TFieldValue>>> Values;
+  for (const TTableStruct& T : TableStructures()) {
+    const QJsonArray Rows = Json.value(QString::number(T.Number)).toArray();
+    if (Rows.size() != T.Rows) {
+      Why = QString::fromUtf8(_("таблица %1: не то число строк")).arg(T.Number);
+      return false;
+    }
+    auto& Out = Values[T.Number];
+    for (int R = 0; R < T.Rows; ++R) {
+      const QJsonArray Fields = Rows[R].toArray();
+      if (Fields.size() != static_cast<qsizetype>(T.Fields.size())) {
+        Why = QString::fromUtf8(_("таблица %1, строка %2: не то число полей"))
+                  .arg(T.Number)
+                  .arg(R + 1);
+        return false;
+      }
+      Out.emplace_back();
+      for (int F = 0; F < static_cast<int>(T.Fields.size()); ++F) {
+        const TFieldStruct& S = T.Fields[F];
+        const QJsonValue V = Fields[F];
+        const bool Fits = S.IsString ? V.isString() && V.toString().size() <= S.Size
+                                     : V.isDouble() &&
+                                           V.toDouble() == static_cast<double>(V.toInteger()) &&
+                                           V.toInteger() >= 0 &&
+                                           V.toInteger() <= (std::int64_t{1} << (8 * S.Size)) - 1;
+        if (!Fits) {
+          Why = QString::fromUtf8(_("таблица %1, строка %2, поле %3: недопустимое значение"))
+                    .arg(T.Number)
+                    .arg(R + 1)
+                    .arg(F + 1);
+          return false;
+        }
+        Out.back().push_back(S.IsString ? TFieldValue(V.toString())
+                                        : TFieldValue(static_cast<std::int64_t>(V.toInteger())));
+      }
+    }
+  }
+  FValues = std::move(Values);
+  return true;
 }
 
 }  // namespace vkkt

@@ -4,6 +4,7 @@
 // CMake configures the build), their values live in the device. Rows and
 // fields are numbered from 1.
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -58,6 +59,12 @@ class TDeviceTables {
   void Set(int Table, int Row, int Field, const TFieldValue& Value);
   // Factory values for one table, or every table when Table is 0.
   std::uint8_t Init(int Table);
+
+  // Every value, table by table ("1": rows of fields), and back; FromJson
+  // takes only values that fit their fields (read-only ones too) and
+  // changes nothing when any does not, giving the reason.
+  QJsonObject ToJson() const;
+  bool FromJson(const QJsonObject& Json, QString& Why);
 
   // Typed shortcuts for the device's own use (0 or an empty text on a bad address).
   std::int64_t Int(int Table, int Row, int Field) const;

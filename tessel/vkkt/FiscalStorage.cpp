@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/text/Crc.h"
+#include "common/text/Intl.h"
 #include "tessel/FfdTags.h"
 #include "tessel/vkkt/StateJson.h"
 
@@ -38,6 +39,10 @@ using state::BytesOf;
 using state::HexOf;
 using state::TimeOf;
 using state::TimeText;
+
+QString Tr(const char* Text) {
+  return QString::fromUtf8(_(Text));
+}
 
 const char* PhaseName(TFiscalStorage::TPhase Phase) {
   switch (Phase) {
@@ -196,8 +201,8 @@ bool TFiscalStorage::FromJson(const QJsonObject& J, QString& Why) {
   };
   if (N.FSerial.size() != 16 ||
       !std::all_of(N.FSerial.begin(), N.FSerial.end(), [](QChar C) { return C.isDigit(); }))
-    return Fail("the FN's serial number is not 16 digits");
-  if (!N.FValidUntil.isValid()) return Fail("the FN's validity date is missing");
+    return Fail(Tr("номер ФН не из 16 цифр"));
+  if (!N.FValidUntil.isValid()) return Fail(Tr("нет срока действия ФН"));
   const QString Phase = J.value("phase").toString();
   if (Phase == "ready") {
     N.FPhase = TPhase::Ready;
@@ -206,13 +211,13 @@ bool TFiscalStorage::FromJson(const QJsonObject& J, QString& Why) {
   } else if (Phase == "closed") {
     N.FPhase = TPhase::Closed;
   } else {
-    return Fail("unknown FN phase \"" + Phase + "\"");
+    return Fail(Tr("неизвестная фаза ФН «%1»").arg(Phase));
   }
   N.FBegun = J.value("begun").toInt(-1);
-  if (N.FBegun < 0 || N.FBegun > 255) return Fail("bad open FN document");
+  if (N.FBegun < 0 || N.FBegun > 255) return Fail(Tr("неверный открытый документ ФН"));
   bool TimesOk = true;
   if (!BytesOf(J.value("documentTags"), N.FDocumentTags) || !tlv::Parse(N.FDocumentTags))
-    return Fail("the FN's pending tags are damaged");
+    return Fail(Tr("повреждены реквизиты открытого документа ФН"));
   N.FLastExchange = TimeOf(J.value("lastExchange"), TimesOk);
   for (const QJsonValue& V : J.value("documents").toArray()) {
     const QJsonObject O = V.toObject();
@@ -228,15 +233,15 @@ bool TFiscalStorage::FromJson(const QJsonObject& J, QString& Why) {
     if (!BytesOk || !TimesOk || D.Number != N.FDocuments.size() + 1 || !D.Time.isValid() ||
         !Items || Items->empty() || Items->back().Tag != kFiscalSignTag ||
         Items->back().Value.size() != 6)
-      return Fail(QString("FN document %1 is damaged").arg(N.FDocuments.size() + 1));
+      return Fail(Tr("документ ФН %1 повреждён").arg(N.FDocuments.size() + 1));
     const QByteArray Signed = D.Tlv.left(D.Tlv.size() - tlv::kHeaderSize - 6);
     D.FiscalSign = SignOfValue(Items->back().Value);
     if (D.FiscalSign != FiscalSignOf(N.FSerial, D.Number, Signed))
       return Fail(
-          QString("the fiscal sign of FN document %1 does not match its data").arg(D.Number));
+          Tr("фискальный признак документа ФН %1 не соответствует его данным").arg(D.Number));
     N.FDocuments.push_back(std::move(D));
   }
-  if (!TimesOk) return Fail("a time of the FN is damaged");
+  if (!TimesOk) return Fail(Tr("повреждено время в данных ФН"));
   *this = std::move(N);
   return true;
 }

@@ -2,10 +2,13 @@
 // driver instance of the process reaches the one device that
 // tessel::InProcessDevice() creates with this function.
 
+#include <QFileInfo>
+#include <iostream>
 #include <memory>
 
 #include "tessel/KktDevice.h"
 #include "tessel/vkkt/Device.h"
+#include "tessel/vkkt/StateFile.h"
 
 namespace tessel {
 
@@ -13,20 +16,49 @@ namespace {
 
 class TVirtualKkt : public IKktDevice {
  public:
+  TVirtualKkt() : FDevice(std::make_unique<vkkt::TDevice>()) {}
+  explicit TVirtualKkt(const std::string& StateFile) : FPath(QString::fromStdString(StateFile)) {
+    if (QFileInfo::exists(FPath)) {
+      FDevice = vkkt::LoadStateFile(FPath);
+      FSaved = vkkt::StateFileText(*FDevice);
+    } else {
+      FDevice = std::make_unique<vkkt::TDevice>();
+      Save();
+    }
+  }
+
   std::string Execute(const std::string& Command) override {
     const QByteArray Answer =
-        FDevice.Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));
+        FDevice->Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));
+    if (!FPath.isEmpty()) Save();
     return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
   }
 
  private:
-  vkkt::TDevice FDevice;
+  void Save() {
+    const QByteArray Text = vkkt::StateFileText(*FDevice);
+    if (Text == FSaved) return;
+    try {
+      vkkt::WriteStateFile(FPath, Text);
+      FSaved = Text;
+    } catch (const vkkt::EStateFile& E) {
+      std::cerr << E.what() << std::endl;
+    }
+  }
+
+  std::unique_ptr<vkkt::TDevice> FDevice;
+  QString FPath;
+  QByteArray FSaved;
 };
 
 }  // namespace
 
 PKktDevice CreateVirtualKkt() {
   return std::make_shared<TVirtualKkt>();
+}
+
+PKktDevice CreateVirtualKkt(const std::string& StateFile) {
+  return std::make_shared<TVirtualKkt>(StateFile);
 }
 
 }  // namespace tessel

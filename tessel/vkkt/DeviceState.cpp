@@ -1,0 +1,353 @@
+// The virtual KKT's state as JSON and in a file.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include "common/text/Intl.h"
+#include "tessel/vkkt/StateFile.h"
+#include "tessel/vkkt/StateJson.h"
+
+namespace vkkt {
+
+namespace {
+
+constexpr auto kFormat = "varkon-virtual-kkt";
+constexpr int kVersion = 1;
+
+QString Tr(const char* Text) {
+  return QString::fromUtf8(_(Text));
+}
+
+// Reads the values of one JSON object, each checked; the first value that
+// does not fit stops the reading with its name as the reason.
+class TReader {
+ public:
+  TReader(const QJsonObject& Object, QString Where, QString& Why)
+      : FObject(Object), FWhere(std::move(Where)), FWhy(Why) {}
+
+  bool Ok() const { return FOk; }
+
+  qint64 Int(const char* Key, qint64 Min, qint64 Max) {
+    const QJsonValue V = FObject.value(QLatin1String(Key));
+    const qint64 N = V.toInteger();
+    if (!V.isDouble() || V.toDouble() != static_cast<double>(N) || N < Min || N > Max)
+      return Fail(Key), 0;
+    return N;
+  }
+  bool Bool(const char* Key) {
+    const QJsonValue V = FObject.value(QLatin1String(Key));
+    if (!V.isBool()) return Fail(Key), false;
+    return V.toBool();
+  }
+  QString Text(const char* Key, int MaxLength = 1 << 20) {
+    const QJsonValue V = FObject.value(QLatin1String(Key));
+    if (!V.isString() || V.toString().size() > MaxLength) return Fail(Key), QString();
+    return V.toString();
+  }
+  QByteArray Bytes(const char* Key) {
+    QByteArray Out;
+    if (!state::BytesOf(FObject.value(QLatin1String(Key)), Out)) Fail(Key);
+    return Out;
+  }
+  // An empty text is no time.
+  QDateTime Time(const char* Key) {
+    bool TimeOk = FObject.value(QLatin1String(Key)).isString();
+    const QDateTime T = state::TimeOf(FObject.value(QLatin1String(Key)), TimeOk);
+    if (!TimeOk) Fail(Key);
+    return T;
+  }
+  template <std::size_t N>
+  void Ints(const char* Key, std::array<qint64, N>& Out, qint64 Min, qint64 Max) {
+    const QJsonArray A = FObject.value(QLatin1String(Key)).toArray();
+    if (A.size() != static_cast<qsizetype>(N)) return Fail(Key);
+    for (std::size_t I = 0; I < N; ++I) {
+      const qint64 V = A[static_cast<qsizetype>(I)].toInteger();
+      if (!A[static_cast<qsizetype>(I)].isDouble() || V < Min || V > Max) return Fail(Key);
+      Out[I] = V;
+    }
+  }
+  QJsonObject Object(const char* Key) {
+    const QJsonValue V = FObject.value(QLatin1String(Key));
+    if (!V.isObject()) return Fail(Key), QJsonObject();
+    return V.toObject();
+  }
+  QJsonArray Array(const char* Key) {
+    const QJsonValue V = FObject.value(QLatin1String(Key));
+    if (!V.isArray()) return Fail(Key), QJsonArray();
+    return V.toArray();
+  }
+  void Fail(const char* Key) {
+    if (!FOk) return;
+    FOk = false;
+    FWhy =
+        Tr("неверное значение «%1»")
+            .arg(FWhere.isEmpty() ? QString::fromLatin1(Key) : FWhere + '.' + QLatin1String(Key));
+  }
+
+ private:
+  const QJsonObject& FObject;
+  QString FWhere;
+  QString& FWhy;
+  bool FOk = true;
+};
+
+template <std::size_t N>
+QJsonArray ArrayOf(const std::array<qint64, N>& Values) {
+  QJsonArray Out;
+  for (qint64 V : Values) Out.append(V);
+  return Out;
+}
+
+template <typename T, std::size_t N>
+std::array<qint64, N> Widen(const std::array<T, N>& Values) {
+  std::array<qint64, N> Out{};
+  for (std::size_t I = 0; I < N; ++I) Out[I] = static_cast<qint64>(Values[I]);
+  return Out;
+}
+
+template <typename T, std::size_t N>
+void Narrow(const std::array<qint64, N>& Values, std::array<T, N>& Out) {
+  for (std::size_t I = 0; I < N; ++I) Out[I] = static_cast<T>(Values[I]);
+}
+
+constexpr qint64 kMaxSum = qint64{1} << 50;
+constexpr qint64 kMaxCount = qint64{1} << 40;
+
+}  // namespace
+
+QJsonObject TDevice::SaveState() const {
+  TLock L(FMutex);
+  QJsonObject Receipt;
+  if (FReceipt) {
+    const TReceipt& R = *FReceipt;
+    QJsonArray Items;
+    for (const TFNItem& I : R.Items) {
+      Items.append(QJsonObject{{"name", I.Name},
+                               {"price", qint64{I.Price}},
+                               {"quantity", qint64{I.Quantity}},
+                               {"amount", qint64{I.Amount}},
+                               {"vatRate", I.VatRate},
+                               {"vatSum", qint64{I.VatSum ? *I.VatSum : -1}},
+                               {"paymentTypeSign", I.PaymentTypeSign},
+                               {"paymentItemSign", I.PaymentItemSign},
+                               {"measureUnit", I.MeasureUnit},
+                               {"department", I.Department},
+                               {"numerator", qint64{I.Numerator}},
+                               {"denominator", qint64{I.Denominator}},
+                               {"tags", state::HexOf(I.Tags)}});
+    }
+    Receipt = QJsonObject{{"type", static_cast<int>(R.Type)},
+                          {"correction", R.Correction},
+                          {"correctionType", R.CorrectionType},
+                          {"items", Items},
+                          {"operator", R.Operator},
+                          {"total", qint64{R.Total}},
+                          {"departments", ArrayOf(Widen(R.Departments))},
+                          {"departmentCounts", ArrayOf(Widen(R.DepartmentCounts))},
+                          {"taxTurnover", ArrayOf(Widen(R.TaxTurnover))},
+                          {"discounts", qint64{R.Discounts}},
+                          {"charges", qint64{R.Charges}},
+                          {"stornos", qint64{R.Stornos}},
+                          {"discountCount", R.DiscountCount},
+                          {"chargeCount", R.ChargeCount},
+                          {"stornoCount", R.StornoCount},
+                          {"operations", R.Operations}};
+  }
+  QJsonArray Exchange;
+  for (const TExchangeParams& P : FExchange)
+    Exchange.append(
+        QJsonObject{{"baudRate", P.BaudRate}, {"timeout", P.Timeout}, {"tcpPort", P.TCPPort}});
+  return QJsonObject{
+      {"format", kFormat},
+      {"version", kVersion},
+      {"serialNumber", FIdentity.SerialNumber},
+      {"inn", QString::number(FIdentity.INN)},
+      {"clock", QJsonObject{{"time", state::TimeText(FClock.Now())},
+                            {"followsSystemClock", FClock.FollowsSystemClock()},
+                            {"offsetMs", FClock.OffsetMs()}}},
+      {"pendingDate", FPendingDate ? FPendingDate->toString(Qt::ISODate) : QString()},
+      {"tables", FTables.ToJson()},
+      {"tape", QJsonArray::fromStringList(FTape)},
+      {"cashRegisters", ArrayOf(Widen(FCash))},
+      {"operationRegisters", ArrayOf(Widen(FOperations))},
+      {"documents", static_cast<qint64>(FDocuments)},
+      {"receiptsEver", static_cast<qint64>(FReceiptsEver)},
+      {"shiftReports", static_cast<qint64>(FShiftReports)},
+      {"shiftOpen", FShiftOpen},
+      {"shiftNumber", FShiftNumber},
+      {"shiftStart", state::TimeText(FShiftStart)},
+      {"receipt", Receipt},
+      {"lastOperator", FLastOperator},
+      {"previousMode", FPreviousMode},
+      {"exchange", Exchange},
+      {"receiptsInShift", FReceiptsInShift},
+      {"documentsInShift", FDocumentsInShift},
+      {"fn", FFN.ToJson()}};
+}
+
+std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& Why) {
+  auto D = std::make_unique<TDevice>();
+  TReader R(State, {}, Why);
+  if (State.value("format").toString() != QLatin1String(kFormat)) {
+    Why = Tr("это не файл состояния виртуальной ККТ");
+    return nullptr;
+  }
+  if (State.value("version").toInt() != kVersion) {
+    Why = Tr("версия файла %1 не поддерживается").arg(State.value("version").toInt());
+    return nullptr;
+  }
+  D->FIdentity.SerialNumber = R.Text("serialNumber", 20);
+  bool InnOk = false;
+  D->FIdentity.INN = R.Text("inn", 12).toULongLong(&InnOk);
+  if (!InnOk) R.Fail("inn");
+
+  const QJsonObject Clock = R.Object("clock");
+  TReader C(Clock, QStringLiteral("clock"), Why);
+  const QDateTime Time = C.Time("time");
+  const bool Follows = C.Bool("followsSystemClock");
+  const qint64 Offset = C.Int("offsetMs", -(qint64{1} << 50), qint64{1} << 50);
+  if (!Time.isValid()) C.Fail("time");
+  D->FClock.Restore(Time, Follows, Offset);
+
+  const QString Pending = R.Text("pendingDate", 10);
+  if (!Pending.isEmpty()) {
+    const QDate Date = QDate::fromString(Pending, Qt::ISODate);
+    if (!Date.isValid()) R.Fail("pendingDate");
+    D->FPendingDate = Date;
+  }
+  const QJsonObject Tables = R.Object("tables");
+  if (R.Ok() && C.Ok() && !D->FTables.FromJson(Tables, Why)) return nullptr;
+
+  for (const QJsonValue& Line : R.Array("tape")) {
+    if (!Line.isString()) R.Fail("tape");
+    D->FTape.append(Line.toString());
+  }
+  std::array<qint64, kRegisterCount> Cash{}, Operations{};
+  R.Ints("cashRegisters", Cash, -kMaxSum, kMaxSum);
+  R.Ints("operationRegisters", Operations, 0, kMaxCount);
+  Narrow(Cash, D->FCash);
+  Narrow(Operations, D->FOperations);
+  D->FDocuments = static_cast<std::uint32_t>(R.Int("documents", 0, 0xFFFFFFFF));
+  D->FReceiptsEver = static_cast<std::uint32_t>(R.Int("receiptsEver", 0, 0xFFFFFFFF));
+  D->FShiftReports = static_cast<std::uint32_t>(R.Int("shiftReports", 0, 0xFFFFFFFF));
+  D->FShiftOpen = R.Bool("shiftOpen");
+  D->FShiftNumber = static_cast<int>(R.Int("shiftNumber", 0, 0xFFFFFF));
+  D->FShiftStart = R.Time("shiftStart");
+  D->FLastOperator = static_cast<int>(R.Int("lastOperator", 0, kOperatorCount));
+  D->FPreviousMode = static_cast<int>(R.Int("previousMode", 0, 15));
+  D->FReceiptsInShift = static_cast<int>(R.Int("receiptsInShift", 0, 0xFFFFFF));
+  D->FDocumentsInShift = static_cast<int>(R.Int("documentsInShift", 0, 0xFFFFFF));
+
+  const QJsonArray Exchange = R.Array("exchange");
+  if (Exchange.size() != kInterfaceCount) R.Fail("exchange");
+  for (int I = 0; I < kInterfaceCount && R.Ok(); ++I) {
+    const QJsonObject O = Exchange[I].toObject();
+    TReader E(O, QStringLiteral("exchange"), Why);
+    D->FExchange[I].BaudRate = static_cast<int>(E.Int("baudRate", 0, 9));
+    D->FExchange[I].Timeout = static_cast<int>(E.Int("timeout", 1, 65535));
+    D->FExchange[I].TCPPort = static_cast<int>(E.Int("tcpPort", 1, 65535));
+    if (!E.Ok()) return nullptr;
+  }
+
+  const QJsonObject Receipt = R.Object("receipt");
+  if (R.Ok() && !Receipt.isEmpty()) {
+    TReader Q(Receipt, QStringLiteral("receipt"), Why);
+    TReceipt Open;
+    Open.Type = static_cast<TReceiptType>(Q.Int("type", 0, 3));
+    Open.Correction = Q.Bool("correction");
+    Open.CorrectionType = static_cast<int>(Q.Int("correctionType", 0, 1));
+    Open.Operator = static_cast<int>(Q.Int("operator", 1, kOperatorCount));
+    Open.Total = Q.Int("total", 0, kMaxSum);
+    std::array<qint64, kDepartmentCount> Departments{}, DepartmentCounts{};
+    std::array<qint64, kTaxGroupCount> TaxTurnover{};
+    Q.Ints("departments", Departments, 0, kMaxSum);
+    Q.Ints("departmentCounts", DepartmentCounts, 0, kMaxCount);
+    Q.Ints("taxTurnover", TaxTurnover, 0, kMaxSum);
+    Narrow(Departments, Open.Departments);
+    Narrow(DepartmentCounts, Open.DepartmentCounts);
+    Narrow(TaxTurnover, Open.TaxTurnover);
+    Open.Discounts = Q.Int("discounts", 0, kMaxSum);
+    Open.Charges = Q.Int("charges", 0, kMaxSum);
+    Open.Stornos = Q.Int("stornos", 0, kMaxSum);
+    Open.DiscountCount = static_cast<int>(Q.Int("discountCount", 0, 0xFFFFFF));
+    Open.ChargeCount = static_cast<int>(Q.Int("chargeCount", 0, 0xFFFFFF));
+    Open.StornoCount = static_cast<int>(Q.Int("stornoCount", 0, 0xFFFFFF));
+    Open.Operations = static_cast<int>(Q.Int("operations", 0, 0xFFFFFF));
+    for (const QJsonValue& V : Q.Array("items")) {
+      const QJsonObject O = V.toObject();
+      TReader I(O, QStringLiteral("receipt.items"), Why);
+      TFNItem Item;
+      Item.Name = I.Text("name", 128);
+      Item.Price = I.Int("price", 0, kMaxSum);
+      Item.Quantity = I.Int("quantity", 0, kMaxSum);
+      Item.Amount = I.Int("amount", 0, kMaxSum);
+      Item.VatRate = static_cast<int>(I.Int("vatRate", 0, kVatRateCount));
+      const qint64 Vat = I.Int("vatSum", -1, kMaxSum);
+      if (Vat >= 0) Item.VatSum = Vat;
+      Item.PaymentTypeSign = static_cast<int>(I.Int("paymentTypeSign", 1, 7));
+      Item.PaymentItemSign = static_cast<int>(I.Int("paymentItemSign", 1, 33));
+      Item.MeasureUnit = static_cast<int>(I.Int("measureUnit", -1, 255));
+      Item.Department = static_cast<int>(I.Int("department", 1, kDepartmentCount));
+      Item.Numerator = I.Int("numerator", 0, 0xFFFFFFFF);
+      Item.Denominator = I.Int("denominator", 0, 0xFFFFFFFF);
+      Item.Tags = I.Bytes("tags");
+      if (!I.Ok()) return nullptr;
+      Open.Items.push_back(std::move(Item));
+    }
+    if (!Q.Ok()) return nullptr;
+    D->FReceipt = std::move(Open);
+  }
+  if (!R.Ok() || !C.Ok()) return nullptr;
+  if (!D->FFN.FromJson(R.Object("fn"), Why)) return nullptr;
+  return D;
+}
+
+QByteArray StateFileText(const TDevice& Device) {
+  return QJsonDocument(Device.SaveState()).toJson(QJsonDocument::Indented);
+}
+
+void WriteStateFile(const QString& Path, const QByteArray& Text) {
+  const auto Fail = [&Path](const QString& Reason) {
+    throw EStateFile(Tr("Не удалось записать файл состояния виртуальной ККТ «%1»: %2")
+                         .arg(Path, Reason)
+                         .toStdString());
+  };
+  const QString Folder = QFileInfo(Path).absolutePath();
+  if (!QDir().mkpath(Folder)) Fail(Tr("не удалось создать папку"));
+  QSaveFile File(Path);
+  if (!File.open(QIODevice::WriteOnly)) Fail(File.errorString());
+  if (File.write(Text) != Text.size()) Fail(File.errorString());
+  if (!File.commit()) Fail(File.errorString());
+}
+
+void SaveStateFile(const TDevice& Device, const QString& Path) {
+  WriteStateFile(Path, StateFileText(Device));
+}
+
+std::unique_ptr<TDevice> LoadStateFile(const QString& Path) {
+  const auto Fail = [&Path](const QString& Reason) {
+    throw EStateFile(
+        Tr("Файл состояния виртуальной ККТ «%1» не принят: %2").arg(Path, Reason).toStdString());
+  };
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly)) Fail(File.errorString());
+  QJsonParseError Error;
+  const QJsonDocument Doc = QJsonDocument::fromJson(File.readAll(), &Error);
+  if (File.error() != QFileDevice::NoError) Fail(File.errorString());
+  if (Doc.isNull()) {
+    Fail(Tr("файл повреждён или обрезан (%1 в позиции %2)")
+             .arg(Error.errorString())
+             .arg(Error.offset));
+  }
+  if (!Doc.isObject()) Fail(Tr("это не файл состояния виртуальной ККТ"));
+  QString Why;
+  std::unique_ptr<TDevice> Device = TDevice::LoadState(Doc.object(), Why);
+  if (!Device) Fail(Why);
+  return Device;
+}
+
+}  // namespace vkkt

@@ -1,0 +1,190 @@
+// The virtual KKT's state file: everything comes back, a device kept in a
+// file resumes where it stopped, and a damaged file is refused as it is.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
+
+#include "common/text/Crc.h"
+#include "support/TempDir.h"
+#include "tessel/Codec.h"
+#include "tessel/CommandTable.h"
+#include "tessel/KktDevice.h"
+#include "tessel/Tlv.h"
+#include "tessel/vkkt/Device.h"
+#include "tessel/vkkt/DeviceErrors.h"
+#include "tessel/vkkt/StateFile.h"
+
+using namespace vkkt;
+namespace tlv = tessel::tlv;
+
+namespace {
+
+constexpr std::uint32_t kAdmin = 30;
+
+QString Path(const TempDir& Dir, const char* Name = "kkt.json") {
+  return QString::fromStdString((Dir.path() / Name).string());
+}
+
+QByteArray Read(const QString& Path) {
+  QFile F(Path);
+  EXPECT_TRUE(F.open(QIODevice::ReadOnly));
+  return F.readAll();
+}
+
+void Write(const QString& Path, const QByteArray& Text) {
+  QFile F(Path);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  F.write(Text);
+}
+
+QString Rnm(const QString& INN, const QString& Serial) {
+  const QByteArray Data =
+      (QStringLiteral("0000000001") + INN.rightJustified(12, '0') + Serial.rightJustified(20, '0'))
+          .toLatin1();
+  return QStringLiteral("0000000001") +
+         QString::number(varkon::Crc16Ccitt(std::string_view(Data.constData(), Data.size())))
+             .rightJustified(6, '0');
+}
+
+// A device with something of everything: registered, a shift with a
+// receipt, a second receipt open with tags, tables and clock changed.
+void Fill(TDevice& D) {
+  ASSERT_EQ(D.WriteTable(kAdmin, 18, 1, 7, QStringLiteral("ИП Петров")), kOk);
+  ASSERT_EQ(D.WriteTable(kAdmin, 4, 2, 1, QStringLiteral("Добро пожаловать")), kOk);
+  TRegistrationData R{QStringLiteral("7700000000"),
+                      Rnm(QStringLiteral("7700000000"), D.Identity().SerialNumber), 1, 0, 0};
+  TDocumentResult Doc;
+  ASSERT_EQ(D.FNBuildRegistration(kAdmin, R, false, Doc), kOk);
+  D.AdvanceClock(90);
+  TItem Item;
+  Item.Price = 12345;
+  Item.Text = QStringLiteral("Сыр");
+  ASSERT_EQ(D.Register(1, TReceiptType::Sale, Item), kOk);
+  TCloseParams Close;
+  Close.Payments[0] = 20000;
+  TMoneyUnits Change = 0;
+  ASSERT_EQ(D.CloseReceipt(1, Close, Change), kOk);
+  TFNOperation Op;
+  Op.Price = 500;
+  Op.Name = QStringLiteral("Чай");
+  ASSERT_EQ(D.FNOperation(1, Op), kOk);
+  ASSERT_EQ(D.FNSendTags(1, tlv::Encode(1191, tlv::String(QStringLiteral("пакет"))), true), kOk);
+  ASSERT_EQ(D.FNSendTags(1, tlv::Encode(1192, tlv::String(QStringLiteral("доп."))), false), kOk);
+}
+
+}  // namespace
+
+TEST(VkktStateFile, EverythingComesBack) {
+  TempDir Dir;
+  TDevice D;
+  Fill(D);
+  SaveStateFile(D, Path(Dir));
+  const std::unique_ptr<TDevice> Back = LoadStateFile(Path(Dir));
+  EXPECT_EQ(Back->SaveState(), D.SaveState());
+
+  // It goes on from there: the open receipt closes into the archive.
+  TCloseParams Close;
+  Close.Payments[0] = 500;
+  TMoneyUnits Change = 0;
+  TDocumentResult Doc;
+  ASSERT_EQ(Back->CloseReceipt(1, Close, Change, &Doc), kOk);
+  EXPECT_EQ(Doc.Number, 4u);  // registration, shift, receipt, this one
+  const TFiscalStorage FN = Back->FN();
+  const TFNDocument& Last = *FN.Find(4);
+  const tlv::TItems Items = *tlv::Parse(Last.Tlv);
+  EXPECT_EQ(tlv::ToString(tlv::Find(Items, 1192)->Value), QStringLiteral("доп."));
+  EXPECT_EQ(Back->Tape(), D.Tape() + Back->Tape().mid(D.Tape().size()));
+}
+
+TEST(VkktStateFile, ADeviceKeptInAFileResumesWhereItStopped) {
+  TempDir Dir;
+  const std::string File = Path(Dir, "sub/kkt.json").toStdString();
+  const auto Run = [](tessel::IKktDevice& K, std::uint16_t Code,
+                      const std::function<void(tessel::TFieldValues&)>& Set = {}) {
+    const tessel::TCommandDef& Def = *tessel::FindCommand(Code);
+    tessel::TFieldValues F(Def.Request);
+    if (Set) Set(F);
+    const std::string A = K.Execute(tessel::EncodeRequest(Def, kAdmin, F));
+    return tessel::DecodeAnswer(Def, A);
+  };
+  {
+    const tessel::PKktDevice K = tessel::CreateVirtualKkt(File);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(File)));  // written at once
+    const tessel::TAnswer Serial = Run(*K, tessel::cmd::kSerialNumber);
+    ASSERT_EQ(Serial.Error, 0);
+    const QString INN = QStringLiteral("7700000000");
+    const tessel::TAnswer Reg = Run(*K, tessel::cmd::kFNBuildRegistration, [&](auto& F) {
+      F.Set("INN", INN);
+      F.Set("RegistrationNumber", Rnm(INN, Serial.Fields.Text("SerialNumber")));
+      F.Set("TaxType", 1);
+    });
+    ASSERT_EQ(Reg.Error, 0);
+    ASSERT_EQ(Run(*K, tessel::cmd::kOpenSession).Error, 0);
+  }
+  const tessel::PKktDevice Again = tessel::CreateVirtualKkt(File);
+  const tessel::TAnswer Status = Run(*Again, tessel::cmd::kFNStatus);
+  ASSERT_EQ(Status.Error, 0);
+  EXPECT_EQ(Status.Fields.UInt("LifeState"), 3u);
+  EXPECT_EQ(Status.Fields.UInt("SessionState"), 1u);
+  EXPECT_EQ(Status.Fields.UInt("DocumentNumber"), 2u);
+}
+
+TEST(VkktStateFile, ADamagedFileIsRefusedAndLeftAsItIs) {
+  TempDir Dir;
+  TDevice D;
+  Fill(D);
+  const QByteArray Good = StateFileText(D);
+  QJsonObject Tampered = QJsonDocument::fromJson(Good).object();
+  QJsonObject FN = Tampered.value("fn").toObject();
+  QJsonArray Docs = FN.value("documents").toArray();
+  QJsonObject First = Docs[0].toObject();
+  QString Hex = First.value("tlv").toString();
+  Hex[Hex.size() - 20] = Hex[Hex.size() - 20] == '0' ? '1' : '0';  // one changed digit
+  First.insert("tlv", Hex);
+  Docs[0] = First;
+  FN.insert("documents", Docs);
+  Tampered.insert("fn", FN);
+  QJsonObject BadTable = QJsonDocument::fromJson(Good).object();
+  QJsonObject Tables = BadTable.value("tables").toObject();
+  QJsonArray Rows = Tables.value("2").toArray();
+  QJsonArray Row = Rows[0].toArray();
+  Row[1] = QString(200, 'x');  // longer than the operator's name field
+  Rows[0] = Row;
+  Tables.insert("2", Rows);
+  BadTable.insert("tables", Tables);
+
+  const struct {
+    const char* Name;
+    QByteArray Text;
+  } Cases[] = {
+      {"truncated", Good.left(Good.size() / 2)},
+      {"empty", QByteArray()},
+      {"not JSON", QByteArray("garbage\n")},
+      {"another kind of file", QByteArray("{\"format\": \"something\"}")},
+      {"a document changed", QJsonDocument(Tampered).toJson()},
+      {"a table value that does not fit", QJsonDocument(BadTable).toJson()},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString File = Path(Dir);
+    Write(File, C.Text);
+    try {
+      tessel::CreateVirtualKkt(File.toStdString());
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& E) {
+      EXPECT_TRUE(QString::fromUtf8(E.what()).contains(File)) << E.what();
+    }
+    EXPECT_EQ(Read(File), C.Text);
+  }
+}
+
+TEST(VkktStateFile, AFileThatCannotBeWrittenIsReported) {
+  TempDir Dir;
+  Write(Path(Dir, "plain"), "x");
+  TDevice D;
+  EXPECT_THROW(SaveStateFile(D, Path(Dir, "plain/kkt.json")), EStateFile);
+}
