@@ -451,6 +451,67 @@ TEST_F(FiscalTest, TagsForAnItemAndForTheReceiptGoWhereTheyBelong) {
   EXPECT_EQ(Receipt.back().Tag, 1077);
 }
 
+TEST_F(FiscalTest, CorrectionReceipts) {
+  Register();
+  Ok(Driver.OpenSession());
+  // With a basis sent first, and sums that must add up.
+  Ok(Driver.FNBeginCorrectionReceipt());
+  SendTag(1179, QStringLiteral("123-П"));
+  Driver.SetTagNumber(1178);
+  Driver.SetTagType(6);
+  Driver.SetTagValueDateTime(QDateTime(QDate(2026, 1, 10), QTime(0, 0)));
+  Ok(Driver.FNSendTag());
+  Driver.SetCorrectionType(1);
+  Driver.SetCalculationSign(3);
+  Driver.SetSumm1(Rub("120"));
+  Driver.SetSumm2(Rub("100"));
+  Driver.SetSumm3(Rub("10"));
+  Driver.SetSumm7(Rub("20"));
+  EXPECT_EQ(Driver.FNBuildCorrectionReceipt2(), err::kBadParameter);  // 110 paid of 120
+  Driver.SetSumm3(Rub("20"));
+  Ok(Driver.FNBuildCorrectionReceipt2());
+  EXPECT_EQ(Driver.ReceiptNumber(), 1);
+  int Type = 0;
+  const tlv::TItems Doc = ReadDocument(Driver.DocumentNumber(), &Type);
+  EXPECT_EQ(Type, ffd::doc::kCorrectionReceipt);
+  EXPECT_EQ(Number(Doc, 1173), 1u);
+  EXPECT_EQ(Number(Doc, 1054), 3u);
+  EXPECT_EQ(Number(Doc, 1020), 12000u);
+  EXPECT_EQ(Number(Doc, 1031), 10000u);
+  EXPECT_EQ(Number(Doc, 1081), 2000u);
+  EXPECT_EQ(Number(Doc, 1102), 2000u);
+  EXPECT_EQ(Text(Doc, 1179), QStringLiteral("123-П"));
+  EXPECT_EQ(tlv::ToDateTime(tlv::Find(Doc, 1178)->Value)->date(), QDate(2026, 1, 10));
+
+  // Item by item: the receipt corrects the fiscal data, not the cash in the drawer.
+  Driver.SetRegisterNumber(241);
+  Ok(Driver.GetCashReg());
+  const TMoney Cash = Driver.ContentsOfCashRegister();
+  Driver.SetCheckType(0);
+  Driver.SetCorrectionType(0);
+  Ok(Driver.FNOpenCheckCorrection());
+  Driver.SetCheckType(1);
+  Driver.SetQuantity(1);
+  Driver.SetPrice(Rub("7"));
+  Driver.SetSumm1Enabled(false);
+  Driver.SetTax1(4);
+  Driver.SetPaymentTypeSign(4);
+  Driver.SetPaymentItemSign(1);
+  Ok(Driver.FNOperation());
+  Driver.SetSumm3(Rub("0"));
+  Driver.SetSumm7(Rub("0"));
+  Driver.SetSumm1(Rub("7"));
+  Driver.SetSumm2(Rub("0"));
+  Ok(Driver.FNCloseCheckEx());
+  const tlv::TItems Items = ReadDocument(Driver.DocumentNumber(), &Type);
+  EXPECT_EQ(Type, ffd::doc::kCorrectionReceipt);
+  EXPECT_EQ(Number(Items, 1173), 0u);
+  EXPECT_EQ(Number(Items, 1020), 700u);
+  EXPECT_NE(tlv::Find(Items, 1059), nullptr);
+  Ok(Driver.GetCashReg());
+  EXPECT_EQ(Driver.ContentsOfCashRegister(), Cash);
+}
+
 TEST_F(FiscalTest, TheSettlementReportAndTheOFDQueue) {
   WriteInt(19, 7, 1);  // the OFD cannot be reached: documents wait
   Register();
