@@ -20,6 +20,7 @@
 #include "driver/StoredDriver.h"
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
+#include "tessel/Tlv.h"
 #include "tessel/Transport.h"
 
 // The driver's own result codes (negative, like the link's).
@@ -75,8 +76,9 @@ class TTessel : public TStoredDriver {
   int SendTlv(const QByteArray& Tlv, bool ToItem);
   // Reads a whole document's items through the FN's TLV reading.
   int ReadDocument(std::uint32_t Number, int& Type, QByteArray& Tlv);
-  // The document number of registration report N.
-  int RegistrationDocument(int Number, std::uint32_t& Document);
+  // Reads the document DocumentNumber names or, for Registration, the
+  // registration report RegistrationNumber names.
+  int ReadNamedDocument(bool Registration, int& Type, tessel::tlv::TItems& Items);
   // Properties derived from an answer beyond the table's bindings.
   void AfterAnswer(const tessel::TAnswer& Answer);
   // Sends a block: ECRInput and ECROutput, the link's error as a code. Returns

@@ -114,15 +114,23 @@ int TTessel::ReadDocument(std::uint32_t Number, int& Type, QByteArray& Tlv) {
   return Finish(kResultBadAnswer, TesselResultDescription(kResultBadAnswer));
 }
 
-int TTessel::RegistrationDocument(int Number, std::uint32_t& Document) {
-  const TCommandDef& Command = *FindCommand(cmd::kFNRegistrationByNumber);
-  TFieldValues Fields(Command.Request);
-  if (Number < 1 || Number > 0xFF)
-    return Finish(kResultBadValue, TesselResultDescription(kResultBadValue));
-  Fields.Set("RegistrationNumber", Number);
-  TAnswer Answer;
-  if (const int Code = Exchange(Command, Stored(P::Password).toInt(), Fields, Answer)) return Code;
-  Document = static_cast<std::uint32_t>(Answer.Fields.UInt("DocumentNumber"));
+int TTessel::ReadNamedDocument(bool Registration, int& Type, tlv::TItems& Items) {
+  auto Number = static_cast<std::uint32_t>(Stored(P::DocumentNumber).toInt());
+  if (Registration) {
+    const int Report = Stored(P::RegistrationNumber).toInt();
+    if (Report < 1 || Report > 0xFF)
+      return Finish(kResultBadValue, TesselResultDescription(kResultBadValue));
+    const TCommandDef& Command = *FindCommand(cmd::kFNRegistrationByNumber);
+    TFieldValues Fields(Command.Request);
+    Fields.Set("RegistrationNumber", Report);
+    TAnswer Answer;
+    if (const int Code = Exchange(Command, Stored(P::Password).toInt(), Fields, Answer))
+      return Code;
+    Number = static_cast<std::uint32_t>(Answer.Fields.UInt("DocumentNumber"));
+  }
+  QByteArray Tlv;
+  if (const int Code = ReadDocument(Number, Type, Tlv)) return Code;
+  Items = *tlv::Parse(Tlv);  // ReadDocument accepts only whole items
   return 0;
 }
 
@@ -195,37 +203,25 @@ bool TTessel::RunFNMethod(TMethodId Id, int& Code) {
       return Done(kResultOk);
     }
     case M::FNGetDocumentAsString: {
-      std::uint32_t Number = static_cast<std::uint32_t>(Stored(P::DocumentNumber).toInt());
-      if (Stored(P::RequestDocumentType).toInt() == 1) {
-        if (const int C = RegistrationDocument(Stored(P::RegistrationNumber).toInt(), Number)) {
-          Code = C;
-          return true;
-        }
-      }
       int Type = 0;
-      QByteArray Tlv;
-      if (const int C = ReadDocument(Number, Type, Tlv)) {
+      tlv::TItems Items;
+      if (const int C =
+              ReadNamedDocument(Stored(P::RequestDocumentType).toInt() == 1, Type, Items)) {
         Code = C;
         return true;
       }
       Store(P::StringForPrinting,
-            ffd::DocumentText(Type, *tlv::Parse(Tlv), Stored(P::ShowTagNumber).toBool()));
+            ffd::DocumentText(Type, Items, Stored(P::ShowTagNumber).toBool()));
       return Done(kResultOk);
     }
     case M::FNRequestRegistrationTLV: {
-      std::uint32_t Number = 0;
-      if (const int C = RegistrationDocument(Stored(P::RegistrationNumber).toInt(), Number)) {
-        Code = C;
-        return true;
-      }
       int Type = 0;
-      QByteArray Tlv;
-      if (const int C = ReadDocument(Number, Type, Tlv)) {
+      tlv::TItems Items;
+      if (const int C = ReadNamedDocument(true, Type, Items)) {
         Code = C;
         return true;
       }
       const int Tag = Stored(P::TagNumber).toInt();
-      const tlv::TItems Items = *tlv::Parse(Tlv);
       const tlv::TItem* Item =
           Tag >= 0 && Tag <= 0xFFFF ? tlv::Find(Items, static_cast<std::uint16_t>(Tag)) : nullptr;
       if (!Item) return Done(err::kFNNoData);
