@@ -854,6 +854,90 @@ std::vector<TCommandDef> BuildTable() {
                "A new FN, ready for its registration, takes the place of the old one. "
                "Administrator, shift closed. No driver method sends it."});
 
+  // ---- Receipts of the older command set --------------------------------------
+  // What TesselBench's receipt page sends beside the receipt commands above.
+  // The virtual KKT carries out the exact sale, the extended close, the copy
+  // of the last document and the continue-printing command; the closes with
+  // the journal's control code and for Belarus and the excise operation
+  // belong to other models, and it refuses them as "not supported".
+  T.push_back({cmd::kSaleEx,
+               "Sale with an exact amount",
+               true,
+               Join({{Quantity("Quantity", {P::Quantity}), Money("Price", {P::Price}),
+                      Money("Summ", {P::Summ1}, "the line's amount; 0: price times quantity"),
+                      UInt("Department", 1, {P::Department}, "department 0..16")},
+                     Taxes(),
+                     {Text("Text", 0, {P::StringForPrinting}, "item name as printed")}}),
+               {},
+               {M::SaleEx},
+               "A sale whose amount is given rather than worked out from price and quantity."});
+  const auto Payments = [](int Count) {
+    static const P Summs[] = {P::Summ1,  P::Summ2,  P::Summ3,  P::Summ4,  P::Summ5,  P::Summ6,
+                              P::Summ7,  P::Summ8,  P::Summ9,  P::Summ10, P::Summ11, P::Summ12,
+                              P::Summ13, P::Summ14, P::Summ15, P::Summ16};
+    std::vector<TFieldDef> Fields;
+    for (int K = 1; K <= Count; ++K) {
+      const std::string Name = "Summ" + std::to_string(K);
+      Fields.push_back(Money(Name.c_str(), {Summs[K - 1]}, K == 1 ? "cash" : ""));
+    }
+    return Fields;
+  };
+  const auto CloseTail = [] {
+    return Join({{Quantity("Discount", {P::DiscountOnCheck}, "percent off the receipt")},
+                 Taxes(),
+                 {Text("Text", 0, {P::StringForPrinting})}});
+  };
+  T.push_back({cmd::kCloseCheckEx,
+               "Close receipt, sixteen payment types",
+               true,
+               Join({Payments(16), CloseTail()}),
+               {Money("Change", {P::Change})},
+               {M::CloseCheckEx},
+               "As the close of a receipt, with payment types 1..16."});
+  T.push_back({cmd::kCloseCheckWithKPK,
+               "Close receipt with the journal's control code",
+               true,
+               Join({Payments(4), CloseTail()}),
+               {Money("Change", {P::Change}), Text("KPK", 0, {P::KPKStr}, "control code")},
+               {M::CloseCheckWithKPK},
+               "Models with the old electronic journal only."});
+  T.push_back({cmd::kCloseCheckBel,
+               "Close receipt (Belarus)",
+               true,
+               Join({Payments(4),
+                     {Money("DiscountValue", {P::DiscountValue}, "amount off the receipt"),
+                      Money("ChargeValue", {P::ChargeValue}, "amount added to the receipt"),
+                      Quantity("Discount", {P::DiscountOnCheck}, "percent off the receipt")}}),
+               {Money("Change", {P::Change})},
+               {M::CloseCheckBel},
+               "Models for Belarus only."});
+  T.push_back({cmd::kExcisableOperation,
+               "Excise operation",
+               true,
+               Join({{UInt("OperationType", 1, {P::OperationType},
+                           "0 sale, 1 buy, 2 and 3 returns, 16..19 their storno"),
+                      UInt("ExciseCode", 4, {P::ExciseCode}),
+                      UInt("Department", 1, {P::Department}), Money("Price", {P::Price})},
+                     Taxes(),
+                     {Text("BarCode", 32, {P::BarCode}), Text("Text", 0, {P::StringForPrinting})}}),
+               {},
+               {M::ExcisableOperation},
+               "Models with excise stamps only."});
+  T.push_back({cmd::kRepeatDocument,
+               "Copy of the last document",
+               true,
+               {},
+               {},
+               {M::RepeatDocument},
+               "Prints the last document again under the title of a copy."});
+  T.push_back({cmd::kContinuePrint,
+               "Continue printing",
+               true,
+               {},
+               {},
+               {M::ContinuePrint},
+               "Finishes a document interrupted by the end of the paper."});
+
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {
     if (C.HasPassword && (C.Answer.empty() || C.Answer.front().Name != "OperatorNumber")) {

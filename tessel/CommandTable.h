@@ -113,6 +113,14 @@ inline constexpr std::uint16_t kSubTotal = 0x89;
 inline constexpr std::uint16_t kOpenCheck = 0x8A;
 inline constexpr std::uint16_t kStornoDiscount = 0x8B;
 inline constexpr std::uint16_t kStornoCharge = 0x8C;
+// Receipt commands of the older command set (TesselBench's receipt page).
+inline constexpr std::uint16_t kSaleEx = 0x8D;
+inline constexpr std::uint16_t kCloseCheckEx = 0x8E;
+inline constexpr std::uint16_t kCloseCheckWithKPK = 0x8F;
+inline constexpr std::uint16_t kCloseCheckBel = 0x90;
+inline constexpr std::uint16_t kExcisableOperation = 0x91;
+inline constexpr std::uint16_t kRepeatDocument = 0x92;
+inline constexpr std::uint16_t kContinuePrint = 0x93;
 // The FN (fiscal storage) commands: FF and a second byte.
 inline constexpr std::uint16_t kFNStatus = 0xFF01;
 inline constexpr std::uint16_t kFNSerial = 0xFF02;

@@ -83,6 +83,10 @@ QString TesselResultDescription(int Code) {
       return Tr("Недопустимое значение параметра");
     case kResultConnectionType:
       return Tr("Тип подключения не поддерживается");
+    case kResultNoLogicalDevice:
+      return Tr("Логическое устройство не найдено");
+    case kResultSettingsNotSaved:
+      return Tr("Не удаётся сохранить настройки драйвера");
     default:
       break;
   }
@@ -133,6 +137,23 @@ int TTessel::DoCall(TMethodId Id) {
       return RunReadErrorDescription();
     case TMethodId::ClearResult:
       return FinishCode(kResultOk);
+    // Carried out by the driver itself (DriverMethods.cpp).
+    case TMethodId::AddLD:
+    case TMethodId::DeleteLD:
+    case TMethodId::GetCountLD:
+    case TMethodId::EnumLD:
+    case TMethodId::SetParamLD:
+    case TMethodId::GetParamLD:
+    case TMethodId::SetActiveLD:
+    case TMethodId::GetActiveLD:
+      return RunLogicalDevice(Id);
+    case TMethodId::WaitConnection:
+      return RunWaitConnection();
+    case TMethodId::WaitForCheckClose:
+      return RunWaitForCheckClose();
+    case TMethodId::LockPort:
+    case TMethodId::UnlockPort:
+      return RunPortLock();
     default:
       break;
   }
@@ -239,6 +260,9 @@ void TTessel::AfterAnswer(const TAnswer& Answer) {
     case cmd::kModelParam:
     case cmd::kModelParamByIndex:
       StoreParamValue();
+      break;
+    case cmd::kDeviceMetrics:
+      Store(P::ModelIndex, Stored(P::UModel));  // non-zero: the model is known
       break;
     default:
       break;

@@ -13,7 +13,10 @@
 // A device method on an instance that is not connected connects first
 // (without the check command of Connect). WaitForPrinting repeats the short
 // status while the printer sub-mode is 4 or 5 (printing), for at most ten
-// times Timeout, and then answers 80.
+// times Timeout, and then answers 80. WaitForCheckClose repeats it while a
+// receipt is open (mode 8), for at most ConnectionTimeout, and then answers
+// the device's "receipt open" error; WaitConnection repeats Connect while
+// the link fails, for at most ConnectionTimeout.
 
 #include <memory>
 
@@ -24,9 +27,11 @@
 #include "tessel/Transport.h"
 
 // The driver's own result codes (negative, like the link's).
-inline constexpr int kResultBadAnswer = -101;       // an answer that does not fit the command
-inline constexpr int kResultBadValue = -102;        // an input that does not fit its field
-inline constexpr int kResultConnectionType = -103;  // no transport for this ConnectionType
+inline constexpr int kResultBadAnswer = -101;         // an answer that does not fit the command
+inline constexpr int kResultBadValue = -102;          // an input that does not fit its field
+inline constexpr int kResultConnectionType = -103;    // no transport for this ConnectionType
+inline constexpr int kResultNoLogicalDevice = -104;   // no logical device with that number
+inline constexpr int kResultSettingsNotSaved = -105;  // the driver's settings file not written
 
 // ConnectionType of the in-process virtual KKT, the stand-in's default.
 inline constexpr int kConnectionInProcess = 7;
@@ -79,6 +84,13 @@ class TTessel : public TStoredDriver {
   // Reads the document DocumentNumber names or, for Registration, the
   // registration report RegistrationNumber names.
   int ReadNamedDocument(bool Registration, int& Type, tessel::tlv::TItems& Items);
+  // Methods the driver carries out itself (DriverMethods.cpp): the logical
+  // devices, waiting for the connection and for the receipt to close, and
+  // the port lock, which the in-process device needs none of.
+  int RunLogicalDevice(TMethodId Id);
+  int RunWaitConnection();
+  int RunWaitForCheckClose();
+  int RunPortLock();
   // Properties derived from an answer beyond the table's bindings.
   void AfterAnswer(const tessel::TAnswer& Answer);
   // Sends a block: ECRInput and ECROutput, the link's error as a code. Returns

@@ -327,9 +327,12 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       return Register(Pw, TReceiptType::ReturnBuy, ItemOf(R));
     case cmd::kStorno:
       return Storno(Pw, ItemOf(R));
-    case cmd::kCloseCheck: {
+    case cmd::kCloseCheck:
+    case cmd::kCloseCheckEx: {  // payment types 1..4, or 1..16
       TCloseParams P;
-      for (int K = 1; K <= 4; ++K) P.Payments[K - 1] = Kopecks(R.Money("Summ" + std::to_string(K)));
+      const int Types = Request.Command->Code == cmd::kCloseCheck ? 4 : kPaymentTypeCount;
+      for (int K = 1; K <= Types; ++K)
+        P.Payments[K - 1] = Kopecks(R.Money("Summ" + std::to_string(K)));
       const double Percent = R.Quantity("Discount");
       if (Percent < 0 || Percent > 99.99) return kBadParameter;
       P.DiscountPercent = static_cast<int>(std::llround(Percent * 100.0));
@@ -360,6 +363,21 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       if (Type > 3) return kBadParameter;
       return OpenReceipt(Pw, static_cast<TReceiptType>(Type));
     }
+
+    // ---- Receipts of the older command set --------------------------------------
+    case cmd::kSaleEx: {
+      TItem Item = ItemOf(R);
+      Item.ExactAmount = Kopecks(R.Money("Summ"));
+      return Register(Pw, TReceiptType::Sale, Item);
+    }
+    case cmd::kRepeatDocument:
+      return RepeatDocument(Pw);
+    case cmd::kContinuePrint:
+      return Authenticate(Pw);     // the paper never runs out here: nothing waits
+    case cmd::kCloseCheckWithKPK:  // the old electronic journal's
+    case cmd::kCloseCheckBel:      // models for Belarus
+    case cmd::kExcisableOperation:
+      return kNotSupported;
 
     // ---- Exchange parameters ---------------------------------------------------
     case cmd::kGetExchangeParam: {

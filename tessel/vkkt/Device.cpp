@@ -67,11 +67,15 @@ int DepartmentOf(const TItem& Item) {
 
 std::uint8_t ItemAmount(const TItem& Item, TMoneyUnits& Amount) {
   if (Item.Quantity <= 0 || Item.Quantity > kMaxQuantity || Item.Price < 0 ||
-      Item.Price > kMaxAmount)
+      Item.Price > kMaxAmount || Item.ExactAmount < 0 || Item.ExactAmount > kMaxAmount)
     return kBadParameter;
   if (Item.Department < 0 || Item.Department > kDepartmentCount) return kBadParameter;
   for (int Tax : Item.Taxes)
     if (Tax < 0 || Tax > kTaxGroupCount) return kBadParameter;
+  if (Item.ExactAmount) {
+    Amount = Item.ExactAmount;
+    return kOk;
+  }
   const __int128 Product = static_cast<__int128>(Item.Quantity) * Item.Price;
   const __int128 Rounded = (Product + 500'000) / 1'000'000;
   if (Rounded > kMaxAmount) return kOverflow;
@@ -275,6 +279,11 @@ void TDevice::FillStatus(int Operator, tessel::TFieldValues& A) const {
 
 void TDevice::Print(const QString& Line) {
   FTape.append(Line);
+  FDocumentLines.append(Line);
+}
+
+void TDevice::BeginDocument() {
+  FDocumentLines.clear();
 }
 
 void TDevice::PrintTwoColumns(const QString& Left, const QString& Right) {
@@ -304,6 +313,8 @@ void TDevice::PrintDocumentFooter(int Operator) {
   PrintTwoColumns(FClock.Now().toString("dd.MM.yy hh:mm"), QString(_("ДОК. %1")).arg(FDocuments));
   PrintTwoColumns(_("ЗН ККТ"), FIdentity.SerialNumber);
   Print(QString(LineWidth(1), '-'));
+  FLastDocument = FDocumentLines;
+  FDocumentLines.clear();
 }
 
 std::uint8_t TDevice::PrintString(std::uint32_t Password, const QString& Text, int Font) {
@@ -391,6 +402,7 @@ std::uint8_t TDevice::OperationRegister(std::uint32_t Password, int Number, std:
 // ---- Shift ------------------------------------------------------------------
 
 void TDevice::OpenShiftAndPrint(int Operator) {
+  BeginDocument();
   FShiftOpen = true;
   ++FShiftNumber;
   FShiftStart = FClock.Now();
@@ -418,6 +430,7 @@ std::uint8_t TDevice::OpenSession(std::uint32_t Password) {
 }
 
 void TDevice::PrintReport(bool Clearing, int Operator) {
+  BeginDocument();
   PrintCentered(Clearing ? _("ОТЧЁТ О ЗАКРЫТИИ СМЕНЫ") : _("ОТЧЁТ БЕЗ ГАШЕНИЯ"));
   PrintTwoColumns(_("СМЕНА"), QString::number(FShiftNumber));
   for (TReceiptType Type :
@@ -487,6 +500,7 @@ std::uint8_t TDevice::OpenReceipt(std::uint32_t Password, TReceiptType Type) {
   FReceipt = TReceipt{};
   FReceipt->Type = Type;
   FReceipt->Operator = Operator;
+  BeginDocument();
   for (int Row = 1; Row <= 4; ++Row) {
     const QString Line = FTables.Text(kTableCliche, Row, 1);
     if (!Line.isEmpty()) PrintCentered(Line);
@@ -744,6 +758,7 @@ std::uint8_t TDevice::CashIncome(std::uint32_t Password, TMoneyUnits Amount) {
   AddCash(reg::CashIn, Amount);
   AddCash(reg::CashInDrawer, Amount);
   Count(reg::CashInCount);
+  BeginDocument();
   PrintCentered(_("ВНЕСЕНИЕ"));
   PrintTwoColumns(_("СУММА"), "=" + MoneyText(Amount));
   PrintTwoColumns(_("НАЛИЧНОСТЬ В КАССЕ"), "=" + MoneyText(FCash[reg::CashInDrawer]));
@@ -764,10 +779,23 @@ std::uint8_t TDevice::CashOutcome(std::uint32_t Password, TMoneyUnits Amount) {
   AddCash(reg::CashOut, Amount);
   AddCash(reg::CashInDrawer, -Amount);
   Count(reg::CashOutCount);
+  BeginDocument();
   PrintCentered(_("ВЫПЛАТА"));
   PrintTwoColumns(_("СУММА"), "=" + MoneyText(Amount));
   PrintTwoColumns(_("НАЛИЧНОСТЬ В КАССЕ"), "=" + MoneyText(FCash[reg::CashInDrawer]));
   PrintDocumentFooter(Operator);
+  return kOk;
+}
+
+std::uint8_t TDevice::RepeatDocument(std::uint32_t Password) {
+  TLock L(FMutex);
+  if (std::uint8_t E = Authenticate(Password)) return E;
+  NoteOperator(Password);
+  if (FReceipt) return kReceiptOpen;
+  if (FLastDocument.isEmpty()) return kWrongMode;  // nothing printed yet
+  const QStringList Copy = FLastDocument;
+  PrintCentered(_("КОПИЯ"));
+  for (const QString& Line : Copy) FTape.append(Line);
   return kOk;
 }
 
@@ -843,12 +871,20 @@ std::uint8_t TDevice::ReadModelParamByIndex(int Index, TModelParam& Param) const
   return kOk;
 }
 
+int TDevice::InterfaceIndex(int Code) {
+  static constexpr int kCodes[kInterfaceCount] = {0, 1, 2, 3, 128};
+  for (int I = 0; I < kInterfaceCount; ++I)
+    if (kCodes[I] == Code) return I;
+  return -1;
+}
+
 std::uint8_t TDevice::GetExchangeParams(std::uint32_t Password, int Port,
                                         TExchangeParams& Params) const {
   TLock L(FMutex);
   if (std::uint8_t E = Authenticate(Password)) return E;
-  if (Port < 0 || Port >= kInterfaceCount) return kBadParameter;
-  Params = FExchange[Port];
+  const int Index = InterfaceIndex(Port);
+  if (Index < 0) return kBadParameter;
+  Params = FExchange[Index];
   return kOk;
 }
 
@@ -857,10 +893,11 @@ std::uint8_t TDevice::SetExchangeParams(std::uint32_t Password, int Port,
   TLock L(FMutex);
   if (std::uint8_t E = AuthenticateAdministrator(Password)) return E;
   NoteOperator(Password);
-  if (Port < 0 || Port >= kInterfaceCount || Params.BaudRate < 0 || Params.BaudRate > 9 ||
-      Params.Timeout < 1 || Params.TCPPort < 1)
+  const int Index = InterfaceIndex(Port);
+  if (Index < 0 || Params.BaudRate < 0 || Params.BaudRate > 9 || Params.Timeout < 1 ||
+      Params.TCPPort < 1)
     return kBadParameter;
-  FExchange[Port] = Params;
+  FExchange[Index] = Params;
   return kOk;
 }
 

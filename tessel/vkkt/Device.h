@@ -60,6 +60,9 @@ struct TItem {
   int Department = 1;          // 1..16; 0 is the first department
   std::array<int, 4> Taxes{};  // tax groups 0 (none) .. 6; the first non-zero one applies
   QString Text;
+  // Non-zero: the line's amount as given (the exact sale), instead of price
+  // times quantity.
+  TMoneyUnits ExactAmount = 0;
 };
 
 // VAT rates of the fiscal documents (tag 1199): 1 20%, 2 10%, 3 0%, 4 none,
@@ -222,6 +225,8 @@ class TDevice {
   std::uint8_t CancelReceipt(std::uint32_t Password);
   std::uint8_t CashIncome(std::uint32_t Password, TMoneyUnits Amount);
   std::uint8_t CashOutcome(std::uint32_t Password, TMoneyUnits Amount);
+  // Prints the last finished document again under the title of a copy.
+  std::uint8_t RepeatDocument(std::uint32_t Password);
 
   // ---- Printing -----------------------------------------------------------
   std::uint8_t PrintString(std::uint32_t Password, const QString& Text, int Font = 1);
@@ -251,13 +256,15 @@ class TDevice {
   std::uint8_t InitTables(std::uint32_t Password);
 
   // ---- Exchange parameters of the device's interfaces ---------------------
-  // Interface codes 0 RS-232, 1 USB, 2 TCP socket, 3 I2C.
+  // Interface codes 0 RS-232, 1 Bluetooth, 2 USB, 3 WiFi, 128 TCP socket.
   struct TExchangeParams {
     int BaudRate = 6;   // code 0..9; 6 is 115200
     int Timeout = 150;  // ms
     int TCPPort = 7778;
   };
-  static constexpr int kInterfaceCount = 4;
+  static constexpr int kInterfaceCount = 5;
+  // The place of an interface code in the device's list, or -1.
+  static int InterfaceIndex(int Code);
   std::uint8_t GetExchangeParams(std::uint32_t Password, int Port, TExchangeParams& Params) const;
   std::uint8_t SetExchangeParams(std::uint32_t Password, int Port, const TExchangeParams& Params);
 
@@ -341,6 +348,9 @@ class TDevice {
   void PrintTwoColumns(const QString& Left, const QString& Right);
   void PrintCentered(const QString& Line);
   void PrintDocumentFooter(int Operator);
+  // A document starts: what is printed from here to its footer is the
+  // document that RepeatDocument copies.
+  void BeginDocument();
   QString OperatorName(int Operator) const;
   void AddCash(int Number, TMoneyUnits Amount);
   void Count(int Number, std::int64_t Amount = 1);
@@ -385,6 +395,8 @@ class TDevice {
   std::optional<QDate> FPendingDate;
   TDeviceTables FTables;
   QStringList FTape;
+  QStringList FDocumentLines;  // the document being printed
+  QStringList FLastDocument;   // the last finished one
   std::array<TMoneyUnits, kRegisterCount> FCash{};
   std::array<std::int64_t, kRegisterCount> FOperations{};
   std::uint32_t FDocuments = 0, FReceiptsEver = 0, FShiftReports = 0;

@@ -234,7 +234,10 @@ const std::set<TMethodId>& Implemented() {
   static const std::set<TMethodId> Set = {
       // connection and raw commands (the driver's own)
       M::Connect, M::Disconnect, M::ExchangeBytes, M::WaitForPrinting, M::ReadErrorDescription,
-      M::ClearResult,
+      M::ClearResult, M::WaitConnection, M::WaitForCheckClose, M::LockPort, M::UnlockPort,
+      // logical devices (the driver's own)
+      M::AddLD, M::DeleteLD, M::GetCountLD, M::EnumLD, M::SetParamLD, M::GetParamLD, M::SetActiveLD,
+      M::GetActiveLD,
       // status, device facts
       M::GetShortECRStatus, M::GetECRStatus, M::GetDeviceMetrics, M::ReadModelParamValue,
       M::ReadModelParam, M::ReadSerialNumber, M::Beep, M::GetFontMetrics, M::GetCashRegEx,
@@ -252,7 +255,8 @@ const std::set<TMethodId>& Implemented() {
       // receipts
       M::Sale, M::Buy, M::ReturnSale, M::ReturnBuy, M::Storno, M::CloseCheck, M::Discount,
       M::Charge, M::CancelCheck, M::SysAdminCancelCheck, M::CheckSubTotal, M::OpenCheck,
-      M::StornoDiscount, M::StornoCharge,
+      M::StornoDiscount, M::StornoCharge, M::SaleEx, M::CloseCheckEx, M::CloseCheckWithKPK,
+      M::CloseCheckBel, M::ExcisableOperation, M::RepeatDocument, M::ContinuePrint,
       // FN
       M::FNGetStatus, M::FNGetSerial, M::FNGetExpirationTime, M::FNGetVersion,
       M::FNGetFreeMemoryResource, M::FNCancelDocument, M::FNBeginRegistrationReport,
