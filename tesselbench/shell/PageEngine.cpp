@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +22,9 @@
 
 namespace {
 
-QString Tr(const char* Id) { return QString::fromUtf8(_(Id)); }
+QString Tr(const char* Id) {
+  return QString::fromUtf8(_(Id));
+}
 
 int StrictInt(const QString& Text) {
   bool Ok = false;
@@ -48,7 +51,9 @@ TStep SetConst(const char* Property, QVariant Value) {
   return {TStep::TKind::SetConst, Property, {}, TConv::Text, std::move(Value), {}};
 }
 
-TStep Call(const char* Method) { return {TStep::TKind::Call, Method, {}, TConv::Text, {}, {}}; }
+TStep Call(const char* Method) {
+  return {TStep::TKind::Call, Method, {}, TConv::Text, {}, {}};
+}
 
 TStep CallUnchecked(const char* Method) {
   return {TStep::TKind::CallUnchecked, Method, {}, TConv::Text, {}, {}};
@@ -59,84 +64,157 @@ TStep CheckLength(QString Control, QString FieldName) {
           std::move(FieldName)};
 }
 
+TStep SetFrom(const char* Property, std::function<QVariant(TEnginePage&)> Compute) {
+  TStep S{TStep::TKind::SetComputed, Property, {}, TConv::Text, {}, {}};
+  S.Compute = std::move(Compute);
+  return S;
+}
+
+std::vector<TStep> Steps(std::initializer_list<std::vector<TStep>> Parts) {
+  std::vector<TStep> All;
+  for (const auto& Part : Parts) All.insert(All.end(), Part.begin(), Part.end());
+  return All;
+}
+
+TControlSpec EditField(QString Name, const char* Caption, QString Default) {
+  return {std::move(Name), Caption, TControlKind::Edit, std::move(Default)};
+}
+
+TControlSpec OutputField(QString Name, const char* Caption) {
+  return {std::move(Name), Caption, TControlKind::ReadOnlyEdit, QString()};
+}
+
+TControlSpec SpinField(QString Name, const char* Caption, int Default, int Min, int Max) {
+  return {std::move(Name), Caption, TControlKind::Spin, Default, Min, Max};
+}
+
+TControlSpec ComboField(QString Name, const char* Caption, std::vector<QString> Items,
+                        std::vector<int> Codes, int Default) {
+  return {std::move(Name),  Caption,         TControlKind::Combo, Default, 0, 0,
+          std::move(Items), std::move(Codes)};
+}
+
+TControlSpec CheckField(QString Name, const char* Caption, bool Default) {
+  return {std::move(Name), Caption, TControlKind::Check, Default};
+}
+
 TEnginePage::TEnginePage(TPageSpec Spec, QWidget* Parent) : TPage(Parent), FSpec(std::move(Spec)) {
   setObjectName(FSpec.ObjectName);
   SetCaption(Tr(FSpec.Caption));
   Build();
 }
 
+QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
+  // Enabling rules follow every change, loading included (never device actions).
+  const auto Changed = [this] { ControlsChanged(); };
+  // A user's change, never a value set by loading.
+  const auto UserChanged = [this, Name = C.Name] {
+    if (FSpec.OnUserChange) RunHandler(nullptr, [&] { FSpec.OnUserChange(*this, Name); });
+  };
+  switch (C.Kind) {
+    case TControlKind::Edit:
+    case TControlKind::ReadOnlyEdit: {
+      auto* E = new QLineEdit(this);
+      if (C.MaxLength > 0) E->setMaxLength(C.MaxLength);
+      E->setText(C.Default.toString());
+      E->setReadOnly(C.Kind == TControlKind::ReadOnlyEdit);
+      connect(E, &QLineEdit::textEdited, this, UserChanged);
+      connect(E, &QLineEdit::textChanged, this, Changed);
+      return E;
+    }
+    case TControlKind::Memo: {
+      auto* M = new QPlainTextEdit(this);
+      M->setPlainText(C.Default.toString());
+      return M;
+    }
+    case TControlKind::Spin: {
+      auto* S = new QSpinBox(this);
+      S->setRange(C.Min, C.Max);
+      S->setValue(C.Default.toInt());
+      connect(S, &QSpinBox::valueChanged, this, Changed);
+      return S;
+    }
+    case TControlKind::Combo: {
+      auto* B = new QComboBox(this);
+      for (size_t I = 0; I < C.Items.size(); ++I) {
+        const QString Text = C.TranslateItems ? Tr(C.Items[I].toUtf8().constData()) : C.Items[I];
+        B->addItem(Text, I < C.Codes.size() ? C.Codes[I] : static_cast<int>(I));
+      }
+      B->setCurrentIndex(C.Default.isValid() ? C.Default.toInt() : 0);
+      connect(B, &QComboBox::activated, this, UserChanged);  // the user only
+      connect(B, &QComboBox::currentIndexChanged, this, Changed);
+      return B;
+    }
+    case TControlKind::Check: {
+      auto* B = new QCheckBox(Tr(C.Caption), this);
+      B->setChecked(C.Default.toBool());
+      connect(B, &QCheckBox::toggled, this, Changed);
+      return B;
+    }
+  }
+  return nullptr;
+}
+
+// Fields fill a grid per column (label, then the control with the controls
+// beside it); groups are titled boxes within a column. Buttons stand in a
+// grid beside the fields or under them.
 void TEnginePage::Build() {
-  auto* Outer = new QHBoxLayout(this);
-  auto* Fields = new QGridLayout();
-  Fields->setColumnStretch(1, 1);
-  int Row = 0;
+  auto* Outer = new QVBoxLayout(this);
+  auto* Top = new QHBoxLayout();
+  Outer->addLayout(Top, 1);
+
+  QVBoxLayout* Column = nullptr;
+  QGridLayout* Grid = nullptr;
+  QHBoxLayout* Row = nullptr;
+  int Rows = 0;
+  const auto NewGrid = [&](QLayout* Into, QWidget* Box) {
+    Grid = Box ? new QGridLayout(Box) : new QGridLayout();
+    Grid->setColumnStretch(1, 1);
+    if (!Box) static_cast<QBoxLayout*>(Into)->addLayout(Grid);
+    Rows = 0;
+  };
+  const auto NewColumn = [&] {
+    if (Column) Column->addStretch(1);
+    Column = new QVBoxLayout();
+    Top->addLayout(Column, 3);
+    NewGrid(Column, nullptr);
+  };
+  NewColumn();
   for (const TControlSpec& C : FSpec.Controls) {
-    QWidget* W = nullptr;
-    QLabel* L = nullptr;
-    if (C.Kind != TControlKind::Check) {
-      L = new QLabel(Tr(C.Caption), this);
-      Fields->addWidget(L, Row, 0);
+    if (C.NewColumn && Rows > 0) NewColumn();
+    if (C.Group) {
+      auto* Box = new QGroupBox(Tr(C.Group), this);
+      Column->addWidget(Box);
+      NewGrid(nullptr, Box);
     }
-    switch (C.Kind) {
-      case TControlKind::Edit:
-      case TControlKind::ReadOnlyEdit: {
-        auto* E = new QLineEdit(this);
-        E->setText(C.Default.toString());
-        E->setReadOnly(C.Kind == TControlKind::ReadOnlyEdit);
-        connect(E, &QLineEdit::textEdited, this, [this, Name = C.Name] {
-          if (FSpec.OnUserChange) RunHandler(nullptr, [&] { FSpec.OnUserChange(*this, Name); });
-        });
-        W = E;
-        break;
-      }
-      case TControlKind::Memo: {
-        auto* M = new QPlainTextEdit(this);
-        M->setPlainText(C.Default.toString());
-        W = M;
-        break;
-      }
-      case TControlKind::Spin: {
-        auto* S = new QSpinBox(this);
-        S->setRange(C.Min, C.Max);
-        S->setValue(C.Default.toInt());
-        W = S;
-        break;
-      }
-      case TControlKind::Combo: {
-        auto* B = new QComboBox(this);
-        for (size_t I = 0; I < C.Items.size(); ++I) {
-          const QString Text =
-              C.TranslateItems ? Tr(C.Items[I].toUtf8().constData()) : C.Items[I];
-          B->addItem(Text, I < C.Codes.size() ? C.Codes[I] : static_cast<int>(I));
-        }
-        B->setCurrentIndex(C.Default.isValid() ? C.Default.toInt() : 0);
-        // activated comes from the user only, never from loading.
-        connect(B, &QComboBox::activated, this, [this, Name = C.Name] {
-          if (FSpec.OnUserChange) RunHandler(nullptr, [&] { FSpec.OnUserChange(*this, Name); });
-        });
-        W = B;
-        break;
-      }
-      case TControlKind::Check: {
-        auto* B = new QCheckBox(Tr(C.Caption), this);
-        B->setChecked(C.Default.toBool());
-        W = B;
-        break;
-      }
-    }
+    QWidget* W = MakeControl(C);
     W->setObjectName(C.Name);
     if (!C.Persisted) SetNotPersisted(W);
-    if (C.Kind == TControlKind::Check) {
-      Fields->addWidget(W, Row, 0, 1, 2);
-    } else {
-      Fields->addWidget(W, Row, 1);
+    FControls[C.Name] = W;
+    QLabel* L = nullptr;
+    if (C.Kind != TControlKind::Check && C.Caption && *C.Caption) {
+      L = new QLabel(Tr(C.Caption), this);
       L->setBuddy(W);
       FLabels[C.Name] = L;
     }
-    FControls[C.Name] = W;
-    ++Row;
+    if (C.Beside && Row) {
+      if (L) Row->addWidget(L);
+      Row->addWidget(W, C.Kind == TControlKind::Check ? 0 : 1);
+      continue;
+    }
+    Row = new QHBoxLayout();
+    if (C.Kind == TControlKind::Check) {
+      Row->addWidget(W);
+      Row->addStretch(1);
+      Grid->addLayout(Row, Rows, 0, 1, 2);
+    } else {
+      if (L) Grid->addWidget(L, Rows, 0);
+      Row->addWidget(W, 1);
+      Grid->addLayout(Row, Rows, 1);
+    }
+    ++Rows;
   }
-  Fields->setRowStretch(Row, 1);
+  Column->addStretch(1);
 
   auto* Buttons = new QGridLayout();
   int Index = 0;
@@ -156,10 +234,29 @@ void TEnginePage::Build() {
     FButtons[B.Name] = Button;
     ++Index;
   }
-  Buttons->setRowStretch((Index + Columns - 1) / Columns, 1);
+  if (FSpec.ButtonsBelow) {
+    Outer->addLayout(Buttons);
+    Outer->addStretch(1);
+  } else {
+    Buttons->setRowStretch((Index + Columns - 1) / Columns, 1);
+    Top->addLayout(Buttons, Columns > 1 ? 3 : 2);
+  }
+  FBuilt = true;
+  ControlsChanged();
+}
 
-  Outer->addLayout(Fields, 3);
-  Outer->addLayout(Buttons, Columns > 1 ? 3 : 2);
+void TEnginePage::ControlsChanged() {
+  if (!FBuilt || !FSpec.OnControlsChanged) return;
+  try {
+    FSpec.OnControlsChanged(*this);
+  } catch (...) {
+    ShowHandlerError(this, std::current_exception());
+  }
+}
+
+void TEnginePage::SetControlEnabled(const QString& Name, bool Enabled) {
+  if (QWidget* W = Control(Name)) W->setEnabled(Enabled);
+  if (QLabel* L = Label(Name)) L->setEnabled(Enabled);
 }
 
 QWidget* TEnginePage::Control(const QString& Name) const {
@@ -217,16 +314,26 @@ int TEnginePage::Code(const QString& Name) const {
 
 QVariant TEnginePage::Input(const QString& Name, TConv Conv, const QString& FieldName) const {
   switch (Conv) {
-    case TConv::Text: return Text(Name);
-    case TConv::Int: return IntValue(Name);
-    case TConv::Bool: return Checked(Name);
-    case TConv::Index: return Index(Name);
-    case TConv::IndexPlus1: return Index(Name) + 1;
-    case TConv::Code: return Code(Name);
-    case TConv::Summ: return QVariant::fromValue(GetSumm(Text(Name), FieldName));
-    case TConv::Double: return StrictDouble(Text(Name));
-    case TConv::TcpPortOfCode: return TcpPortOfCode(IntValue(Name));
-    case TConv::Amount: return Text(Name);
+    case TConv::Text:
+      return Text(Name);
+    case TConv::Int:
+      return IntValue(Name);
+    case TConv::Bool:
+      return Checked(Name);
+    case TConv::Index:
+      return Index(Name);
+    case TConv::IndexPlus1:
+      return Index(Name) + 1;
+    case TConv::Code:
+      return Code(Name);
+    case TConv::Summ:
+      return QVariant::fromValue(GetSumm(Text(Name), FieldName));
+    case TConv::Double:
+      return StrictDouble(Text(Name));
+    case TConv::TcpPortOfCode:
+      return TcpPortOfCode(IntValue(Name));
+    case TConv::Amount:
+      return Text(Name);
   }
   return {};
 }
@@ -249,8 +356,8 @@ void TEnginePage::Output(const TOutput& Out) {
     case TConv::Text:
     case TConv::Summ:
     case TConv::Double:
-      SetText(Out.Control, V.typeId() == QMetaType::Double ? QString::number(V.toDouble())
-                                                            : ValueToText(V));
+      SetText(Out.Control,
+              V.typeId() == QMetaType::Double ? QString::number(V.toDouble()) : ValueToText(V));
       break;
     case TConv::Int:
     case TConv::Index:
@@ -284,6 +391,7 @@ int TEnginePage::RunSteps(const std::vector<TStep>& Steps) {
     const TStep& S = Steps[I];
     if (S.Kind == TStep::TKind::Set) Values[I] = Input(S.Control, S.Conv, S.FieldName);
     if (S.Kind == TStep::TKind::SetConst) Values[I] = S.Value;
+    if (S.Kind == TStep::TKind::SetComputed) Values[I] = S.Compute(*this);
     if (S.Kind == TStep::TKind::CheckLength) CheckIntStr(Text(S.Control), S.FieldName);
   }
   int Code = 0;
@@ -293,6 +401,7 @@ int TEnginePage::RunSteps(const std::vector<TStep>& Steps) {
     switch (S.Kind) {
       case TStep::TKind::Set:
       case TStep::TKind::SetConst:
+      case TStep::TKind::SetComputed:
         SetPropertyByName(D, QString::fromLatin1(S.Name), Values[I]);
         break;
       case TStep::TKind::Call:
@@ -322,11 +431,14 @@ void TEnginePage::RunButtonSpec(const TButtonSpec& B, const QObject* Sender) {
     }
     if (B.UpdatePageAfter) UpdatePage();
   };
+  // A handler the busy guard refuses does nothing, its After included.
+  if (!TBusyGuard::Instance().MayRun(Sender)) return;
   if (B.Protocol) {
     RunButton(Sender, Body);
   } else {
     RunHandler(Sender, Body);
   }
+  if (B.After) RunHandler(Sender, [&] { B.After(*this); });
 }
 
 void TEnginePage::Press(const QString& ButtonName) {
@@ -356,4 +468,5 @@ void TEnginePage::showEvent(QShowEvent* Event) {
   } catch (...) {
     ShowHandlerError(this, std::current_exception());
   }
+  ControlsChanged();
 }

@@ -28,8 +28,8 @@ enum class TControlKind {
 };
 
 struct TControlSpec {
-  QString Name;             // object name, fixed: "edtTimeout"
-  const char* Caption;      // message id of the label ("Таймаут:"), or of the check box
+  QString Name;         // object name, fixed: "edtTimeout"
+  const char* Caption;  // message id of the label ("Таймаут:"), or of the check box
   TControlKind Kind;
   QVariant Default = {};
   int Min = 0;
@@ -38,35 +38,78 @@ struct TControlSpec {
   std::vector<int> Codes = {};      // item codes; empty: the index is the code
   bool Persisted = true;            // false: tag 1000, never saved nor loaded
   bool TranslateItems = true;       // false for "COM1" and other literal items
+  // Layout: on the row of the control before it (after that one), at the top
+  // of a new column of fields, or at the top of a new titled group.
+  bool Beside = false;
+  bool NewColumn = false;
+  const char* Group = nullptr;  // message id of the group's title
+  int MaxLength = 0;            // edits: the most characters it takes; 0 no limit
+
+  TControlSpec& AtRight() {
+    Beside = true;
+    return *this;
+  }
+  TControlSpec& InNewColumn() {
+    NewColumn = true;
+    return *this;
+  }
+  TControlSpec& InGroup(const char* Title) {
+    Group = Title;
+    return *this;
+  }
+  TControlSpec& Limit(int Length) {
+    MaxLength = Length;
+    return *this;
+  }
+  TControlSpec& Live() {
+    Persisted = false;
+    return *this;
+  }
 };
+
+// Control builders for the common kinds.
+TControlSpec EditField(QString Name, const char* Caption, QString Default = {});
+TControlSpec OutputField(QString Name, const char* Caption);
+TControlSpec SpinField(QString Name, const char* Caption, int Default, int Min, int Max);
+TControlSpec ComboField(QString Name, const char* Caption, std::vector<QString> Items,
+                        std::vector<int> Codes = {}, int Default = 0);
+TControlSpec CheckField(QString Name, const char* Caption, bool Default = false);
 
 // How a control's value becomes a property value (inputs), and back (outputs).
 enum class TConv {
-  Text,        // the text as it stands
-  Int,         // a spin box's value, an edit's text as an integer
-  Bool,        // a check box
-  Index,       // a combo box's item index
-  IndexPlus1,  // a combo box's index + 1 (COM port lists: index 0 is COM1)
-  Code,        // a combo box's item code
-  Summ,        // GetSumm of the text, under FieldName
-  Double,      // the text as a floating-point number (the system's number format)
+  Text,           // the text as it stands
+  Int,            // a spin box's value, an edit's text as an integer
+  Bool,           // a check box
+  Index,          // a combo box's item index
+  IndexPlus1,     // a combo box's index + 1 (COM port lists: index 0 is COM1)
+  Code,           // a combo box's item code
+  Summ,           // GetSumm of the text, under FieldName
+  Double,         // the text as a floating-point number (the system's number format)
   TcpPortOfCode,  // input: the port a one-byte code stands for; output: the code of the port
-  Amount,      // output only: AmountToStr of a money value
+  Amount,         // output only: AmountToStr of a money value
 };
 
+class TEnginePage;
+
 struct TStep {
-  enum class TKind { Set, SetConst, Call, CallUnchecked, CheckLength };
+  enum class TKind { Set, SetConst, SetComputed, Call, CallUnchecked, CheckLength };
   TKind Kind;
   const char* Name = nullptr;  // property or method (catalogue name)
   QString Control = {};
   TConv Conv = TConv::Text;
   QVariant Value = {};
-  QString FieldName = {};      // for Summ and CheckLength
+  QString FieldName = {};  // for Summ and CheckLength
+  // SetComputed: the value, worked out with the conversions (values kept
+  // outside the page's controls, such as a dialog's amounts).
+  std::function<QVariant(TEnginePage&)> Compute = nullptr;
 };
 
 // Step builders.
 TStep Set(const char* Property, QString Control, TConv Conv, QString FieldName = {});
 TStep SetConst(const char* Property, QVariant Value);
+TStep SetFrom(const char* Property, std::function<QVariant(TEnginePage&)> Compute);
+// Joins step lists: Steps({Params(), {Call(...)}}).
+std::vector<TStep> Steps(std::initializer_list<std::vector<TStep>> Parts);
 TStep Call(const char* Method);
 TStep CallUnchecked(const char* Method);
 TStep CheckLength(QString Control, QString FieldName);
@@ -77,11 +120,9 @@ struct TOutput {
   TConv Conv = TConv::Text;
 };
 
-class TEnginePage;
-
 struct TButtonSpec {
-  QString Name;          // object name: "btnConnect"; for OnControl the control's name
-  const char* Caption;   // message id
+  QString Name;         // object name: "btnConnect"; for OnControl the control's name
+  const char* Caption;  // message id
   std::vector<TStep> Steps = {};
   std::vector<TOutput> Outputs = {};         // after success
   std::vector<QString> ClearOnFailure = {};  // after a failing code
@@ -91,14 +132,18 @@ struct TButtonSpec {
   std::function<void(TEnginePage&)> Custom = nullptr;
   bool OnControl = false;  // bound to a user click of the named check box
   bool Protocol = true;    // false: no driver protocol (dialogs)
+  // Run once the protocol has ended and the result panel shows the outcome,
+  // whatever happened (releasing what the handler took, such as a port lock).
+  std::function<void(TEnginePage&)> After = nullptr;
 };
 
 struct TPageSpec {
-  QString ObjectName;    // fixed: "fmConnection"
-  const char* Caption;   // message id of the tab or list caption
+  QString ObjectName;   // fixed: "fmConnection"
+  const char* Caption;  // message id of the tab or list caption
   std::vector<TControlSpec> Controls;
   std::vector<TButtonSpec> Buttons;
   int ButtonColumns = 1;
+  bool ButtonsBelow = false;  // the buttons under the fields instead of beside them
   // Read into the controls each time the page comes into view, when the
   // driver exists.
   std::vector<TOutput> OnShow = {};
@@ -107,6 +152,9 @@ struct TPageSpec {
   std::function<void(TEnginePage&)> OnUpdatePage = nullptr;
   // A control changed by the user (not by loading); the control's name.
   std::function<void(TEnginePage&, const QString&)> OnUserChange = nullptr;
+  // Any control changed, by the user or by loading, and the page came into
+  // view: for enabling rules only, never for device actions.
+  std::function<void(TEnginePage&)> OnControlsChanged = nullptr;
 };
 
 class TEnginePage : public TPage {
@@ -121,6 +169,8 @@ class TEnginePage : public TPage {
 
   QString Text(const QString& Name) const;
   void SetText(const QString& Name, const QString& Text);
+  // Enables a control together with its label.
+  void SetControlEnabled(const QString& Name, bool Enabled);
   int IntValue(const QString& Name) const;
   bool Checked(const QString& Name) const;
   int Index(const QString& Name) const;
@@ -145,10 +195,13 @@ class TEnginePage : public TPage {
 
  private:
   void Build();
+  QWidget* MakeControl(const TControlSpec& C);
   void RunButtonSpec(const TButtonSpec& Button, const QObject* Sender);
+  void ControlsChanged();
 
   TPageSpec FSpec;
   std::map<QString, QWidget*> FControls;
   std::map<QString, QLabel*> FLabels;
   std::map<QString, QPushButton*> FButtons;
+  bool FBuilt = false;
 };
