@@ -4,6 +4,9 @@
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
+#include "tesselbench/pages/fmuReceipt.h"
+#include "tesselbench/pages/fmuTestMultiReceipt.h"
+#include "tesselbench/pages/fmuTestReceipt.h"
 
 namespace {
 
@@ -21,7 +24,9 @@ TPageTable BenchPageTable() {
       {N_("Состояние"), QStringLiteral("fmStatusPages"), {}},
       {N_("ФН сервис"), QStringLiteral("fmFNServicePages"), {}},
       {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {}},
-      {N_("Чеки (ФФД 1.0)"), QStringLiteral("fmReceiptPages"), {}},
+      {N_("Чеки (ФФД 1.0)"),
+       QStringLiteral("fmReceiptPages"),
+       {Make<TfmReceipt>(), Make<TfmTestReceipt>(), Make<TfmTestMultiReceipt>()}},
       {N_("Отчеты"), QString(), {}},
       {N_("Печать текста"), QStringLiteral("fmPrintTextPages"), {}},
       {N_("Печать графики"), QStringLiteral("fmPrintGraphicsPages"), {}},
@@ -34,7 +39,9 @@ TPageTable BenchPageTable() {
       {N_("Модем"), QString(), {}},
       {N_("БД чеков"), QStringLiteral("fmDBPages"), {}},
       {N_("Онлайн платежи"), QString(), {}},
-      {N_("Прочее"), QStringLiteral("fmOtherPages"), {Make<TfmLogicDevice>(), Make<TfmConnection>()}},
+      {N_("Прочее"),
+       QStringLiteral("fmOtherPages"),
+       {Make<TfmLogicDevice>(), Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

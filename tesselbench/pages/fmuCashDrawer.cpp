@@ -9,7 +9,8 @@ TPageSpec CashDrawerSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmCashDrawer");
   Spec.Caption = N_("Денежный ящик");
-  Spec.Controls = {{"edtDrawerNumber", N_("Номер денежного ящика:"), TControlKind::Spin, 0, 0, 255}};
+  Spec.Controls = {
+      {"edtDrawerNumber", N_("Номер денежного ящика:"), TControlKind::Spin, 0, 0, 255}};
   Spec.Buttons = {{"btnOpenDrawer",
                    N_("Открыть денежный ящик"),
                    {Set(DRIVER_NAME("DrawerNumber"), "edtDrawerNumber", TConv::Int),

@@ -24,8 +24,12 @@ std::vector<TStep> ExchangeInputs() {
 }
 
 TButtonSpec WaitButton(const char* Name, const char* Caption, const char* Method) {
-  return {Name, Caption, {Set(DRIVER_NAME("ConnectionTimeout"), "edtConnectionTimeout", TConv::Int), Call(Method)},
-          {}, {}, true};
+  return {Name,
+          Caption,
+          {Set(DRIVER_NAME("ConnectionTimeout"), "edtConnectionTimeout", TConv::Int), Call(Method)},
+          {},
+          {},
+          true};
 }
 
 TPageSpec ConnectionSpec() {
@@ -34,16 +38,36 @@ TPageSpec ConnectionSpec() {
   Spec.Caption = N_("Связь");
   Spec.Controls = {
       {"cbPort", N_("Порт:"), TControlKind::Combo, 0, 0, 0, ComPortItems(), {}, true, false},
-      {"cbBaudRate", N_("Скорость:"), TControlKind::Combo, 0, 0, 0, BaudRateItems(), {}, true,
+      {"cbBaudRate",
+       N_("Скорость:"),
+       TControlKind::Combo,
+       0,
+       0,
+       0,
+       BaudRateItems(),
+       {},
+       true,
        false},
       {"edtTimeout", N_("Таймаут:"), TControlKind::Spin, 100, 0, 2147483647},
-      {"cbInterface", N_("Интерфейс:"), TControlKind::Combo, 0, 0, 0,
+      {"cbInterface",
+       N_("Интерфейс:"),
+       TControlKind::Combo,
+       0,
+       0,
+       0,
        {N_("RS-232"), N_("Bluetooth"), N_("USB"), N_("WiFi"), N_("TCP socket")},
        {0, 1, 2, 3, kTcpSocketCode}},
       {"edtTCPPortCode", N_("TCP порт (код):"), TControlKind::Spin, 0, 0, 255},
       {"edtTCPPort", N_("TCP порт:"), TControlKind::Spin, 7778, 0, 65535},
       {"edtConnectionTimeout", N_("Таймаут ожидания:"), TControlKind::Spin, 1000, 0, 2147483647},
-      {"chbConnected", N_("Устройство подключено"), TControlKind::Check, false, 0, 0, {}, {},
+      {"chbConnected",
+       N_("Устройство подключено"),
+       TControlKind::Check,
+       false,
+       0,
+       0,
+       {},
+       {},
        false},
   };
   std::vector<TStep> Connect = {Set(DRIVER_NAME("ComNumber"), "cbPort", TConv::IndexPlus1),

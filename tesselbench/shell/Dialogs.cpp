@@ -47,4 +47,6 @@ IDialogs& Dialogs() {
   return Installed ? *Installed : QtDialogs;
 }
 
-void SetDialogs(IDialogs* Dialogs) { Installed = Dialogs; }
+void SetDialogs(IDialogs* Dialogs) {
+  Installed = Dialogs;
+}

@@ -38,9 +38,13 @@ TDriver& Driver() {
   return *Instance;
 }
 
-bool DriverExists() { return Shared() != nullptr; }
+bool DriverExists() {
+  return Shared() != nullptr;
+}
 
-void FreeDriver() { Shared().reset(); }
+void FreeDriver() {
+  Shared().reset();
+}
 
 void InstallDriver(std::unique_ptr<IDriver> Instance) {
   Shared() = Instance ? std::make_unique<TDriver>(std::move(Instance)) : nullptr;
@@ -48,7 +52,9 @@ void InstallDriver(std::unique_ptr<IDriver> Instance) {
 
 TDriver::TDriver(std::unique_ptr<IDriver> Instance) : FInstance(std::move(Instance)) {}
 
-void TDriver::SetRetryPause(std::function<void()> Pause) { RetryPause() = std::move(Pause); }
+void TDriver::SetRetryPause(std::function<void()> Pause) {
+  RetryPause() = std::move(Pause);
+}
 
 int TDriver::ReadIntParam(int ParamID) {
   FInstance->SetModelParamNumber(ParamID);
@@ -71,15 +77,35 @@ bool TDriver::ReadBoolParam(int ParamID) {
 
 bool TDriver::IsModelType2Id(int ModelId) {
   switch (ModelId) {
-    case 16: case 19: case 20: case 21: case 27: case 28: case 29: case 30: case 32: case 33:
-    case 34: case 35: case 36: case 38: case 39: case 40: case 41: case 42: case 45: case 46:
+    case 16:
+    case 19:
+    case 20:
+    case 21:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 45:
+    case 46:
       return true;
     default:
       return false;
   }
 }
 
-bool TDriver::IsModelType2() { return IsModelType2Id(GetModelID()); }
+bool TDriver::IsModelType2() {
+  return IsModelType2Id(GetModelID());
+}
 
 int TDriver::CorrectTableNumber(int Number) {
   if (Number == 18) return ReadIntParam(72);

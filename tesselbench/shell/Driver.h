@@ -26,9 +26,13 @@ class TDriver {
   bool ReadBoolParam(int ParamID);
 
 #define TB_BOOL_PARAM(Name, Id) \
-  bool Name() { return ReadBoolParam(Id); }
+  bool Name() {                 \
+    return ReadBoolParam(Id);   \
+  }
 #define TB_INT_PARAM(Name, Id) \
-  int Name() { return ReadIntParam(Id); }
+  int Name() {                 \
+    return ReadIntParam(Id);   \
+  }
   TB_BOOL_PARAM(CapJrnSensor, 1)
   TB_BOOL_PARAM(CapJrnOpticalSensor, 2)
   TB_BOOL_PARAM(CapJrnLeverSensor, 3)

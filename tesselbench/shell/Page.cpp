@@ -1,9 +1,11 @@
 #include "tesselbench/shell/Page.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -58,13 +60,17 @@ TBusyGuard& TBusyGuard::Instance() {
 
 bool TBusyGuard::MayRun(const QObject* Sender) const {
   if (FDepth == 0) return true;
-  return Sender && std::find(FStopControls.begin(), FStopControls.end(), Sender) !=
-                       FStopControls.end();
+  return Sender &&
+         std::find(FStopControls.begin(), FStopControls.end(), Sender) != FStopControls.end();
 }
 
-TBusyGuard::TScope::TScope() { ++Instance().FDepth; }
+TBusyGuard::TScope::TScope() {
+  ++Instance().FDepth;
+}
 
-TBusyGuard::TScope::~TScope() { Instance().Leave(); }
+TBusyGuard::TScope::~TScope() {
+  Instance().Leave();
+}
 
 void TBusyGuard::Leave() {
   if (--FDepth > 0) return;
@@ -123,9 +129,13 @@ void TPage::EnableButtons(bool Value) {
   }
 }
 
-void TPage::Check(int ResultCode) { ::Check(ResultCode); }
+void TPage::Check(int ResultCode) {
+  ::Check(ResultCode);
+}
 
-int TPage::GetIndex() const { return FOwner ? FOwner->GetItemIndex(this) : -1; }
+int TPage::GetIndex() const {
+  return FOwner ? FOwner->GetItemIndex(this) : -1;
+}
 
 void TPage::SetOwner(TPages* Owner) {
   if (FOwner) FOwner->RemoveItem(this);
@@ -158,6 +168,16 @@ void TPage::RunHandler(const QObject* Sender, const std::function<void()>& Body)
   }
 }
 
+void ProcessPendingEvents() {
+  QCoreApplication::processEvents();
+}
+
+void WaitProcessingEvents(int Ms) {
+  QEventLoop Loop;
+  QTimer::singleShot(Ms, &Loop, &QEventLoop::quit);
+  Loop.exec();
+}
+
 void ShowHandlerError(QWidget* Parent, const std::exception_ptr& Error) {
   try {
     std::rethrow_exception(Error);
@@ -173,7 +193,9 @@ void ShowHandlerError(QWidget* Parent, const std::exception_ptr& Error) {
 
 // ---- TPages -----------------------------------------------------------------
 
-TPages::~TPages() { Clear(); }
+TPages::~TPages() {
+  Clear();
+}
 
 int TPages::GetItemIndex(const TPage* Page) const {
   const auto It = std::find(FItems.begin(), FItems.end(), Page);
@@ -213,13 +235,21 @@ void TfmTabbedPage::AddPage(TPage* Page) {
   if (FCurrent < 0) FCurrent = FTabs->currentIndex();
 }
 
-int TfmTabbedPage::PageCount() const { return FTabs->count(); }
+int TfmTabbedPage::PageCount() const {
+  return FTabs->count();
+}
 
-TPage* TfmTabbedPage::PageAt(int Index) const { return qobject_cast<TPage*>(FTabs->widget(Index)); }
+TPage* TfmTabbedPage::PageAt(int Index) const {
+  return qobject_cast<TPage*>(FTabs->widget(Index));
+}
 
-TPage* TfmTabbedPage::ActivePage() const { return PageAt(FTabs->currentIndex()); }
+TPage* TfmTabbedPage::ActivePage() const {
+  return PageAt(FTabs->currentIndex());
+}
 
-int TfmTabbedPage::TabIndex() const { return std::max(0, FTabs->currentIndex()); }
+int TfmTabbedPage::TabIndex() const {
+  return std::max(0, FTabs->currentIndex());
+}
 
 void TfmTabbedPage::SetTabIndex(int Index) {
   if (Index >= 0 && Index < FTabs->count()) FTabs->setCurrentIndex(Index);

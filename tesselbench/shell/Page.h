@@ -178,6 +178,12 @@ class TfmTabbedPage : public TPage {
   int FCurrent = -1;
 };
 
+// Long loops on the UI thread keep the window alive with these: the pending
+// events of the window (a stop button's click among them), and a wait that
+// goes on handling them. Other handlers stay refused by the busy guard.
+void ProcessPendingEvents();
+void WaitProcessingEvents(int Ms);
+
 // Handles an error the way every handler does: the silent abort says nothing,
 // everything else shows its text. Returns normally.
 void ShowHandlerError(QWidget* Parent, const std::exception_ptr& Error);

@@ -20,15 +20,16 @@ enum class TKind { None, Spin, Edit, Memo, Combo, Check, DateTime };
 // editable combo box too); only the outer control is persisted.
 bool IsInnerPart(const QWidget* W) {
   const QWidget* Parent = W->parentWidget();
-  return Parent && (qobject_cast<const QAbstractSpinBox*>(Parent) ||
-                    qobject_cast<const QComboBox*>(Parent));
+  return Parent &&
+         (qobject_cast<const QAbstractSpinBox*>(Parent) || qobject_cast<const QComboBox*>(Parent));
 }
 
 TKind KindOf(const QWidget* W) {
   if (W->property("tag").toInt() == kTagNotPersisted || IsInnerPart(W)) return TKind::None;
   if (qobject_cast<const QDateTimeEdit*>(W)) return TKind::DateTime;
   if (qobject_cast<const QSpinBox*>(W)) return TKind::Spin;
-  if (auto* E = qobject_cast<const QLineEdit*>(W)) return E->isReadOnly() ? TKind::None : TKind::Edit;
+  if (auto* E = qobject_cast<const QLineEdit*>(W))
+    return E->isReadOnly() ? TKind::None : TKind::Edit;
   if (auto* M = qobject_cast<const QPlainTextEdit*>(W)) {
     return M->isReadOnly() ? TKind::None : TKind::Memo;
   }
@@ -56,7 +57,9 @@ std::optional<bool> StrictBool(const QVariant& V) {
 
 }  // namespace
 
-void SetNotPersisted(QWidget* Control) { Control->setProperty("tag", kTagNotPersisted); }
+void SetNotPersisted(QWidget* Control) {
+  Control->setProperty("tag", kTagNotPersisted);
+}
 
 QString PersistName(const QWidget* Control, const QWidget* Root) {
   QStringList Names{Control->objectName()};

@@ -4,10 +4,10 @@
 // A control's value name is the dot-joined object names of the form, of the
 // pages (TPage) it lies in, and of the control itself
 // ("fmMain.fmOtherPages.fmConnection.edtTimeout"); the containers in between
-// (panels, splitters, a tab widget and its stacked widget) are left out. Controls whose "tag" property is
-// 1000 and read-only edits are not persisted. Kinds: spin box -> integer;
-// line edit and plain text edit -> text cut to 4096 characters; combo box ->
-// index; check box and radio button -> Boolean; date-time edit -> date-time.
+// (panels, splitters, a tab widget and its stacked widget) are left out. Controls whose "tag"
+// property is 1000 and read-only edits are not persisted. Kinds: spin box -> integer; line edit and
+// plain text edit -> text cut to 4096 characters; combo box -> index; check box and radio button ->
+// Boolean; date-time edit -> date-time.
 
 #include <QString>
 

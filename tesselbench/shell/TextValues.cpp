@@ -37,7 +37,8 @@ TMoney GetSumm(const QString& Text, const QString& FieldName) {
 }
 
 double ExRound(double Step, double Value) {
-  double Q = Value >= 0 ? std::trunc((Value + 0.00001) / Step) : std::trunc((Value - 0.00001) / Step);
+  double Q =
+      Value >= 0 ? std::trunc((Value + 0.00001) / Step) : std::trunc((Value - 0.00001) / Step);
   if (std::fabs(Value / Step - Q) > 0.49999) Q += Value >= 0 ? 1 : -1;
   return Step * Q;
 }
@@ -66,8 +67,8 @@ QByteArray HexTextToBytes(const QString& Text) {
   for (const QString& Group : Text.split(Space, Qt::SkipEmptyParts)) {
     for (QChar C : Group) {
       if (C.unicode() > 127 || varkon::HexDigitValue(static_cast<char>(C.unicode())) < 0) {
-        throw EUserError(QString::fromUtf8(_("Некорректные шестнадцатеричные данные: \"%1\""))
-                             .arg(Group));
+        throw EUserError(
+            QString::fromUtf8(_("Некорректные шестнадцатеричные данные: \"%1\"")).arg(Group));
       }
     }
     for (qsizetype I = 0; I < Group.size(); I += 2) {
@@ -96,22 +97,36 @@ QStringList SplitPrintText(const QString& Text, int Width) {
   return Pieces;
 }
 
-int TcpPortOfCode(int Code) { return ((Code & 0xF0) << 8) | 0x30 | (Code & 0x0F); }
+int TcpPortOfCode(int Code) {
+  return ((Code & 0xF0) << 8) | 0x30 | (Code & 0x0F);
+}
 
-int CodeOfTcpPort(int Port) { return (((Port & 0xF000) >> 12) << 4) | (Port & 0x0F); }
+int CodeOfTcpPort(int Port) {
+  return (((Port & 0xF000) >> 12) << 4) | (Port & 0x0F);
+}
 
 int BaudRateOfCode(int Code) {
   switch (Code) {
-    case 0: return 2400;
-    case 2: return 9600;
-    case 3: return 19200;
-    case 4: return 38400;
-    case 5: return 57600;
-    case 6: return 115200;
-    case 7: return 230400;
-    case 8: return 460800;
-    case 9: return 921600;
-    default: return 4800;
+    case 0:
+      return 2400;
+    case 2:
+      return 9600;
+    case 3:
+      return 19200;
+    case 4:
+      return 38400;
+    case 5:
+      return 57600;
+    case 6:
+      return 115200;
+    case 7:
+      return 230400;
+    case 8:
+      return 460800;
+    case 9:
+      return 921600;
+    default:
+      return 4800;
   }
 }
 

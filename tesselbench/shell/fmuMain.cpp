@@ -32,9 +32,13 @@
 
 namespace {
 
-QString Tr(const char* Id) { return QString::fromUtf8(_(Id)); }
+QString Tr(const char* Id) {
+  return QString::fromUtf8(_(Id));
+}
 
-QString Bitness() { return QStringLiteral(" (%1-bit)").arg(QT_POINTER_SIZE * 8); }
+QString Bitness() {
+  return QStringLiteral(" (%1-bit)").arg(QT_POINTER_SIZE * 8);
+}
 
 constexpr int kListMinWidth = 14;
 constexpr int kListMaxWidth = 165;
@@ -247,13 +251,17 @@ QStringList TfmMain::ListLines() const {
   return Lines;
 }
 
-int TfmMain::LineCount() const { return static_cast<int>(FLinePages.size()); }
+int TfmMain::LineCount() const {
+  return static_cast<int>(FLinePages.size());
+}
 
 TPage* TfmMain::LinePage(int Line) const {
   return Line >= 0 && Line < LineCount() ? FLinePages[Line] : nullptr;
 }
 
-int TfmMain::CurrentLine() const { return FShownLine; }
+int TfmMain::CurrentLine() const {
+  return FShownLine;
+}
 
 void TfmMain::SelectLine(int Line) {
   if (Line < 0 || Line >= LineCount() || TBusyGuard::Instance().Busy()) return;
@@ -276,8 +284,7 @@ void TfmMain::ShowPage(TPage* Page) {
   }
   if (FCurrentPage) FCurrentPage->hide();
   FCurrentPage = Page;
-  const int Limit =
-      std::max(kListMinWidth, width() - Page->minimumSizeHint().width() - 20);
+  const int Limit = std::max(kListMinWidth, width() - Page->minimumSizeHint().width() - 20);
   FPageList->setMaximumWidth(std::min(std::max(Limit, kListMinWidth), kSplitterLimit));
 }
 
@@ -325,7 +332,8 @@ void TfmMain::ResultChanged(bool Enabled) {
       IDriver& D = Driver().Instance();
       FInput->setText(D.ECRInput());
       FOutput->setText(D.ECROutput());
-      FResult->setText(QStringLiteral("(%1) %2").arg(D.ResultCode()).arg(D.ResultCodeDescription()));
+      FResult->setText(
+          QStringLiteral("(%1) %2").arg(D.ResultCode()).arg(D.ResultCodeDescription()));
       FTime->setText(QString::number(FTimer.isValid() ? FTimer.elapsed() : 0) +
                      QStringLiteral(" ") + Tr("мс"));
       FOperator->setText(QString::number(D.OperatorNumber()));
@@ -370,7 +378,9 @@ void TfmMain::PasswordEdited(const QString& Text) {
   });
 }
 
-void TfmMain::ShowPassword() { FPassword->setText(QString::number(Driver()->Password())); }
+void TfmMain::ShowPassword() {
+  FPassword->setText(QString::number(Driver()->Password()));
+}
 
 void TfmMain::ShowProperties(bool UpdateCurrent) {
   RunGuarded([&] {

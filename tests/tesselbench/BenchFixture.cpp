@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "tesselbench/pages/fmuExPayments.h"
+#include "tesselbench/pages/fmuTestMultiReceipt.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/Page.h"
 
@@ -14,6 +16,8 @@ TBenchTest::TBenchTest() {
 }
 
 TBenchTest::~TBenchTest() {
+  FreeExPaymentsDialogs();
+  TfmTestMultiReceipt::SetRandomFactory(nullptr);
   FreeDriver();
   SetDialogs(nullptr);
   TPageNotifier::Instance().SetOnChange(nullptr);

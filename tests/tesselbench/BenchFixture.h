@@ -3,9 +3,10 @@
 // recording driver installed as the shared one, and dialogs that record what
 // they were asked and answer from a script.
 
+#include <gtest/gtest.h>
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
+#include <QWidget>
 
 #include "support/RecordingDriver.h"
 #include "support/TempDir.h"
@@ -32,11 +33,13 @@ class TRecordingDialogs : public IDialogs {
   }
   QString OpenFileName(QWidget*, const QString&) override { return FileName; }
   QString SaveFileName(QWidget*, const QString&) override { return FileName; }
-  void ShowModal(QWidget*) override {}
+  QStringList Modals;  // object names of the forms shown
+  void ShowModal(QWidget* Form) override { Modals << Form->objectName(); }
 };
 
 // XDG_CONFIG_HOME and XDG_DATA_HOME in a temporary folder, the recording
-// driver as the shared driver, recording dialogs.
+// driver as the shared driver, recording dialogs; the payment dialogs and the
+// generator's random source are the program's own again afterwards.
 class TBenchTest : public ::testing::Test {
  protected:
   TBenchTest();

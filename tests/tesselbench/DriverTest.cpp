@@ -15,10 +15,9 @@ namespace {
 class DriverHelpers : public TBenchTest {
  protected:
   void FontMetrics(int PrintWidth, int CharWidth) {
-    Recorder().ScriptDefault(TMethodId::GetFontMetrics,
-                             {0,
-                              {{TPropertyId::PrintWidth, PrintWidth},
-                               {TPropertyId::CharWidth, CharWidth}}});
+    Recorder().ScriptDefault(
+        TMethodId::GetFontMetrics,
+        {0, {{TPropertyId::PrintWidth, PrintWidth}, {TPropertyId::CharWidth, CharWidth}}});
   }
   // The text of every print call: the one set before it, or the one still
   // standing from an earlier call (a retry sets nothing).

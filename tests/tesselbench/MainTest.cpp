@@ -1,5 +1,7 @@
 // The main window: page list, ShowPage, the button protocol and the result
 // panel, persistence with its fall-backs, the password field, the caption.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -12,8 +14,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "BenchFixture.h"
 #include "driver/ByName.h"
@@ -32,8 +32,7 @@ namespace {
 // A page that counts its life-cycle calls and has one control of each kind.
 class TCountingPage : public TEnginePage {
  public:
-  explicit TCountingPage(const QString& Name)
-      : TEnginePage(Spec(Name)) {}
+  explicit TCountingPage(const QString& Name) : TEnginePage(Spec(Name)) {}
   int Updates = 0;
   int Objects = 0;
   void UpdatePage() override { ++Updates; }
@@ -48,16 +47,23 @@ class TCountingPage : public TEnginePage {
         {"edtText", "Текст:", TControlKind::Edit, QStringLiteral("default")},
         {"memText", "Memo:", TControlKind::Memo, QString()},
         {"edtNumber", "Число:", TControlKind::Spin, 5, 0, 100},
-        {"cbItem", "Выбор:", TControlKind::Combo, 0, 0, 0,
+        {"cbItem",
+         "Выбор:",
+         TControlKind::Combo,
+         0,
+         0,
+         0,
          {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
         {"chbFlag", "Флаг", TControlKind::Check, false},
         {"chbLive", "Живой", TControlKind::Check, false, 0, 0, {}, {}, false},
     };
     S.Buttons = {
         {"btnBeep", "Гудок", {Call(DRIVER_NAME("Beep"))}},
-        {"btnSequence", "Цепочка",
+        {"btnSequence",
+         "Цепочка",
          {Call(DRIVER_NAME("Beep")), Call(DRIVER_NAME("CutCheck")), Call(DRIVER_NAME("Beep"))}},
-        {"btnBadSumm", "Сумма",
+        {"btnBadSumm",
+         "Сумма",
          {Set(DRIVER_NAME("Summ1"), "edtText", TConv::Summ, QStringLiteral("Summ1")),
           Call(DRIVER_NAME("CashIncome"))}},
     };
@@ -105,16 +111,24 @@ class MainWindow : public TBenchTest {
 
 TEST_F(MainWindow, ListsOnlyLinesThatHavePages) {
   auto W = Open();
-  EXPECT_THAT(W->ListLines(), ElementsAre(QString::fromUtf8("  01. Первая"),
-                                          QString::fromUtf8("  02. Вкладки")));
+  EXPECT_THAT(W->ListLines(),
+              ElementsAre(QString::fromUtf8("  01. Первая"), QString::fromUtf8("  02. Вкладки")));
   EXPECT_EQ(Tabs(*W)->Tabs()->tabText(1), QString::fromUtf8("Страница"));
 }
 
 TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   auto W = Open(BenchPageTable());
-  EXPECT_THAT(W->ListLines(), ElementsAre(QString::fromUtf8("  01. Сервис"),
-                                          QString::fromUtf8("  02. Прочее")));
-  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(1));
+  EXPECT_THAT(W->ListLines(),
+              ElementsAre(QString::fromUtf8("  01. Чеки (ФФД 1.0)"),
+                          QString::fromUtf8("  02. Сервис"), QString::fromUtf8("  03. Прочее")));
+  auto* Receipts = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
+  ASSERT_NE(Receipts, nullptr);
+  QStringList Tabs;
+  for (int I = 0; I < Receipts->PageCount(); ++I) Tabs << Receipts->Tabs()->tabText(I);
+  EXPECT_THAT(Tabs,
+              ElementsAre(QString::fromUtf8("Регистрация (устаревш.)"),
+                          QString::fromUtf8("Тестовый чек"), QString::fromUtf8("Тестовые чеки")));
+  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(2));
   ASSERT_NE(Other, nullptr);
   EXPECT_EQ(Other->Tabs()->tabText(0), QString::fromUtf8("ЛУ"));
   EXPECT_EQ(Other->Tabs()->tabText(1), QString::fromUtf8("Связь"));
@@ -144,12 +158,11 @@ TEST_F(MainWindow, ShowingTheCurrentPageCallsNothing) {
 
 TEST_F(MainWindow, ResultPanelShowsTheLastCall) {
   auto W = Open();
-  Recorder().Script(TMethodId::Beep,
-                    {0,
-                     {{TPropertyId::ECRInput, QStringLiteral("13 1E 00 00 00")},
-                      {TPropertyId::ECROutput, QStringLiteral("13 00 1E")},
-                      {TPropertyId::OperatorNumber, 30}},
-                     QString::fromUtf8("Ошибок нет")});
+  Recorder().Script(TMethodId::Beep, {0,
+                                      {{TPropertyId::ECRInput, QStringLiteral("13 1E 00 00 00")},
+                                       {TPropertyId::ECROutput, QStringLiteral("13 00 1E")},
+                                       {TPropertyId::OperatorNumber, 30}},
+                                      QString::fromUtf8("Ошибок нет")});
   First(*W)->Button(QStringLiteral("btnBeep"))->click();
   EXPECT_EQ(W->ResultField()->text(), QString::fromUtf8("(0) Ошибок нет"));
   EXPECT_EQ(W->InputField()->text(), QStringLiteral("13 1E 00 00 00"));
@@ -182,7 +195,8 @@ TEST_F(MainWindow, NoDriverInstalledIsReportedAndTheWindowStillRuns) {
   FreeDriver();
   auto W = Open();
   ASSERT_FALSE(FDialogs.Errors.isEmpty());
-  EXPECT_TRUE(FDialogs.Errors[0].startsWith(QString::fromUtf8("Ошибка создания объекта драйвера: ")));
+  EXPECT_TRUE(
+      FDialogs.Errors[0].startsWith(QString::fromUtf8("Ошибка создания объекта драйвера: ")));
   EXPECT_FALSE(DriverExists());
   EXPECT_EQ(W->windowTitle(), DefaultCaption());
 }
@@ -205,7 +219,7 @@ TEST_F(MainWindow, ControlValuesRoundTrip) {
             QString::fromUtf8("значение"));
   EXPECT_EQ(Stored(QStringLiteral("fmMain.fmTabs.fmTabB.memText")).toString().size(), 4096);
   EXPECT_FALSE(Stored(QStringLiteral("fmMain.fmTabs.fmTabB.chbLive")).isValid());  // tag 1000
-  EXPECT_FALSE(Stored(QStringLiteral("fmMain.edtResult")).isValid());            // read-only
+  EXPECT_FALSE(Stored(QStringLiteral("fmMain.edtResult")).isValid());              // read-only
   EXPECT_EQ(Stored(QStringLiteral("PageIndex")).toInt(), 1);
   EXPECT_EQ(Stored(QStringLiteral("TabIndex")).toInt(), 1);
   EXPECT_TRUE(Stored(QStringLiteral("MPHeigth")).isValid());
@@ -244,7 +258,8 @@ TEST_F(MainWindow, CorruptOrOutOfRangeValuesFallBackToDefaults) {
     EXPECT_EQ(First(*W)->Index(QStringLiteral("cbItem")), 0);
     EXPECT_EQ(First(*W)->IntValue(QStringLiteral("edtNumber")), 5);
     EXPECT_FALSE(First(*W)->Checked(QStringLiteral("chbFlag")));
-    EXPECT_EQ(First(*W)->Text(QStringLiteral("edtText")), QStringLiteral("default"));  // missing key
+    EXPECT_EQ(First(*W)->Text(QStringLiteral("edtText")),
+              QStringLiteral("default"));  // missing key
   }
 }
 
@@ -319,7 +334,7 @@ TEST_F(MainWindow, BusyGuardRefusesOtherHandlersButLetsTheStopButtonThrough) {
     TBusyGuard::Instance().SetStop({Stop}, [&] { Stopped = true; });
     P->RunHandler(P->Button(QStringLiteral("btnBeep")), [&] { ++Nested; });  // refused
     P->RunHandler(Stop, [&] { TBusyGuard::Instance().RequestStop(); });      // let through
-    W->SelectLine(1);  // refused
+    W->SelectLine(1);                                                        // refused
     EXPECT_FALSE(W->close());
   });
   EXPECT_EQ(Nested, 0);

@@ -1,11 +1,11 @@
 // The connection, logical-device and cash-drawer pages on the recording
 // driver: the exact properties and method of each button.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSettings>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "BenchFixture.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
@@ -53,8 +53,7 @@ TEST_F(Pages, ExchangeParametersUseTheDevicesCode) {
   P.SetText(QStringLiteral("edtTCPPortCode"), QStringLiteral("18"));
   EXPECT_TRUE(P.Control(QStringLiteral("edtTCPPortCode"))->isEnabled());
   P.Press(QStringLiteral("btnSetExchangeParam"));
-  EXPECT_EQ(Only(),
-            "SetExchangeParam(Timeout=50, BaudRate=3, TCPPort=4146, PortNumber=128)");
+  EXPECT_EQ(Only(), "SetExchangeParam(Timeout=50, BaudRate=3, TCPPort=4146, PortNumber=128)");
 }
 
 TEST_F(Pages, GetExchangeParamCopiesBackOnlyOnSuccess) {
@@ -62,16 +61,14 @@ TEST_F(Pages, GetExchangeParamCopiesBackOnlyOnSuccess) {
   Select(P, "cbInterface", 2);  // USB
   P.SetText(QStringLiteral("edtTimeout"), QStringLiteral("77"));
   Recorder().Script(TMethodId::GetExchangeParam, 5);
-  Recorder().Script(TMethodId::GetExchangeParam,
-                    {0,
-                     {{TPropertyId::Timeout, 300},
-                      {TPropertyId::BaudRate, 5},
-                      {TPropertyId::TCPPort, 7778}}});
+  Recorder().Script(
+      TMethodId::GetExchangeParam,
+      {0, {{TPropertyId::Timeout, 300}, {TPropertyId::BaudRate, 5}, {TPropertyId::TCPPort, 7778}}});
   P.Press(QStringLiteral("btnGetExchangeParam"));
   EXPECT_EQ(P.IntValue(QStringLiteral("edtTimeout")), 77);  // failure leaves the fields
   P.Press(QStringLiteral("btnGetExchangeParam"));
-  EXPECT_THAT(Recorder().Transcript(), ElementsAre("GetExchangeParam(PortNumber=2)",
-                                                   "GetExchangeParam(PortNumber=2)"));
+  EXPECT_THAT(Recorder().Transcript(),
+              ElementsAre("GetExchangeParam(PortNumber=2)", "GetExchangeParam(PortNumber=2)"));
   EXPECT_EQ(P.IntValue(QStringLiteral("edtTimeout")), 300);
   EXPECT_EQ(P.Index(QStringLiteral("cbBaudRate")), 5);
   EXPECT_EQ(P.IntValue(QStringLiteral("edtTCPPortCode")), 0x12);
@@ -137,11 +134,11 @@ TEST_F(Pages, LogicDeviceButtons) {
   }
   const char* Params =
       "LDName=\"Касса\", LDBaudrate=6, LDComNumber=1, LDComputerName=\"host\", LDTimeout=150";
-  EXPECT_THAT(Recorder().Transcript(),
-              ElementsAre(std::string("AddLD(") + Params + ")", "DeleteLD(LDNumber=2)",
-                          "GetCountLD()", "EnumLD(LDIndex=1)",
-                          std::string("SetParamLD(LDNumber=2, ") + Params + ")",
-                          "GetParamLD(LDNumber=2)", "SetActiveLD(LDNumber=2)", "GetActiveLD()"));
+  EXPECT_THAT(
+      Recorder().Transcript(),
+      ElementsAre(std::string("AddLD(") + Params + ")", "DeleteLD(LDNumber=2)", "GetCountLD()",
+                  "EnumLD(LDIndex=1)", std::string("SetParamLD(LDNumber=2, ") + Params + ")",
+                  "GetParamLD(LDNumber=2)", "SetActiveLD(LDNumber=2)", "GetActiveLD()"));
   EXPECT_EQ(P.Text(QStringLiteral("edtLDCount")), QStringLiteral("4"));
   Recorder().Script(TMethodId::GetParamLD, {1, {{TPropertyId::LDTimeout, 999}}});
   P.Press(QStringLiteral("btnGetParamLD"));

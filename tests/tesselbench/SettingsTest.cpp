@@ -1,8 +1,8 @@
 // The language file and the slip parameter lists.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <gtest/gtest.h>
 
 #include "BenchFixture.h"
 #include "tesselbench/shell/Settings.h"
@@ -54,7 +54,8 @@ TEST_F(BenchSettings, MissingFoldersAreCreatedAndTheChoiceIsWritten) {
 
 TEST_F(BenchSettings, TestParamsKeepTheListsExactly) {
   TTestParams P;
-  P.SlipOpen = {QStringLiteral("1"), QString(), QString::fromUtf8("Строка \"в кавычках\""), QString()};
+  P.SlipOpen = {QStringLiteral("1"), QString(), QString::fromUtf8("Строка \"в кавычках\""),
+                QString()};
   P.SlipClose = {QStringLiteral("a")};
   P.SlipConfigure = {QStringLiteral("b"), QString()};
   P.SlipDiscountCharge = {QStringLiteral("c\tt")};
@@ -104,8 +105,8 @@ TEST_F(BenchSettings, AFailedSaveKeepsTheOldFile) {
   QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   P.SlipOpen = {QStringLiteral("new")};
   const bool Saved = P.Save(Name);
-  QFile::setPermissions(Dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ExeOwner);
+  QFile::setPermissions(Dir,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (Saved) GTEST_SKIP() << "the folder stays writable (running as root)";
   TTestParams Q;
   Q.Load(Name);

@@ -12,10 +12,11 @@ TEST(GetSumm, ReadsDecimalAmountsStrictly) {
     const char* Text;
     qint64 Units;  // 1/10000
   } Cases[] = {
-      {"12", 120000},          {"12,5", 125000},       {"1 234.56", 12345600},
-      {"12.345", 123500},      {"0.004", 0},           {"0.005", 100},
-      {"+7.5", 75000},         {"-3.21", -32100},      {".5", 5000},
-      {"10995116277", 109951162770000},
+      {"12", 120000},         {"12,5", 125000},
+      {"1 234.56", 12345600}, {"12.345", 123500},
+      {"0.004", 0},           {"0.005", 100},
+      {"+7.5", 75000},        {"-3.21", -32100},
+      {".5", 5000},           {"10995116277", 109951162770000},
   };
   for (const auto& Case : Cases) {
     EXPECT_EQ(GetSumm(QString::fromUtf8(Case.Text), QStringLiteral("Summ1")).Units(), Case.Units)
@@ -92,9 +93,9 @@ TEST(HexText, RefusesMalformedInputInsteadOfSendingItCut) {
 }
 
 TEST(SplitPrintText, CutsEveryLineIntoPiecesOfTheWidth) {
-  EXPECT_THAT(SplitPrintText(QStringLiteral("abcdef\n\nxy"), 4),
-              ElementsAre(QStringLiteral("abcd"), QStringLiteral("ef"), QString(),
-                          QStringLiteral("xy")));
+  EXPECT_THAT(
+      SplitPrintText(QStringLiteral("abcdef\n\nxy"), 4),
+      ElementsAre(QStringLiteral("abcd"), QStringLiteral("ef"), QString(), QStringLiteral("xy")));
   EXPECT_THAT(SplitPrintText(QStringLiteral("ab\r\ncd\n"), 10),
               ElementsAre(QStringLiteral("ab"), QStringLiteral("cd")));
   EXPECT_TRUE(SplitPrintText(QString(), 10).isEmpty());

@@ -1,0 +1,42 @@
+#pragma once
+// TfmTestMultiReceipt ("Тестовые чеки"): the receipt generator with its
+// settings, "Начать" and "Прервать", and the counters of the run.
+
+#include <functional>
+#include <memory>
+
+#include "tesselbench/pages/ReceiptGenerator.h"
+#include "tesselbench/shell/PageEngine.h"
+
+class TfmTestMultiReceipt : public TEnginePage {
+  Q_OBJECT
+ public:
+  explicit TfmTestMultiReceipt(QWidget* Parent = nullptr);
+
+  // The page's settings as the generator takes them (may raise EUserError).
+  TTestReceiptParams ReadParams() const;
+  bool Running() const { return FRunning; }
+
+  // "Начать" inside the protocol, and the release of the port lock after it;
+  // "Прервать" only sets the stop flag.
+  void Start();
+  void Unlock();
+  void Stop() { FStop = true; }
+
+  // Where each run's random draws come from (tests put a scripted one in);
+  // null restores the system's.
+  using TRandomFactory = std::function<std::unique_ptr<IRandomSource>()>;
+  static void SetRandomFactory(TRandomFactory Factory);
+
+ protected:
+  // While a run goes on "Начать" stays off and "Прервать" on, whatever
+  // re-enabled the page's buttons; idle, the other way round.
+  void RestoreRunState() override;
+
+ private:
+  void ShowCounters(const TReceiptTestState& State);
+
+  bool FRunning = false;
+  bool FStop = false;
+  std::unique_ptr<TPortLock> FLock;
+};
