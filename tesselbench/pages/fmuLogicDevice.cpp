@@ -100,7 +100,9 @@ TPageSpec LogicDeviceSpec() {
          }
        },
        false,
-       false},
+       false,
+       nullptr,
+       QStringLiteral("edtLDComputerName")},
   };
   return Spec;
 }

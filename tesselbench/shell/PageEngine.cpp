@@ -197,23 +197,30 @@ void TEnginePage::Build() {
       L->setBuddy(W);
       FLabels[C.Name] = L;
     }
+    // Texts and lists take the row's width; numbers and check boxes keep
+    // their own, and the row's end takes the rest.
+    const int Stretch = C.Kind == TControlKind::Check || C.Kind == TControlKind::Spin ? 0 : 1;
+    if (C.Kind == TControlKind::Spin) W->setMinimumWidth(W->fontMetrics().averageCharWidth() * 12);
     if (C.Beside && Row) {
       if (L) Row->addWidget(L);
-      Row->addWidget(W, C.Kind == TControlKind::Check ? 0 : 1);
+      Row->addWidget(W, Stretch);
+      FRows[C.Name] = Row;
       continue;
     }
+    if (Row) Row->addStretch(0);
     Row = new QHBoxLayout();
     if (C.Kind == TControlKind::Check) {
       Row->addWidget(W);
-      Row->addStretch(1);
       Grid->addLayout(Row, Rows, 0, 1, 2);
     } else {
       if (L) Grid->addWidget(L, Rows, 0);
-      Row->addWidget(W, 1);
+      Row->addWidget(W, Stretch);
       Grid->addLayout(Row, Rows, 1);
     }
+    FRows[C.Name] = Row;
     ++Rows;
   }
+  if (Row) Row->addStretch(0);
   Column->addStretch(1);
 
   auto* Buttons = new QGridLayout();
@@ -230,8 +237,13 @@ void TEnginePage::Build() {
     auto* Button = new QPushButton(Tr(B.Caption), this);
     Button->setObjectName(B.Name);
     connect(Button, &QPushButton::clicked, this, [this, &B, Button] { RunButtonSpec(B, Button); });
-    Buttons->addWidget(Button, Index / Columns, Index % Columns);
     FButtons[B.Name] = Button;
+    if (const auto Row = FRows.find(B.NextTo); !B.NextTo.isEmpty() && Row != FRows.end()) {
+      // Before the stretch that ends the row.
+      Row->second->insertWidget(Row->second->count() - 1, Button);
+      continue;
+    }
+    Buttons->addWidget(Button, Index / Columns, Index % Columns);
     ++Index;
   }
   if (FSpec.ButtonsBelow) {

@@ -15,6 +15,7 @@
 #include "tesselbench/shell/Page.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -135,6 +136,9 @@ struct TButtonSpec {
   // Run once the protocol has ended and the result panel shows the outcome,
   // whatever happened (releasing what the handler took, such as a port lock).
   std::function<void(TEnginePage&)> After = nullptr;
+  // Placed at the end of this control's row ("..." beside a field) instead
+  // of among the page's buttons.
+  QString NextTo = {};
 };
 
 struct TPageSpec {
@@ -203,5 +207,6 @@ class TEnginePage : public TPage {
   std::map<QString, QWidget*> FControls;
   std::map<QString, QLabel*> FLabels;
   std::map<QString, QPushButton*> FButtons;
+  std::map<QString, QHBoxLayout*> FRows;  // the row of each control
   bool FBuilt = false;
 };

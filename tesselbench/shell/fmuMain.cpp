@@ -153,6 +153,10 @@ void TfmMain::BuildWindow() {
   FPageList->setObjectName(QStringLiteral("lbPages"));
   FPageList->setMinimumWidth(kListMinWidth);
   FPageList->setMaximumWidth(kListMaxWidth);
+  // A caption wider than the list ends in an ellipsis (its full text is the
+  // line's tool tip) instead of scrolling the whole list sideways.
+  FPageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FPageList->setTextElideMode(Qt::ElideRight);
   FSite = new QWidget(FSplitter);
   FSite->setObjectName(QStringLiteral("pnlPage"));
   auto* SiteLayout = new QVBoxLayout(FSite);
@@ -219,7 +223,7 @@ void TfmMain::BuildWindow() {
   Grid->addWidget(Close, 2, 4);
   Layout->addWidget(Panel);
   setCentralWidget(Central);
-  resize(1000, 700);
+  resize(1180, 760);
 }
 
 void TfmMain::RegisterPages(const TPageTable& Table) {
@@ -242,6 +246,7 @@ void TfmMain::RegisterPages(const TPageTable& Table) {
     FLinePages.push_back(LinePage);
     FPageList->addItem(QString::asprintf("  %.2d. ", static_cast<int>(FLinePages.size())) +
                        Tr(Line.Caption));
+    FPageList->item(FPageList->count() - 1)->setToolTip(Tr(Line.Caption));
   }
 }
 
