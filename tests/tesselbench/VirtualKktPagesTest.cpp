@@ -4,11 +4,13 @@
 // the generator inside a receipt.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 
 #include "BenchFixture.h"
+#include "common/text/Crc.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
 #include "tessel/vkkt/Device.h"
@@ -31,13 +33,13 @@ namespace {
 class TWatchedKkt : public tessel::IKktDevice {
  public:
   std::string Execute(const std::string& Command) override {
-    if (OnCommand && !Command.empty()) OnCommand(static_cast<std::uint8_t>(Command[0]));
+    if (OnCommand && !Command.empty()) OnCommand(Command);
     const QByteArray Answer =
         Device.Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));
     return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
   }
   vkkt::TDevice Device;
-  std::function<void(std::uint8_t Code)> OnCommand;
+  std::function<void(const std::string& Command)> OnCommand;
 };
 
 class VirtualKkt : public TBenchTest {
@@ -65,6 +67,31 @@ class VirtualKkt : public TBenchTest {
     P.Press(QString::fromLatin1(Button));
     EXPECT_EQ(Driver()->ResultCode(), Code)
         << Button << ": " << Driver()->ResultCodeDescription().toStdString();
+  }
+
+  // Registers the device's FN, so that receipts and reports become its documents.
+  void Fiscalize() {
+    for (const auto& [Field, Text] :
+         std::vector<std::pair<int, const char*>>{{7, "ООО Ромашка"},
+                                                  {8, "Иванова А. А."},
+                                                  {9, "г. Москва, ул. Тверская, 1"},
+                                                  {10, "ООО ОФД"},
+                                                  {12, "7704211201"}}) {
+      ASSERT_EQ(Device().WriteTable(30, 18, 1, Field, QString::fromUtf8(Text)), 0) << Field;
+    }
+    vkkt::TRegistrationData Data;
+    Data.INN = QStringLiteral("7700000000");
+    const QByteArray Check = (QStringLiteral("0000000001") + Data.INN.rightJustified(12, '0') +
+                              Device().Identity().SerialNumber.rightJustified(20, '0'))
+                                 .toLatin1();
+    Data.RegistrationNumber =
+        QStringLiteral("0000000001") +
+        QString::number(varkon::Crc16Ccitt(std::string_view(Check.constData(), Check.size())))
+            .rightJustified(6, '0');
+    Data.TaxSystems = 0x01;
+    Data.WorkMode = 0x08;
+    vkkt::TDocumentResult Document;
+    ASSERT_EQ(Device().FNBuildRegistration(30, Data, false, Document), 0);
   }
 
   // A line on the tape, whatever its alignment and column gaps.
@@ -214,7 +241,8 @@ TEST_F(VirtualKkt, AStopInsideAReceiptLeavesNoReceiptOpen) {
   TfmTestMultiReceipt P;
   P.SetText(QStringLiteral("edtOperationCount"), QStringLiteral("3"));
   std::vector<std::uint8_t> Commands;
-  Kkt->OnCommand = [&](std::uint8_t Code) {
+  Kkt->OnCommand = [&](const std::string& Command) {
+    const auto Code = static_cast<std::uint8_t>(Command[0]);
     Commands.push_back(Code);
     if (Code == 0x8A) P.Button(QStringLiteral("btnStop"))->click();  // OpenCheck
   };
@@ -226,4 +254,34 @@ TEST_F(VirtualKkt, AStopInsideAReceiptLeavesNoReceiptOpen) {
   EXPECT_EQ(Commands[Commands.size() - 1], 0x88);  // the cancel, the port unlocked after it
   EXPECT_TRUE(P.Button(QStringLiteral("btnStart"))->isEnabled());
   EXPECT_FALSE(P.Button(QStringLiteral("btnStop"))->isEnabled());
+}
+
+// The generator against the device: shifts closed with their reports, the
+// documents found again by the numbers the device gives.
+TEST_F(VirtualKkt, TheGeneratorRunsShiftsOnTheDevice) {
+  TfmTestMultiReceipt P;
+  P.SetText(QStringLiteral("edtReceiptCount"), QStringLiteral("2"));
+  P.SetText(QStringLiteral("edtOperationCount"), QStringLiteral("2"));
+  P.SetText(QStringLiteral("edtDayCount"), QStringLiteral("2"));
+  qobject_cast<QCheckBox*>(P.Control(QStringLiteral("chbCloseDay")))->setChecked(true);
+  qobject_cast<QCheckBox*>(P.Control(QStringLiteral("chbRequestDocument")))->setChecked(true);
+  Fiscalize();
+  std::vector<int> Found;  // the documents the generator looks up
+  Kkt->OnCommand = [&](const std::string& Command) {
+    if (Command.size() >= 10 && Command.substr(0, 2) == "\xFF\x30") {
+      Found.push_back(static_cast<std::uint8_t>(Command[6]) | static_cast<std::uint8_t>(Command[7])
+                                                                  << 8);
+    }
+  };
+  P.Press(QStringLiteral("btnStart"));
+  Kkt->OnCommand = nullptr;
+  EXPECT_EQ(Driver()->ResultCode(), 0) << Driver()->ResultCodeDescription().toStdString();
+  EXPECT_EQ(P.Text(QStringLiteral("edtDays")), QStringLiteral("2"));
+  EXPECT_EQ(P.Text(QStringLiteral("edtReceipts")), QStringLiteral("4"));
+  EXPECT_EQ(Device().ECRMode(), vkkt::kModeShiftClosed);
+  // Registration 1; each shift: its opening, two receipts, its closing.
+  EXPECT_THAT(Found, ElementsAre(3, 4, 7, 8));
+  ASSERT_NE(Device().FN().Last(), nullptr);
+  EXPECT_EQ(Device().FN().Last()->Number, 9u);
+  EXPECT_TRUE(FDialogs.Errors.isEmpty());
 }
