@@ -730,7 +730,7 @@ std::vector<TCommandDef> BuildTable() {
                true,
                {UInt("DocumentNumber", 4, {P::DocumentNumber})},
                {UInt("DocumentType", 1, {P::DocumentType}),
-                UInt("DataLength", 2, {P::DataLength}, "bytes of the document's TLV items")},
+                UInt("DataLength", 4, {P::DataLength}, "bytes of the document's TLV items")},
                {M::FNRequestFiscalDocumentTLV},
                "Starts reading a document's items."});
   T.push_back(
