@@ -59,3 +59,13 @@ std::string TIniFile::Read(const std::string& Section, const std::string& Key,
   const auto it = FValues.find(KeyOf(Section, Key));
   return it == FValues.end() ? Default : it->second;
 }
+
+std::map<std::string, std::string> TIniFile::Section(const std::string& Name) const {
+  std::map<std::string, std::string> result;
+  const std::string prefix = KeyOf(Name, {});
+  for (auto it = FValues.lower_bound(prefix); it != FValues.end(); ++it) {
+    if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+    result[it->first.substr(prefix.size())] = it->second;
+  }
+  return result;
+}

@@ -15,6 +15,8 @@ class TIniFile {
   bool Has(const std::string& Section, const std::string& Key) const;
   std::string Read(const std::string& Section, const std::string& Key,
                    const std::string& Default = {}) const;
+  // Every key of the section (in lower case) with its value.
+  std::map<std::string, std::string> Section(const std::string& Name) const;
 
  private:
   std::map<std::string, std::string> FValues;  // "section\nkey" in lower case -> value
