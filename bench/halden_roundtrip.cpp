@@ -42,7 +42,7 @@
 #include "common/text/Hex.h"
 #include "halden/link/ComPort.h"
 #include "halden/link/PrinterProtocol.h"
-#include "halden/server/JsonRpcClient.h"
+#include "halden/client/JsonRpcClient.h"
 #include "halden/server/TcpServer.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "BusyPort.h"
 #include "common/text/Intl.h"
-#include "halden/server/JsonRpcClient.h"
+#include "halden/client/JsonRpcClient.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "halden/main/Dialogs.h"
 #include "halden/main/TcpListener.h"
 #include "halden/main/fmuMain.h"
-#include "halden/server/JsonRpcClient.h"
+#include "halden/client/JsonRpcClient.h"
 #include "halden/server/Settings.h"
 #include "support/PtyDevice.h"
 #include "support/TempDir.h"

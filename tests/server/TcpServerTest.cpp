@@ -20,7 +20,7 @@
 #include "Wait.h"
 #include "common/text/Hex.h"
 #include "halden/server/Halden.h"
-#include "halden/server/JsonRpcClient.h"
+#include "halden/client/JsonRpcClient.h"
 #include "halden/server/PrinterPorts.h"
 #include "halden/server/TcpServer.h"
 #include "support/PtyDevice.h"

@@ -18,7 +18,7 @@
 
 #include "Wait.h"
 #include "halden/server/Halden.h"
-#include "halden/server/JsonRpcClient.h"
+#include "halden/client/JsonRpcClient.h"
 #include "halden/server/TcpServer.h"
 
 namespace {

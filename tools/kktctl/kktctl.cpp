@@ -13,7 +13,6 @@
 
 #include <unistd.h>
 
-#include <QJsonObject>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -28,10 +27,11 @@
 #include "common/logging/LogFile.h"
 #include "common/text/Hex.h"
 #include "common/text/Intl.h"
+#include "halden/client/HaldenClient.h"
+#include "halden/client/TcpConnect.h"
 #include "halden/link/ComPort.h"
 #include "halden/link/Link.h"
 #include "halden/link/ProtocolFactory.h"
-#include "halden/server/JsonRpcClient.h"
 
 namespace {
 
@@ -78,34 +78,6 @@ std::optional<int> ParseInt(const std::string& text) {
   }
 }
 
-// Splits HOST[:PORT] ("[ADDRESS]:PORT" for an IPv6 address; an IPv6 address
-// without brackets has no port).
-bool ParseServer(TSendArgs& Args) {
-  std::string host = Args.Server;
-  std::string port;
-  if (!host.empty() && host[0] == '[') {
-    const std::size_t close = host.find(']');
-    if (close == std::string::npos) return false;
-    const std::string rest = host.substr(close + 1);
-    if (!rest.empty() && (rest[0] != ':' || rest.size() == 1)) return false;
-    if (!rest.empty()) port = rest.substr(1);
-    host = host.substr(1, close - 1);
-  } else if (std::count(host.begin(), host.end(), ':') == 1) {
-    const std::size_t colon = host.find(':');
-    port = host.substr(colon + 1);
-    host = host.substr(0, colon);
-    if (port.empty()) return false;
-  }
-  if (host.empty()) return false;
-  if (!port.empty()) {
-    const auto number = ParseInt(port);
-    if (!number || *number < 1 || *number > 65535) return false;
-    Args.ServerPort = *number;
-  }
-  Args.ServerHost = host;
-  return true;
-}
-
 // Reads the arguments after "send"; prints what is wrong and returns nothing
 // on a bad argument.
 std::optional<TSendArgs> ParseSend(const std::vector<std::string>& args) {
@@ -149,7 +121,7 @@ std::optional<TSendArgs> ParseSend(const std::vector<std::string>& args) {
         return std::nullopt;
       }
       out.Server = args[++i];
-      if (!ParseServer(out)) {
+      if (!ParseHostPort(out.Server, out.ServerHost, out.ServerPort)) {
         std::fprintf(stderr,
                      _("kktctl: --server: нужно ХОСТ или ХОСТ:ПОРТ (ПОРТ от 1 до 65535): %s\n"),
                      out.Server.c_str());
@@ -215,85 +187,44 @@ int Send(const TSendArgs& args) {
   }
 }
 
-std::string ComputerName() {
-  char name[HOST_NAME_MAX + 1] = {};
-  if (gethostname(name, sizeof(name) - 1) != 0) return {};
-  const std::string result(name);
-  return result.substr(0, result.find('.'));
-}
-
 // The same command through Halden: a server object of our own that connects,
 // opens and locks the port, sends, and unlocks, closes and goes again.
 int SendThroughServer(const TSendArgs& args) {
-  if (!varkon::HexDecodePairs(args.Hex)) return Fail(E_UNKNOWN, _(S_BADDATAFORMAT));
+  const auto block = varkon::HexDecodePairs(args.Hex);
+  if (!block) return Fail(E_UNKNOWN, _(S_BADDATAFORMAT));
   const auto noServer = [&](const std::string& reason) {
     char text[1024];
     std::snprintf(text, sizeof(text), _("Нет связи с сервером %s: %s"), args.Server.c_str(),
                   reason.c_str());
     return Fail(E_NOCONNECTION, text);
   };
-  std::unique_ptr<TJsonRpcClient> rpc;
   try {
-    rpc = std::make_unique<TJsonRpcClient>(args.ServerHost, args.ServerPort);
-  } catch (const EJsonRpcConnection& e) {
-    return noServer(e.what());
-  }
-  // A command may take its time and its retries on the line; a server that
-  // stays silent far longer is gone.
-  rpc->SetTimeout(static_cast<int>(std::min<long long>(
-      INT_MAX, std::max(args.CmdTimeout, 0) + 4LL * std::max(args.Timeout, 0) + 60000)));
-  int object = 0;
-  const auto call = [&](const std::string& method, QJsonObject params = {}) {
-    params.insert("object", object);
-    return rpc->Call(method, params);
-  };
-  // A member that returns a code; a failure ends the command with it and
-  // the object's ResultDescription.
-  struct TFailed {
-    int Code;
-  };
-  const auto check = [&](int code) {
-    if (code == 0) return;
-    const std::string text = call("ResultDescription").value("Value").toString().toStdString();
-    Fail(code, text);
-    throw TFailed{code};
-  };
-  try {
-    object = rpc->Call("Create", {{"class", "HaldenLib.Halden"}}).value("object").toInt();
-    try {
-      check(call("Connect", {{"AAppPID", static_cast<int>(getpid())},
-                             {"AAppName", "kktctl"},
-                             {"ACompName", QString::fromStdString(ComputerName())}})
-                .value("Value")
-                .toInt());
-      if (args.ProtocolGiven) call("ProtocolType", {{"Value", args.Protocol}});
-      check(call("OpenPort",
-                 {{"PortNumber", args.Port}, {"BaudRate", args.Baud}, {"Timeout", args.Timeout}})
-                .value("Value")
-                .toInt());
-      check(call("LockPort", {{"PortNumber", args.Port}}).value("Value").toInt());
-      const QJsonObject sent = call("SendData", {{"CmdTimeout", args.CmdTimeout},
-                                                 {"TxData", QString::fromStdString(args.Hex)}});
-      const int code = sent.value("ResultCode").toInt();
-      // Below 0 the command failed; otherwise it is the device's error byte.
-      if (code < 0) check(code);
-      if (args.Raw) {
-        std::printf("tx: %s\n", call("RawTxData").value("Value").toString().toUtf8().constData());
-        std::printf("rx: %s\n", call("RawAnswer").value("Value").toString().toUtf8().constData());
-      }
-      std::printf("answer: %s\n", sent.value("Value").toString().toUtf8().constData());
-      std::printf("result: %d\n", code);
-      check(call("UnlockPort").value("Value").toInt());
-      check(call("ClosePort").value("Value").toInt());
-    } catch (const TFailed&) {
-      try {
-        call("Release");  // unlocks and closes what this object still holds
-      } catch (const std::exception&) {
-        // The connection's end releases it all the same.
-      }
-      return 1;
+    THaldenClient halden(args.ServerHost, args.ServerPort);
+    // A command may take its time and its retries on the line; a server that
+    // stays silent far longer is gone.
+    halden.SetTimeout(static_cast<int>(std::min<long long>(
+        INT_MAX, std::max(args.CmdTimeout, 0) + 4LL * std::max(args.Timeout, 0) + 60000)));
+    // A member that returns a code: a failure ends the command with it and
+    // the object's ResultDescription (releasing the object, which unlocks and
+    // closes what it still holds).
+    const auto failed = [&](int code) {
+      return code != 0 && Fail(code, halden.ResultDescription()) != 0;
+    };
+    if (failed(halden.Connect(static_cast<int>(getpid()), "kktctl", LocalComputerName()))) return 1;
+    if (args.ProtocolGiven) halden.SetProtocolType(args.Protocol);
+    if (failed(halden.OpenPort(args.Port, args.Baud, args.Timeout))) return 1;
+    if (failed(halden.LockPort(args.Port))) return 1;
+    const auto sent = halden.SendData(args.CmdTimeout, varkon::HexLower(*block));
+    // Below 0 the command failed; otherwise it is the device's error byte.
+    if (sent.ResultCode < 0 && failed(sent.ResultCode)) return 1;
+    if (args.Raw) {
+      std::printf("tx: %s\n", halden.RawTxData().c_str());
+      std::printf("rx: %s\n", halden.RawAnswer().c_str());
     }
-    call("Release");
+    std::printf("answer: %s\n", sent.Answer.c_str());
+    std::printf("result: %d\n", sent.ResultCode);
+    if (failed(halden.UnlockPort()) || failed(halden.ClosePort())) return 1;
+    halden.Release();
     return 0;
   } catch (const EJsonRpcError& e) {
     return Fail(e.Code(), e.what());

@@ -1,7 +1,8 @@
 #pragma once
-// A client of Halden's TCP dispatcher: one connection, one request line at a
-// time, each waiting for its response line. Used by kktctl, the benchmark and
-// the tests; blocking, from any one thread.
+// A client of Halden's TCP dispatcher (docs/halden-protocol.md): one
+// connection, one request line at a time, each waiting for its response line.
+// Used through THaldenClient by kktctl and the driver, directly by the
+// benchmark and the tests; blocking, from any one thread.
 
 #include <QJsonObject>
 #include <optional>
@@ -26,8 +27,9 @@ class EJsonRpcConnection : public std::runtime_error {
 
 class TJsonRpcClient {
  public:
-  // Connects to Host (a name or an address) at Port.
-  TJsonRpcClient(const std::string& Host, int Port);
+  // Connects to Host (a name or an address) at Port, within ConnectTimeoutMs
+  // (below 0: the system's own limit).
+  TJsonRpcClient(const std::string& Host, int Port, int ConnectTimeoutMs = -1);
   ~TJsonRpcClient();
   TJsonRpcClient(const TJsonRpcClient&) = delete;
   TJsonRpcClient& operator=(const TJsonRpcClient&) = delete;

@@ -1,8 +1,5 @@
-#include "halden/server/JsonRpcClient.h"
+#include "halden/client/JsonRpcClient.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "halden/client/TcpConnect.h"
 
 namespace {
 
@@ -21,31 +20,12 @@ std::string SystemError(int Error) {
 
 }  // namespace
 
-TJsonRpcClient::TJsonRpcClient(const std::string& Host, int Port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int resolved = getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &found);
-  if (resolved != 0) throw EJsonRpcConnection(gai_strerror(resolved));
-  int error = 0;
-  for (addrinfo* a = found; a; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) {
-      error = errno;
-      continue;
-    }
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-      FFd = fd;
-      break;
-    }
-    error = errno;
-    ::close(fd);
+TJsonRpcClient::TJsonRpcClient(const std::string& Host, int Port, int ConnectTimeoutMs) {
+  try {
+    FFd = ConnectTcp(Host, Port, ConnectTimeoutMs);
+  } catch (const ETcpConnectError& e) {
+    throw EJsonRpcConnection(e.what());
   }
-  freeaddrinfo(found);
-  if (FFd < 0) throw EJsonRpcConnection(SystemError(error));
-  const int on = 1;
-  setsockopt(FFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 }
 
 TJsonRpcClient::~TJsonRpcClient() {
