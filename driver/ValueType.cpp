@@ -1,5 +1,7 @@
 #include "driver/ValueType.h"
 
+#include <cctype>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -191,4 +193,66 @@ QString ValueToText(const QVariant& Value) {
     return QString::fromLatin1(Value.toByteArray().toHex(' ').toUpper());
   if (IsFloating(Value)) return QString::number(Value.toDouble(), 'g', 17);
   return Value.toString();
+}
+
+std::optional<QVariant> ValueFromText(TValueType Type, const QString& Text) {
+  bool Ok = false;
+  switch (Type) {
+    case TValueType::Int: {
+      const int V = Text.toInt(&Ok, 10);
+      if (!Ok || Text.trimmed() != Text) return std::nullopt;
+      return QVariant::fromValue(V);
+    }
+    case TValueType::Int64: {
+      const qint64 V = Text.toLongLong(&Ok, 10);
+      if (!Ok || Text.trimmed() != Text) return std::nullopt;
+      return QVariant::fromValue(V);
+    }
+    case TValueType::Bool:
+      if (Text == QLatin1String("true") || Text == QLatin1String("1")) return QVariant(true);
+      if (Text == QLatin1String("false") || Text == QLatin1String("0")) return QVariant(false);
+      return std::nullopt;
+    case TValueType::Text:
+    case TValueType::Variant:
+      return QVariant::fromValue(Text);
+    case TValueType::Money: {
+      const auto M = TMoney::FromText(Text);
+      if (!M) return std::nullopt;
+      return QVariant::fromValue(*M);
+    }
+    case TValueType::Double: {
+      const double V = Text.toDouble(&Ok);  // the C locale: a point, never a comma
+      if (!Ok || !std::isfinite(V) || Text.trimmed() != Text) return std::nullopt;
+      return QVariant::fromValue(V);
+    }
+    case TValueType::Date: {
+      QDate D = QDate::fromString(Text, Qt::ISODate);
+      if (!D.isValid()) D = QDate::fromString(Text, QStringLiteral("dd.MM.yyyy"));
+      if (!D.isValid()) return std::nullopt;
+      return QVariant::fromValue(D);
+    }
+    case TValueType::Time: {
+      const QTime T = QTime::fromString(Text, Qt::ISODateWithMs);
+      if (!T.isValid()) return std::nullopt;
+      return QVariant::fromValue(T);
+    }
+    case TValueType::DateTime: {
+      QString Iso = Text;
+      if (Iso.size() > 10 && Iso[10] == QLatin1Char(' ')) Iso[10] = QLatin1Char('T');
+      const QDateTime T = QDateTime::fromString(Iso, Qt::ISODateWithMs);
+      if (!T.isValid()) return std::nullopt;
+      return QVariant::fromValue(T);
+    }
+    case TValueType::Bytes: {
+      QString Hex = Text;
+      Hex.remove(QLatin1Char(' '));
+      if (Hex.size() % 2 != 0) return std::nullopt;
+      for (const QChar C : Hex) {
+        if (!std::isxdigit(static_cast<unsigned char>(C.toLatin1())) || C.unicode() > 0x7F)
+          return std::nullopt;
+      }
+      return QVariant::fromValue(QByteArray::fromHex(Hex.toLatin1()));
+    }
+  }
+  return std::nullopt;
 }

@@ -58,6 +58,20 @@ QString VariantTypeName(const QVariant& Value);
 // in ISO form, bytes as upper-case hexadecimal pairs separated by blanks.
 QString ValueToText(const QVariant& Value);
 
+// A value of the type read from a text as ValueToText writes it (and as
+// people type it in a script), or none when the text does not fit:
+//   Int, Int64  a whole number in decimal, within range ("-5", "42")
+//   Bool        true, false, 1 or 0
+//   Text        the text itself
+//   Money       as TMoney::FromText ("12.34")
+//   Double      a decimal number with a point ("0.5", "-3", "1e3")
+//   Date        2026-01-15 or 15.01.2026
+//   Time        10:00, 10:00:00 (ISO, milliseconds allowed)
+//   DateTime    2026-01-15T10:00:00 (a blank for the T allowed)
+//   Bytes       hexadecimal pairs, blanks allowed between them ("01 A0", "01a0")
+//   Variant     the text
+std::optional<QVariant> ValueFromText(TValueType Type, const QString& Text);
+
 // The C++ type of each property type, and the conversions the generated
 // accessors use.
 template <TValueType K>
