@@ -1,6 +1,6 @@
 // The methods the stand-in driver carries out itself, without a command of
 // their own: the logical devices, waiting for the connection and for the
-// receipt to close, and the port lock.
+// receipt to close. (The port lock belongs to the transports: Tessel.cpp.)
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -124,11 +124,4 @@ int TTessel::RunWaitForCheckClose() {
     if (Deadline.hasExpired()) return FinishCode(err::kReceiptOpen);
     QThread::msleep(kWaitStepMs);
   }
-}
-
-// A device the driver reaches alone (the in-process one) is held by the
-// connection itself: locking and unlocking only need the connection.
-int TTessel::RunPortLock() {
-  if (const int Code = EnsureOpen()) return Code;
-  return FinishCode(kResultOk);
 }

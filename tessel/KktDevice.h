@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessel {
 
@@ -21,6 +22,9 @@ class IKktDevice {
   // through ExecuteInProcess are serialised; the device needs no lock of its
   // own for them.
   virtual std::string Execute(const std::string& Command) = 0;
+  // The lines printed since the last call, in order, in UTF-8: the paper
+  // tape as it comes out (kktsim shows it). None for a device without one.
+  virtual std::vector<std::string> TakePrinted() { return {}; }
 };
 using PKktDevice = std::shared_ptr<IKktDevice>;
 using TKktDeviceFactory = std::function<PKktDevice()>;

@@ -3,10 +3,15 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
+
+#include "common/config/PortMap.h"
 #include "common/text/Hex.h"
 #include "common/text/Intl.h"
 #include "driver/DriverFactory.h"
 #include "driver/ResultCodes.h"
+#include "halden/client/HaldenClient.h"
+#include "halden/client/TcpConnect.h"
 #include "halden/link/Link.h"
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
@@ -25,7 +30,9 @@ QString HexText(const std::string& Bytes) {
   return QString::fromStdString(varkon::HexSpaced(Bytes));
 }
 
-QString ModeDescription(int Mode) {
+}  // namespace
+
+QString TesselModeDescription(int Mode) {
   switch (Mode) {
     case 2:
       return Tr("Смена открыта");
@@ -38,6 +45,16 @@ QString ModeDescription(int Mode) {
     default:
       return Tr("Режим %1").arg(Mode);
   }
+}
+
+namespace {
+
+// ECRMode while a receipt is open.
+constexpr int kModeReceiptOpen = 8;
+
+// ConnectionType 1 and 2: a port of a Halden server.
+bool IsHaldenType(int Type) {
+  return Type == 1 || Type == 2;
 }
 
 // The printer sub-modes of the status answers.
@@ -87,6 +104,8 @@ QString TesselResultDescription(int Code) {
       return Tr("Логическое устройство не найдено");
     case kResultSettingsNotSaved:
       return Tr("Не удаётся сохранить настройки драйвера");
+    case kResultDeviceNotFound:
+      return Tr("Устройство не найдено");
     default:
       break;
   }
@@ -128,7 +147,24 @@ int TTessel::DoCall(TMethodId Id) {
     case TMethodId::Connect:
       return RunConnect();
     case TMethodId::Disconnect:
+    case TMethodId::ServerDisconnect:
       return RunDisconnect();
+    case TMethodId::LockPort:
+      return RunLockPort(true);
+    case TMethodId::UnlockPort:
+      return RunLockPort(false);
+    case TMethodId::AdminUnlockPort:
+      return RunAdminUnlock(false);
+    case TMethodId::AdminUnlockPorts:
+      return RunAdminUnlock(true);
+    case TMethodId::ServerConnect:
+      return RunServerConnect();
+    case TMethodId::FindDevice:
+      return RunFindDevice();
+    case TMethodId::WaitConnection:
+      return RunWaitConnection();
+    case TMethodId::WaitForCheckClose:
+      return RunWaitForCheckClose();
     case TMethodId::ExchangeBytes:
       return RunExchangeBytes();
     case TMethodId::WaitForPrinting:
@@ -147,13 +183,6 @@ int TTessel::DoCall(TMethodId Id) {
     case TMethodId::SetActiveLD:
     case TMethodId::GetActiveLD:
       return RunLogicalDevice(Id);
-    case TMethodId::WaitConnection:
-      return RunWaitConnection();
-    case TMethodId::WaitForCheckClose:
-      return RunWaitForCheckClose();
-    case TMethodId::LockPort:
-    case TMethodId::UnlockPort:
-      return RunPortLock();
     default:
       break;
   }
@@ -164,32 +193,145 @@ int TTessel::DoCall(TMethodId Id) {
   return RunCommand(*Command, Password);
 }
 
+TLinkSettings TTessel::LinkSettings() const {
+  if (FProbe) return *FProbe;
+  TLinkSettings S;
+  S.ConnectionType = Stored(P::ConnectionType).toInt();
+  const auto Int = [this](TPropertyId Id) { return Stored(Id).toInt(); };
+  const auto Link = [&] {
+    S.ComNumber = Int(P::ComNumber);
+    S.BaudRate = Int(P::BaudRate);
+    S.Timeout = Int(P::Timeout);
+    S.ProtocolType = Int(P::ProtocolType);
+  };
+  const auto Search = [&] {
+    S.SearchTimeout = std::max(Int(P::SearchTimeout), 0);
+    S.MaxCommandSendCount = std::max(Int(P::MaxCommandSendCount), 0);
+    S.MaxAnswerReadCount = std::max(Int(P::MaxAnswerReadCount), 0);
+  };
+  // "HOST[:PORT]"; a text that does not parse goes as it is, and the
+  // connection says what is wrong with it.
+  const auto HostPort = [&](const QString& Text, int DefaultPort) {
+    S.Host = Text.trimmed().toStdString();
+    S.Port = DefaultPort;
+    std::string Host;
+    int Port = DefaultPort;
+    if (ParseHostPort(S.Host, Host, Port)) {
+      S.Host = Host;
+      S.Port = Port;
+    }
+    S.ConnectTimeout = std::max(Int(P::TCPConnectionTimeout), 0);
+  };
+  switch (S.ConnectionType) {
+    case 0:
+      Link();
+      Search();
+      break;
+    case 1:
+    case 2:
+      Link();
+      HostPort(Stored(P::ComputerName).toString(), THaldenClient::kDefaultPort);
+      break;
+    case 6:
+      S.Timeout = Int(P::Timeout);
+      Search();
+      HostPort(Stored(P::UseIPAddress).toBool() ? Stored(P::IPAddress).toString()
+                                                : Stored(P::ComputerName).toString(),
+               Int(P::TCPPort));
+      break;
+    default:
+      break;
+  }
+  return S;
+}
+
 int TTessel::EnsureOpen() {
+  const TLinkSettings Settings = LinkSettings();
+  if (FTransport && !(FLink == Settings)) CloseLink();
   if (FTransport && FTransport->Opened()) return 0;
-  const int Type = Stored(P::ConnectionType).toInt();
-  if (Type != kConnectionInProcess) return FinishCode(kResultConnectionType);
-  FTransport = CreateInProcessTransport();
+  if (!FTransport) {
+    FTransport = CreateTransport(Settings);
+    if (!FTransport) return FinishCode(kResultConnectionType);
+    FLink = Settings;
+    FReceiptReported = false;
+  }
   try {
     FTransport->Open();
   } catch (const EDriverError& E) {
-    FTransport.reset();
-    Store(P::Connected, false);
+    CloseLink();
     return Finish(E.ErrorCode(), QString::fromStdString(E.WideMessage()));
   }
   Store(P::Connected, true);
   return 0;
 }
 
+void TTessel::CloseLink() {
+  if (FTransport) FTransport->Close();
+  FTransport.reset();
+  FReceiptReported = false;
+  Store(P::Connected, false);
+}
+
+void TTessel::DoSetValue(TPropertyId Id, const QVariant& Value) {
+  if (Id != P::Connected) return TStoredDriver::DoSetValue(Id, Value);
+  if (Value.toBool()) {
+    EnsureOpen();
+  } else {
+    CloseLink();
+  }
+}
+
 int TTessel::Send(const std::string& Block, std::string& Answer) {
   Store(P::ECRInput, HexText(Block));
   Store(P::ECROutput, QString());
   try {
-    Answer = FTransport->Exchange(Block, Stored(P::Timeout).toInt());
+    Answer = FTransport->Exchange(Block, std::max(Stored(P::Timeout).toInt(), kCommandTimeMs));
   } catch (const EDriverError& E) {
+    if (!FTransport->Opened()) Store(P::Connected, false);
     return Finish(E.ErrorCode(), QString::fromStdString(E.WideMessage()));
   }
   Store(P::ECROutput, HexText(Answer));
+  if (AnswerResultCode(Answer) == 0) NoteReceipt(Block);
   return 0;
+}
+
+void TTessel::NoteReceipt(const std::string& Block) {
+  if (Block.empty()) return;
+  const auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Block[I]); };
+  const std::uint16_t Code = Byte(0) == 0xFF && Block.size() > 1 ? 0xFF00 | Byte(1) : Byte(0);
+  bool Opens = false;
+  switch (Code) {
+    case cmd::kOpenCheck:
+    case cmd::kSale:
+    case cmd::kBuy:
+    case cmd::kReturnSale:
+    case cmd::kReturnBuy:
+    case cmd::kFNOperation:
+      Opens = true;
+      break;
+    case cmd::kCloseCheck:
+    case cmd::kFNCloseCheckEx:
+    case cmd::kCancelCheck:
+      break;
+    default:
+      return;
+  }
+  if (Opens == FReceiptReported) return;
+  // The password follows the code (little-endian), as Halden's cancel needs it.
+  const std::size_t At = Code > 0xFF ? 2 : 1;
+  std::uint32_t Password = 0;
+  for (std::size_t I = 0; I < 4 && At + I < Block.size(); ++I)
+    Password |= static_cast<std::uint32_t>(Byte(At + I)) << (8 * I);
+  try {
+    if (Opens) {
+      FTransport->ReceiptOpened(static_cast<int>(Password));
+    } else {
+      FTransport->ReceiptClosed();
+    }
+    FReceiptReported = Opens;
+  } catch (const EDriverError&) {
+    // The command itself went through; a link that is gone fails the next one.
+  }
 }
 
 int TTessel::RunCommand(const TCommandDef& Command, int Password) {
@@ -235,7 +377,7 @@ void TTessel::AfterAnswer(const TAnswer& Answer) {
   const auto StoreMode = [this](std::uint64_t Mode) {
     Store(P::ECRMode, static_cast<int>(Mode & 0x0F));
     Store(P::ECRModeStatus, static_cast<int>(Mode >> 4));
-    Store(P::ECRModeDescription, ModeDescription(static_cast<int>(Mode & 0x0F)));
+    Store(P::ECRModeDescription, TesselModeDescription(static_cast<int>(Mode & 0x0F)));
     Store(P::ECRAdvancedModeDescription,
           AdvancedModeDescription(Stored(P::ECRAdvancedMode).toInt()));
   };
@@ -272,23 +414,83 @@ void TTessel::AfterAnswer(const TAnswer& Answer) {
 }
 
 int TTessel::RunConnect() {
-  if (FTransport) FTransport->Close();
-  FTransport.reset();
-  Store(P::Connected, false);
+  CloseLink();
   const int Code = RunCommand(*FindCommand(cmd::kDeviceMetrics), 0);
-  if (Code != 0) {
-    if (FTransport) FTransport->Close();
-    FTransport.reset();
-    Store(P::Connected, false);
-  }
+  if (Code != 0) CloseLink();
   return Code;
 }
 
 int TTessel::RunDisconnect() {
-  if (FTransport) FTransport->Close();
-  FTransport.reset();
-  Store(P::Connected, false);
+  CloseLink();
   return FinishCode(kResultOk);
+}
+
+int TTessel::RunLockPort(bool Lock) {
+  if (!Lock && !(FTransport && FTransport->Opened())) return FinishCode(kResultOk);
+  if (const int Code = EnsureOpen()) return Code;
+  try {
+    if (Lock) {
+      FTransport->LockPort();
+    } else {
+      FTransport->UnlockPort();
+    }
+  } catch (const EDriverError& E) {
+    return Finish(E.ErrorCode(), QString::fromStdString(E.WideMessage()));
+  }
+  return FinishCode(kResultOk);
+}
+
+int TTessel::RunAdminUnlock(bool AllPorts) {
+  // Only a shared port has locks of other clients.
+  if (!IsHaldenType(Stored(P::ConnectionType).toInt())) return FinishCode(kResultOk);
+  if (const int Code = EnsureOpen()) return Code;
+  try {
+    if (AllPorts) {
+      FTransport->AdminUnlockPorts();
+    } else {
+      FTransport->AdminUnlockPort(Stored(P::ComNumber).toInt());
+    }
+  } catch (const EDriverError& E) {
+    return Finish(E.ErrorCode(), QString::fromStdString(E.WideMessage()));
+  }
+  return FinishCode(kResultOk);
+}
+
+int TTessel::RunServerConnect() {
+  if (!IsHaldenType(Stored(P::ConnectionType).toInt())) return FinishCode(kResultConnectionType);
+  if (const int Code = EnsureOpen()) return Code;
+  return FinishCode(kResultOk);
+}
+
+int TTessel::RunFindDevice() {
+  const int Type = Stored(P::ConnectionType).toInt();
+  if (Type == kConnectionInProcess) return RunConnect();
+  if (Type != 0) return FinishCode(kResultConnectionType);
+  // The rates in the order in which devices are most often set up.
+  static constexpr int kRateCodes[] = {6, 1, 7, 8, 9, 5, 3, 2, 4, 0};
+  CloseLink();
+  TLinkSettings Probe = LinkSettings();
+  if (Probe.SearchTimeout <= 0) Probe.SearchTimeout = kFindDeviceTimeout;
+  Probe.MaxCommandSendCount = 1;
+  Probe.MaxAnswerReadCount = 1;
+  const TCommandDef& Metrics = *FindCommand(cmd::kDeviceMetrics);
+  for (const auto& Entry : ReadPortMap()) {
+    Probe.ComNumber = Entry.first;
+    for (const int Rate : kRateCodes) {
+      Probe.BaudRate = Rate;
+      FProbe = Probe;
+      const int Code = RunCommand(Metrics, 0);
+      FProbe.reset();
+      CloseLink();
+      if (Code == E_PORTNOTAVAILABLE || Code == E_PORTBUSY) break;  // the next port
+      if (Code >= 0) {  // a device answered, with whatever error byte
+        Store(P::ComNumber, Probe.ComNumber);
+        Store(P::BaudRate, Rate);
+        return RunConnect();
+      }
+    }
+  }
+  return FinishCode(kResultDeviceNotFound);
 }
 
 int TTessel::RunExchangeBytes() {

@@ -11,14 +11,43 @@
 // driver's own codes below, with its text in ResultCodeDescription.
 //
 // A device method on an instance that is not connected connects first
-// (without the check command of Connect). WaitForPrinting repeats the short
-// status while the printer sub-mode is 4 or 5 (printing), for at most ten
-// times Timeout, and then answers 80. WaitForCheckClose repeats it while a
-// receipt is open (mode 8), for at most ConnectionTimeout, and then answers
-// the device's "receipt open" error; WaitConnection repeats Connect while
-// the link fails, for at most ConnectionTimeout.
+// (without the check command of Connect), with the transport of
+// ConnectionType (tessel/Transport.h). A change of the link's properties
+// takes effect at the next command: the old link is closed and a new one
+// opened. A link that closed itself (a removed device, a lost connection)
+// fails its command with -1 and is opened again by the next one.
+//
+// Connection methods:
+//   Connect        opens the link and asks the device for its metrics.
+//   Disconnect     closes the link (a Halden server object is released).
+//   LockPort, UnlockPort  through Halden its port lock (-18 and the holder's
+//                  details when another client holds it); for the local
+//                  types the port is held exclusively while open, and
+//                  LockPort only opens it.
+//   FindDevice     tries every port of the port map at every baud rate, in
+//                  the order 115200, 4800, 230400, 460800, 921600, 57600,
+//                  19200, 9600, 38400, 2400, with one transmission and one
+//                  answer read each and SearchTimeout (kFindDeviceTimeout
+//                  when not set) as the byte time-out; the first device that
+//                  answers sets ComNumber and BaudRate and is connected.
+//                  The in-process device is always found.
+//   WaitConnection repeats Connect while the link fails, for at most
+//                  ConnectionTimeout (a device that answers, even with an
+//                  error, has been reached).
+//   WaitForCheckClose  repeats the short status while a receipt is open
+//                  (mode 8), for at most ConnectionTimeout, and then answers
+//                  the device's "receipt open" error.
+//   WaitForPrinting  repeats the short status while the printer sub-mode is
+//                  4 or 5 (printing), for at most ten times Timeout, and then
+//                  answers 80.
+// The search settings (SearchTimeout, MaxCommandSendCount,
+// MaxAnswerReadCount) apply to every command while they are above 0: the
+// byte time-out and the link's counts. A receipt opened through Halden is
+// reported to it (OpenCheck, CloseCheck at its close or cancel), so that
+// Halden can cancel it when this program vanishes.
 
 #include <memory>
+#include <optional>
 
 #include "driver/StoredDriver.h"
 #include "tessel/Codec.h"
@@ -32,6 +61,13 @@ inline constexpr int kResultBadValue = -102;          // an input that does not 
 inline constexpr int kResultConnectionType = -103;    // no transport for this ConnectionType
 inline constexpr int kResultNoLogicalDevice = -104;   // no logical device with that number
 inline constexpr int kResultSettingsNotSaved = -105;  // the driver's settings file not written
+inline constexpr int kResultDeviceNotFound = -106;    // FindDevice: no port answered
+
+// The byte time-out of FindDevice when SearchTimeout is not set, ms.
+inline constexpr int kFindDeviceTimeout = 150;
+// How long a device may take to execute a command before its answer starts,
+// at least, ms (Timeout when that is longer).
+inline constexpr int kCommandTimeMs = 30000;
 
 // ConnectionType of the in-process virtual KKT, the stand-in's default.
 inline constexpr int kConnectionInProcess = 7;
@@ -45,11 +81,18 @@ inline constexpr int kTesselBuild = 600;
 // The text of any result code the driver produces (0, device error bytes,
 // link codes, the driver's own codes), translated.
 QString TesselResultDescription(int Code);
+// The text of a device mode (ECRModeDescription), translated.
+QString TesselModeDescription(int Mode);
 
 class TTessel : public TStoredDriver {
  public:
   TTessel();
   ~TTessel() override;
+
+ protected:
+  // Connected written: true connects (as a device method would), false
+  // disconnects.
+  void DoSetValue(TPropertyId Id, const QVariant& Value) override;
 
  private:
   int DoCall(TMethodId Id) override;
@@ -61,11 +104,21 @@ class TTessel : public TStoredDriver {
   // the device's error byte included).
   int Exchange(const tessel::TCommandDef& Command, int Password,
                const tessel::TFieldValues& Request, tessel::TAnswer& Answer);
-  // Opens the transport of ConnectionType when it is not open; the result
-  // code of a failure, else 0 (nothing finished yet).
+  // The link the properties describe (or the port FindDevice is trying).
+  tessel::TLinkSettings LinkSettings() const;
+  // Opens the transport of the link settings when it is not open, replacing
+  // one made for other settings; the result code of a failure, else 0
+  // (nothing finished yet).
   int EnsureOpen();
+  void CloseLink();
   int RunConnect();
   int RunDisconnect();
+  int RunLockPort(bool Lock);
+  int RunAdminUnlock(bool AllPorts);
+  int RunServerConnect();
+  int RunFindDevice();
+  // Reports a receipt opened or closed by a block the device accepted.
+  void NoteReceipt(const std::string& Block);
   int RunExchangeBytes();
   int RunWaitForPrinting();
   int RunReadErrorDescription();
@@ -85,12 +138,10 @@ class TTessel : public TStoredDriver {
   // registration report RegistrationNumber names.
   int ReadNamedDocument(bool Registration, int& Type, tessel::tlv::TItems& Items);
   // Methods the driver carries out itself (DriverMethods.cpp): the logical
-  // devices, waiting for the connection and for the receipt to close, and
-  // the port lock, which the in-process device needs none of.
+  // devices, waiting for the connection and for the receipt to close.
   int RunLogicalDevice(TMethodId Id);
   int RunWaitConnection();
   int RunWaitForCheckClose();
-  int RunPortLock();
   // Properties derived from an answer beyond the table's bindings.
   void AfterAnswer(const tessel::TAnswer& Answer);
   // Sends a block: ECRInput and ECROutput, the link's error as a code. Returns
@@ -102,6 +153,9 @@ class TTessel : public TStoredDriver {
   // The STLV item FNBeginSTLVTag began and FNAddTag fills.
   int FSTLVTag = 0;
   QByteArray FSTLVData;
+  tessel::TLinkSettings FLink;                  // the settings FTransport was made for
+  std::optional<tessel::TLinkSettings> FProbe;  // the port FindDevice is trying
+  bool FReceiptReported = false;                // an open receipt went to the transport
 };
 
 // Makes TTessel the driver that CreateDriver creates.

@@ -18,7 +18,16 @@ THaldenClient::~THaldenClient() {
 
 QJsonObject THaldenClient::Call(const char* Method, QJsonObject Params) {
   Params.insert("object", FObject);
-  return FRpc.Call(Method, Params);
+  try {
+    return FRpc.Call(Method, Params);
+  } catch (const EJsonRpcConnection&) {
+    // A connection that failed once (lost, or silent past the time-out) is
+    // closed for good: the server releases the object with it, and nothing
+    // later waits on it again.
+    FRpc.Close();
+    FObject = 0;
+    throw;
+  }
 }
 
 int THaldenClient::Code(const char* Method, QJsonObject Params) {
@@ -92,7 +101,6 @@ std::string THaldenClient::RawAnswer() {
 
 void THaldenClient::Release() {
   if (FObject == 0) return;
-  const int object = FObject;
+  Call("Release");
   FObject = 0;
-  FRpc.Call("Release", {{"object", object}});
 }

@@ -11,8 +11,9 @@
 //
 // Members that return a code return it as Halden did (0, or -1, -2, -3, -8,
 // -18 with the text in ResultDescription). A lost connection raises
-// EJsonRpcConnection, a refused request EJsonRpcError. The object dies with
-// the connection; releasing it first unlocks and closes its port.
+// EJsonRpcConnection and closes the connection for good; a refused request
+// raises EJsonRpcError. The object dies with the connection; releasing it
+// first unlocks and closes its port.
 
 #include <string>
 

@@ -73,8 +73,10 @@ std::string CommErrorsText(unsigned Mask) {
   return head + names;
 }
 
-TComPort::TComPort(PConnectionParams AParams)
-    : FLogger("TComPort"), FParams(std::move(AParams)), FNotification(std::make_unique<TDeviceNotification>()) {
+TComPort::TComPort(PConnectionParams AParams) : TComPort(std::move(AParams), "TComPort") {}
+
+TComPort::TComPort(PConnectionParams AParams, const char* LoggerName)
+    : FLogger(LoggerName), FParams(std::move(AParams)), FNotification(std::make_unique<TDeviceNotification>()) {
   FNotification->OnDeviceChange = [this](TDeviceNotification&, int Event) { DeviceChanged(Event); };
 }
 
@@ -85,7 +87,7 @@ std::string TComPort::DeviceName() const { return "COM" + std::to_string(FParams
 bool TComPort::GetOpened() { return FHandle >= 0; }
 
 void TComPort::Open() {
-  FLogger.Debug("Open COM" + std::to_string(FParams->ComNumber));
+  FLogger.Debug("Open " + DeviceName());
   if (GetOpened()) return;
   CreateHandle();
   SetLine();
@@ -154,8 +156,16 @@ void TComPort::Close() {
   close(FHandle);
   FLogger.Debug("Close.3");
   FHandle = -1;
+  DiscardInput();
+}
+
+void TComPort::DiscardInput() {
   FInput.clear();
   FInputPos = 0;
+}
+
+long TComPort::WriteSome(const char* Data, std::size_t Size) {
+  return write(FHandle, Data, Size);
 }
 
 int TComPort::TakeInput(char* Buffer, int Count) {
@@ -342,7 +352,7 @@ int TComPort::WriteBlock(const std::string& Data) {
   int err = 0;
   std::size_t done = 0;
   while (done < Data.size()) {
-    const ssize_t n = write(FHandle, Data.data() + done, Data.size() - done);
+    const long n = WriteSome(Data.data() + done, Data.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
@@ -385,8 +395,7 @@ void TComPort::Write(const std::string& Data) {
 void TComPort::Purge() {
   for (int attempt = 1;; ++attempt) {
     const int err = !GetOpened() ? EBADF : tcflush(FHandle, TCIOFLUSH) == 0 ? 0 : errno;
-    FInput.clear();
-    FInputPos = 0;
+    DiscardInput();
     if (err == 0) return;
     if (TDeviceNotification::IsRemovalError(err)) RaiseRemoved("PurgeComm", err);
     if (attempt == 3) RaiseLastError("PurgeComm", err);

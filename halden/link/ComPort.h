@@ -46,10 +46,29 @@ class TComPort : public ISerialPort {
   bool ReadChar(char& C) override;
 
   // "COM" followed by ComNumber.
-  std::string DeviceName() const;
+  virtual std::string DeviceName() const;
 
   static constexpr int kMaxTimeoutMs = 300000;
   static constexpr int kDefaultTimeoutMs = 1000;
+
+ protected:
+  // For a port over another kind of stream (the driver's TCP link): the same
+  // time-outs, read-ahead, retries and log lines, with the steps that are
+  // particular to a serial device replaced.
+  TComPort(PConnectionParams AParams, const char* LoggerName);
+  // Obtains the descriptor (non-blocking, close on exec) and keeps it with
+  // SetHandle; raises EDriverError (-2, -3) when it cannot.
+  virtual void CreateHandle();
+  // Sets the line up on the new descriptor; a failure leaves the port open.
+  virtual void SetLine();
+  // One write call of at most Size bytes, as write(2) answers.
+  virtual long WriteSome(const char* Data, std::size_t Size);
+  int Handle() const { return FHandle; }
+  void SetHandle(int Fd) { FHandle = Fd; }
+  // Drops the bytes read ahead (Purge and Close do it).
+  void DiscardInput();
+  TLogger& Logger() { return FLogger; }
+  const PConnectionParams& Params() const { return FParams; }
 
  private:
   // Error counters of the line (TIOCGICOUNT), as last seen.
@@ -57,8 +76,6 @@ class TComPort : public ISerialPort {
     int Frame = 0, Overrun = 0, Parity = 0, Brk = 0, BufOverrun = 0;
   };
 
-  void CreateHandle();
-  void SetLine();
   // The error step: logs "<Operation> ERROR: 0x%.8x, %s", clears the error
   // state and raises -1 "Нет связи".
   [[noreturn]] void RaiseLastError(const char* Operation, int Err);
@@ -88,9 +105,9 @@ class TComPort : public ISerialPort {
   PConnectionParams FParams;
   std::unique_ptr<TDeviceNotification> FNotification;
 
-  int FByteTimeout = 0;                   // ms allowed between two bytes; 0: no limit
-  int FReadTimeout = kDefaultTimeoutMs;   // ms for one read in all
-  int FWriteByteTimeout = 0;              // ms per byte written; 0: see above
+  int FByteTimeout = 0;                  // ms allowed between two bytes; 0: no limit
+  int FReadTimeout = kDefaultTimeoutMs;  // ms for one read in all
+  int FWriteByteTimeout = 0;             // ms per byte written; 0: see above
   bool FHasCounters = false;
   TLineCounters FCounters;
 };

@@ -33,6 +33,11 @@ class TVirtualKkt : public IKktDevice {
     if (!FPath.isEmpty()) Save();
     return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
   }
+  std::vector<std::string> TakePrinted() override {
+    std::vector<std::string> Lines;
+    for (const QString& Line : FDevice->TakeTape()) Lines.push_back(Line.toStdString());
+    return Lines;
+  }
 
  private:
   void Save() {

@@ -205,10 +205,10 @@ TEST_F(TesselTest, FailuresOfTheDriverAndTheLinkHaveCodesAndTexts) {
   EXPECT_FALSE(Driver.ResultCodeDescription().isEmpty());
 
   // A connection type without a transport.
-  TTessel Serial;
-  Serial.SetConnectionType(0);
-  EXPECT_EQ(Serial.Connect(), kResultConnectionType);
-  EXPECT_EQ(Serial.ResultCodeDescription(), QStringLiteral("Тип подключения не поддерживается"));
+  TTessel Unknown;
+  Unknown.SetConnectionType(5);
+  EXPECT_EQ(Unknown.Connect(), kResultConnectionType);
+  EXPECT_EQ(Unknown.ResultCodeDescription(), QStringLiteral("Тип подключения не поддерживается"));
 
   // No device in the process.
   tessel::SetInProcessDeviceFactory([] { return tessel::PKktDevice(); });
@@ -235,6 +235,8 @@ const std::set<TMethodId>& Implemented() {
       // connection and raw commands (the driver's own)
       M::Connect, M::Disconnect, M::ExchangeBytes, M::WaitForPrinting, M::ReadErrorDescription,
       M::ClearResult, M::WaitConnection, M::WaitForCheckClose, M::LockPort, M::UnlockPort,
+      M::FindDevice, M::AdminUnlockPort, M::AdminUnlockPorts, M::ServerConnect,
+      M::ServerDisconnect,
       // logical devices (the driver's own)
       M::AddLD, M::DeleteLD, M::GetCountLD, M::EnumLD, M::SetParamLD, M::GetParamLD, M::SetActiveLD,
       M::GetActiveLD,
