@@ -1,0 +1,209 @@
+// kktsim as a user runs it: a pseudo-terminal registered in the port map and
+// given back at the end, both link protocols, one line speed only, TCP with
+// the network tables naming it, the UDP announcement, the print tape, and
+// arguments it refuses.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/config/PortMap.h"
+#include "support/Kktsim.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "tessel/Tessel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& File) {
+  std::ifstream in(File, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// A port map of the test's own, which this process reads too.
+class KktsimTest : public ::testing::Test {
+ protected:
+  KktsimTest() : FMap((FDir.path() / "ports.ini").string()) {
+    std::ofstream(FMap) << "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n";
+    setenv("VARKON_PORTS", FMap.c_str(), 1);
+  }
+  ~KktsimTest() override { setenv("VARKON_PORTS", "/nonexistent/varkon-test-ports.ini", 1); }
+
+  TempDir FDir;
+  std::string FMap;
+};
+
+// A driver instance on a serial port of the map.
+void SetSerial(TTessel& Driver, int ComNumber, int BaudCode, int Protocol = 0) {
+  Driver.SetConnectionType(0);
+  Driver.SetComNumber(ComNumber);
+  Driver.SetBaudRate(BaudCode);
+  Driver.SetProtocolType(Protocol);
+  Driver.SetTimeout(1000);
+  Driver.SetPassword(30);
+}
+
+class KktsimProtocol : public KktsimTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KktsimProtocol, ServesAsCOMnAndGivesTheNumberBackAtTheEnd) {
+  const int Protocol = GetParam();
+  TKktsim Sim({"--serial", "COM5", "--protocol", std::to_string(Protocol)}, FMap);
+  ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+  const auto Entry = PortMapEntry(5);
+  ASSERT_TRUE(Entry);
+  EXPECT_EQ(Entry->rfind("/dev/pts/", 0), 0u) << *Entry;
+
+  TTessel Driver;
+  SetSerial(Driver, 5, 6, Protocol);
+  ASSERT_EQ(Driver.GetECRStatus(), 0) << Driver.ResultCodeDescription().toStdString();
+  EXPECT_EQ(Driver.ECRMode(), 4);
+  EXPECT_EQ(Driver.OperatorNumber(), 30);
+  // A sale prints its receipt on kktsim's tape, its standard output.
+  Driver.SetQuantity(1);
+  Driver.SetPrice(TMoney::FromUnits(123400));
+  ASSERT_EQ(Driver.Sale(), 0) << Driver.ResultCodeDescription().toStdString();
+  Driver.SetSumm1(TMoney::FromUnits(123400));
+  ASSERT_EQ(Driver.CloseCheck(), 0) << Driver.ResultCodeDescription().toStdString();
+  EXPECT_TRUE(Sim.Process().WaitForOut("КАССОВЫЙ ЧЕК")) << Sim.Process().Out();
+  Driver.Disconnect();
+
+  EXPECT_EQ(Sim.Stop(Protocol == 0 ? SIGTERM : SIGINT), 0) << Sim.Process().Err();
+  EXPECT_NE(Sim.Process().Err().find("kktsim: остановлен"), std::string::npos);
+  EXPECT_EQ(ReadText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, KktsimProtocol, ::testing::Values(0, 1));
+
+TEST_F(KktsimTest, AnswersOnlyAtItsOwnLineSpeed) {
+  TKktsim Sim({"--serial", "COM6", "--baud", "9600"}, FMap);
+  ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+  TTessel Driver;
+  SetSerial(Driver, 6, 6);  // 115200
+  Driver.SetSearchTimeout(100);
+  Driver.SetMaxCommandSendCount(1);
+  Driver.SetMaxAnswerReadCount(1);
+  EXPECT_EQ(Driver.GetShortECRStatus(), -1);
+  Driver.SetBaudRate(2);  // 9600
+  EXPECT_EQ(Driver.GetShortECRStatus(), 0) << Driver.ResultCodeDescription().toStdString();
+}
+
+TEST_F(KktsimTest, OverTcpItsNetworkTablesNameTheAddressAndPort) {
+  TKktsim Sim({"--tcp", "0"}, FMap);
+  ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+  ASSERT_GT(Sim.TcpPort(), 0);
+  TTessel Driver;
+  Driver.SetConnectionType(6);
+  Driver.SetComputerName("127.0.0.1");
+  Driver.SetTCPPort(Sim.TcpPort());
+  Driver.SetTCPConnectionTimeout(2000);
+  Driver.SetPassword(30);
+  const auto Field = [&](int Table, int Number) {
+    Driver.SetTableNumber(Table);
+    Driver.SetRowNumber(1);
+    Driver.SetFieldNumber(Number);
+    EXPECT_EQ(Driver.ReadTable(), 0) << Driver.ResultCodeDescription().toStdString();
+    return Driver.ValueOfFieldInteger();
+  };
+  EXPECT_EQ(Field(16, 1), 1);  // a static address
+  EXPECT_EQ(QStringLiteral("%1.%2.%3.%4")
+                .arg(Field(16, 3))
+                .arg(Field(16, 4))
+                .arg(Field(16, 5))
+                .arg(Field(16, 6)),
+            QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(Field(21, 4), Sim.TcpPort());
+  // Nothing of TCP touches the port map.
+  EXPECT_EQ(ReadText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+}
+
+TEST_F(KktsimTest, AnnouncesItselfOnTheTestsOwnUdpPort) {
+  const int Udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in Address{};
+  Address.sin_family = AF_INET;
+  Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(Udp, reinterpret_cast<sockaddr*>(&Address), sizeof Address), 0);
+  socklen_t Size = sizeof Address;
+  getsockname(Udp, reinterpret_cast<sockaddr*>(&Address), &Size);
+  const int Port = ntohs(Address.sin_port);
+
+  TKktsim Sim({"--tcp", "0", "--announce", "--announce-port", std::to_string(Port)}, FMap);
+  ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+  std::vector<std::string> Heard;
+  for (int i = 0; i < 2; ++i) {  // two, a second apart
+    pollfd P{Udp, POLLIN, 0};
+    ASSERT_EQ(poll(&P, 1, 10000), 1);
+    char Buffer[512];
+    const ssize_t N = recv(Udp, Buffer, sizeof Buffer, 0);
+    ASSERT_GT(N, 0);
+    Heard.emplace_back(Buffer, static_cast<std::size_t>(N));
+  }
+  close(Udp);
+
+  TTessel Driver;
+  Driver.SetConnectionType(6);
+  Driver.SetComputerName("127.0.0.1");
+  Driver.SetTCPPort(Sim.TcpPort());
+  Driver.SetPassword(30);
+  ASSERT_EQ(Driver.ReadSerialNumber(), 0) << Driver.ResultCodeDescription().toStdString();
+  const std::string Expected = "SN=" + Driver.SerialNumber().trimmed().toStdString() +
+                               ";IP=127.0.0.1; port=" + std::to_string(Sim.TcpPort());
+  EXPECT_EQ(Heard[0], Expected);
+  EXPECT_EQ(Heard[1], Expected);
+}
+
+TEST_F(KktsimTest, TheTapeGoesToAFileWhenAsked) {
+  const std::string Tape = (FDir.path() / "tape.txt").string();
+  TKktsim Sim({"--serial", "7", "--tape", Tape}, FMap);
+  ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+  TTessel Driver;
+  SetSerial(Driver, 7, 6);
+  ASSERT_EQ(Driver.OpenSession(), 0) << Driver.ResultCodeDescription().toStdString();
+  Driver.Disconnect();
+  EXPECT_EQ(Sim.Stop(SIGTERM), 0);
+  EXPECT_NE(ReadText(Tape).find("ОТЧЁТ ОБ ОТКРЫТИИ СМЕНЫ"), std::string::npos) << ReadText(Tape);
+  EXPECT_EQ(Sim.Process().Out(), "");
+}
+
+TEST_F(KktsimTest, BadArgumentsAreRefusedWithStatus2) {
+  const std::vector<std::vector<std::string>> Cases = {
+      {},
+      {"--serial"},
+      {"--serial", "COMx"},
+      {"--serial", "0"},
+      {"--serial", "3", "--protocol", "2"},
+      {"--serial", "3", "--baud", "1000"},
+      {"--tcp", "70000"},
+      {"--serial", "3", "--announce"},
+      {"--tcp", "0", "--announce-port", "0"},
+      {"--serial", "3", "--frobnicate"},
+  };
+  for (const auto& Args : Cases) {
+    const auto R = RunProgram("kktsim", Args, {{"VARKON_PORTS", FMap}, {"LANGUAGE", "ru"}});
+    EXPECT_EQ(R.Status, 2) << testing::PrintToString(Args) << R.Err;
+    EXPECT_NE(R.Err.find("kktsim [--serial COMn"), std::string::npos) << R.Err;
+  }
+  EXPECT_EQ(ReadText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+}
+
+TEST_F(KktsimTest, AMapThatCannotBeWrittenIsAClearFailure) {
+  const auto R = RunProgram("kktsim", {"--serial", "3"},
+                            {{"VARKON_PORTS", "/nonexistent/dir/ports.ini"}, {"LANGUAGE", "ru"}});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_NE(R.Err.find("Не удается изменить карту портов /nonexistent/dir/ports.ini"),
+            std::string::npos)
+      << R.Err;
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// kktsim: the virtual KKT as a device that programs find the way they find a
+// real one.
+//
+//   kktsim [--serial COMn [--protocol 0|1] [--baud RATE]]
+//          [--tcp PORT [--announce [--announce-port P] [--broadcast]]]
+//          [--tape FILE]
+//
+// --serial registers a pseudo-terminal as COMn in the port map until kktsim
+// ends; --tcp serves the standard protocol on 127.0.0.1:PORT (0: a free
+// port, which is printed); --announce sends the network search announcement
+// every second. The print tape goes to standard output (or FILE). Messages go
+// to standard error. SIGINT and SIGTERM end it cleanly, with the port map as
+// it was. Exit status: 0 after a signal, 1 when it cannot start, 2 for bad
+// arguments.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Version.h"
+#include "common/logging/LogFile.h"
+#include "common/text/Intl.h"
+#include "tessel/KktDevice.h"
+#include "tools/kktsim/Simulator.h"
+
+namespace {
+
+int StopPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char c = 1;
+  const ssize_t ignored = write(StopPipe[1], &c, 1);
+  (void)ignored;
+}
+
+void PrintUsage() {
+  std::fputs(
+      _("Использование:\n"
+        "  kktsim [--serial COMn [--protocol 0|1] [--baud СКОРОСТЬ]]\n"
+        "         [--tcp ПОРТ [--announce [--announce-port ПОРТ] [--broadcast]]]\n"
+        "         [--tape ФАЙЛ]\n"
+        "Виртуальная ККТ на псевдотерминале и (или) по TCP.\n"
+        "  --serial COMn        псевдотерминал, записанный в карту портов как COMn\n"
+        "  --protocol 0|1       протокол обмена на псевдотерминале (по умолчанию 0)\n"
+        "  --baud СКОРОСТЬ      отвечать только на этой скорости, бит/с\n"
+        "  --tcp ПОРТ           стандартный протокол по TCP на 127.0.0.1:ПОРТ\n"
+        "                       (0 - любой свободный порт)\n"
+        "  --announce           объявлять себя по UDP каждую секунду\n"
+        "  --announce-port ПОРТ порт UDP объявлений (по умолчанию 16327)\n"
+        "  --broadcast          объявлять также на широковещательный адрес\n"
+        "  --tape ФАЙЛ          печатать ленту в файл (по умолчанию на стандартный вывод)\n"),
+      stderr);
+}
+
+std::optional<int> ParseInt(const std::string& Text) {
+  if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoi(Text);
+}
+
+bool KnownRate(int Rate) {
+  for (int r : {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600})
+    if (r == Rate) return true;
+  return false;
+}
+
+struct TArgs {
+  TSimOptions Sim;
+  std::string Tape;
+};
+
+// Reads the arguments; prints what is wrong and returns nothing on a bad one.
+std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
+  TArgs Out;
+  const auto Bad = [](const char* Format, const std::string& What) {
+    std::fprintf(stderr, Format, What.c_str());
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < Args.size(); ++i) {
+    const std::string& A = Args[i];
+    const bool HasValue = i + 1 < Args.size();
+    const auto Number = [&](int& Field, int Min, int Max) {
+      if (!HasValue) return false;
+      const auto V = ParseInt(Args[++i]);
+      if (!V || *V < Min || *V > Max) return false;
+      Field = *V;
+      return true;
+    };
+    if (A == "--serial") {
+      if (!HasValue) return Bad(_("kktsim: у %s нет значения\n"), A);
+      std::string Port = Args[++i];
+      if (Port.size() > 3 && strncasecmp(Port.c_str(), "COM", 3) == 0) Port = Port.substr(3);
+      const auto N = ParseInt(Port);
+      if (!N || *N < 1) return Bad(_("kktsim: --serial: нужен номер порта COMn: %s\n"), Args[i]);
+      Out.Sim.ComNumber = *N;
+    } else if (A == "--protocol") {
+      if (!Number(Out.Sim.ProtocolType, 0, 1)) return Bad(_("kktsim: %s: допустимы 0 и 1\n"), A);
+    } else if (A == "--baud") {
+      if (!Number(Out.Sim.BaudRate, 1, 921600) || !KnownRate(Out.Sim.BaudRate))
+        return Bad(_("kktsim: %s: скорость от 2400 до 921600 бит/с из ряда ККТ\n"), A);
+    } else if (A == "--tcp") {
+      if (!Number(Out.Sim.TcpPort, 0, 65535))
+        return Bad(_("kktsim: %s: нужен порт от 0 до 65535\n"), A);
+    } else if (A == "--announce") {
+      Out.Sim.Announce = true;
+    } else if (A == "--announce-port") {
+      if (!Number(Out.Sim.AnnouncePort, 1, 65535))
+        return Bad(_("kktsim: %s: нужен порт от 1 до 65535\n"), A);
+    } else if (A == "--broadcast") {
+      Out.Sim.Broadcast = true;
+    } else if (A == "--tape") {
+      if (!HasValue) return Bad(_("kktsim: у %s нет значения\n"), A);
+      Out.Tape = Args[++i];
+    } else {
+      return Bad(_("kktsim: неизвестный аргумент: %s\n"), A);
+    }
+  }
+  if (Out.Sim.ComNumber == 0 && Out.Sim.TcpPort < 0) {
+    std::fputs(_("kktsim: нужен --serial или --tcp\n"), stderr);
+    return std::nullopt;
+  }
+  if (Out.Sim.Announce && Out.Sim.TcpPort < 0) {
+    std::fputs(_("kktsim: --announce объявляет порт TCP: нужен --tcp\n"), stderr);
+    return std::nullopt;
+  }
+  return Out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  varkon::InitCatalogue("kktsim");
+  ConfigureLogFromEnvironment();
+  const std::vector<std::string> Raw(argv + 1, argv + argc);
+  if (!Raw.empty() && Raw[0] == "--version") {
+    std::printf("kktsim %s\n", VARKON_FILE_VERSION);
+    return 0;
+  }
+  if (!Raw.empty() && (Raw[0] == "--help" || Raw[0] == "-h")) {
+    PrintUsage();
+    return 0;
+  }
+  const auto Args = Parse(Raw);
+  if (!Args) {
+    PrintUsage();
+    return 2;
+  }
+
+  // A reader of the tape that goes away must not end the device.
+  signal(SIGPIPE, SIG_IGN);
+  if (pipe2(StopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return 1;
+  struct sigaction Action {};
+  Action.sa_handler = OnSignal;
+  sigemptyset(&Action.sa_mask);
+  sigaction(SIGINT, &Action, nullptr);
+  sigaction(SIGTERM, &Action, nullptr);
+  sigaction(SIGHUP, &Action, nullptr);
+
+  int TapeFd = STDOUT_FILENO;
+  if (!Args->Tape.empty()) {
+    TapeFd = open(Args->Tape.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (TapeFd < 0) {
+      std::fprintf(stderr, _("kktsim: не удается открыть %s: %s\n"), Args->Tape.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+
+  try {
+    TSimulator Simulator(Args->Sim, tessel::CreateVirtualKkt(), TapeFd);
+    if (!Simulator.SlavePath().empty()) {
+      std::fprintf(stderr, _("kktsim: COM%d = %s, протокол %d"), Args->Sim.ComNumber,
+                   Simulator.SlavePath().c_str(), Args->Sim.ProtocolType);
+      if (Args->Sim.BaudRate != 0)
+        std::fprintf(stderr, _(", отвечает только на %d бит/с"), Args->Sim.BaudRate);
+      std::fputc('\n', stderr);
+    }
+    if (Simulator.TcpPort() != 0)
+      std::fprintf(stderr, _("kktsim: TCP 127.0.0.1:%d\n"), Simulator.TcpPort());
+    if (Args->Sim.Announce)
+      std::fprintf(stderr, _("kktsim: объявления UDP на порт %d\n"), Args->Sim.AnnouncePort);
+    std::fprintf(stderr, _("kktsim: работает; выход - Ctrl+C\n"));
+    Simulator.Run(StopPipe[0]);
+  } catch (const std::exception& E) {
+    std::fprintf(stderr, "kktsim: %s\n", E.what());
+    return 1;
+  }
+  std::fprintf(stderr, _("kktsim: остановлен\n"));
+  return 0;
+}
