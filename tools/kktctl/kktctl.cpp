@@ -1,23 +1,31 @@
 // kktctl: a command-line tool for people who service KKTs.
 //
-//   kktctl send --port N [--baud CODE] [--timeout MS] [--protocol 0|1]
-//               [--cmd-timeout MS] [--raw] HEX
-//   kktctl send --server HOST[:PORT] --port N [the same options] HEX
+//   kktctl send [--server HOST[:PORT]] --port N [--baud CODE] [--timeout MS]
+//               [--protocol 0|1] [--cmd-timeout MS] [--raw] HEX
+//   kktctl status [--server HOST[:PORT]] --port N [the same options]
+//                 [--password N]
+//   kktctl driver [--type N] [--port N] [--baud CODE] [--protocol P]
+//                 [--server HOST[:PORT]] [--ip ADDR] [--tcp-port P]
+//                 [--timeout MS] SCRIPT...
 //
-// sends one command block to COMN through the link layer and prints the
+// send: one command block to COMN through the link layer, printing the
 // answer block and the device's error byte. With --server the same command
 // goes through a running Halden (its TCP dispatcher, port 211 by default),
-// which serves COMN on its own computer. Exit status: 0 for a completed
-// exchange (whatever the device's error byte), 1 for a failure with a code,
-// 2 for bad arguments.
+// which serves COMN on its own computer. status: the status request (0x11)
+// the same way, printing the decoded status record. driver: the fiscal
+// register driver from the shell (DriverScript.h).
+//
+// Exit status: 0 for a completed exchange (whatever the device's error byte;
+// for status a device error is a failure) or script, 1 for a failure with a
+// code, 2 for bad arguments.
 
 #include <unistd.h>
 
+#include <QString>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,21 +40,22 @@
 #include "halden/link/ComPort.h"
 #include "halden/link/Link.h"
 #include "halden/link/ProtocolFactory.h"
+#include "halden/server/PrinterPorts.h"
+#include "tessel/Tessel.h"
+#include "tools/kktctl/DriverScript.h"
 
 namespace {
 
-struct TSendArgs {
+struct TLinkArgs {
   int Port = 0;
   int Baud = 6;
   int Timeout = 1000;
   int Protocol = 0;
   int CmdTimeout = 10000;
   bool ProtocolGiven = false;
-  bool Raw = false;
-  std::string Hex;
   std::string Server;  // HOST[:PORT] as given; empty: the local link
   std::string ServerHost;
-  int ServerPort = 211;
+  int ServerPort = THaldenClient::kDefaultPort;
 };
 
 void PrintUsage() {
@@ -64,6 +73,19 @@ void PrintUsage() {
                "  --cmd-timeout МС  время выполнения команды, мс (по умолчанию 10000)\n"
                "  --raw             печатать также байты на линии (tx, rx)\n"),
              stderr);
+  std::fputs(_("  kktctl status [--server ХОСТ[:ПОРТ]] --port N [те же ключи] [--password N]\n"
+               "Запрашивает состояние ККТ (команда 11h) и печатает режим, заводской номер,\n"
+               "номер смены, дату и время. --password: пароль оператора (по умолчанию 30).\n"
+               "  kktctl driver [ключи подключения] СЦЕНАРИЙ...\n"
+               "Драйвер ККТ из командной строки. Ключи: --type N (ConnectionType), --port N,\n"
+               "--baud КОД, --protocol P, --server ХОСТ[:ПОРТ], --ip АДРЕС, --tcp-port P,\n"
+               "--timeout МС. Сценарий читается слева направо:\n"
+               "  set ИМЯ ЗНАЧЕНИЕ   записать свойство\n"
+               "  call МЕТОД         вызвать метод, напечатать «МЕТОД: <код> <описание>»\n"
+               "  get ИМЯ            напечатать «ИМЯ=<значение>»\n"
+               "  sleep МС           подождать\n"
+               "Сценарий останавливается на первом методе с ненулевым кодом (статус 1).\n"),
+             stderr);
 }
 
 std::optional<int> ParseInt(const std::string& text) {
@@ -78,77 +100,83 @@ std::optional<int> ParseInt(const std::string& text) {
   }
 }
 
-// Reads the arguments after "send"; prints what is wrong and returns nothing
-// on a bad argument.
-std::optional<TSendArgs> ParseSend(const std::vector<std::string>& args) {
-  TSendArgs out;
-  bool havePort = false;
-  bool haveHex = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto number = [&](int& field, const char* name) {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, _("kktctl: у %s нет значения\n"), name);
-        return false;
-      }
-      const auto v = ParseInt(args[++i]);
-      if (!v) {
-        std::fprintf(stderr, _("kktctl: %s: не целое число: %s\n"), name, args[i].c_str());
-        return false;
-      }
-      field = *v;
-      return true;
-    };
-    if (a == "--port") {
-      if (!number(out.Port, "--port")) return std::nullopt;
-      havePort = true;
-    } else if (a == "--baud") {
-      if (!number(out.Baud, "--baud")) return std::nullopt;
-    } else if (a == "--timeout") {
-      if (!number(out.Timeout, "--timeout")) return std::nullopt;
-    } else if (a == "--protocol") {
-      if (!number(out.Protocol, "--protocol")) return std::nullopt;
-      out.ProtocolGiven = true;
-      if (out.Protocol != 0 && out.Protocol != 1) {
-        std::fprintf(stderr, _("kktctl: --protocol: допустимы 0 и 1\n"));
-        return std::nullopt;
-      }
-    } else if (a == "--cmd-timeout") {
-      if (!number(out.CmdTimeout, "--cmd-timeout")) return std::nullopt;
-    } else if (a == "--server") {
-      if (i + 1 >= args.size()) {
-        std::fprintf(stderr, _("kktctl: у %s нет значения\n"), "--server");
-        return std::nullopt;
-      }
-      out.Server = args[++i];
-      if (!ParseHostPort(out.Server, out.ServerHost, out.ServerPort)) {
-        std::fprintf(stderr,
-                     _("kktctl: --server: нужно ХОСТ или ХОСТ:ПОРТ (ПОРТ от 1 до 65535): %s\n"),
-                     out.Server.c_str());
-        return std::nullopt;
-      }
-    } else if (a == "--raw") {
-      out.Raw = true;
-    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      std::fprintf(stderr, _("kktctl: неизвестный ключ: %s\n"), a.c_str());
-      return std::nullopt;
-    } else if (!haveHex) {
-      out.Hex = a;
-      haveHex = true;
-    } else {
-      std::fprintf(stderr, _("kktctl: лишний аргумент: %s\n"), a.c_str());
-      return std::nullopt;
+// Reads options one at a time: each knows whether a word is its own.
+class TOptionReader {
+ public:
+  explicit TOptionReader(const std::vector<std::string>& Args) : FArgs(Args) {}
+  bool Done() const { return FAt >= FArgs.size(); }
+  const std::string& Word() const { return FArgs[FAt]; }
+  void Skip() { ++FAt; }
+  std::size_t Position() const { return FAt; }
+
+  // The option's value; false (and a message) when there is none.
+  bool Text(std::string& Field) {
+    const std::string& name = FArgs[FAt];
+    if (FAt + 1 >= FArgs.size()) {
+      std::fprintf(stderr, _("kktctl: у %s нет значения\n"), name.c_str());
+      return false;
     }
+    Field = FArgs[FAt + 1];
+    FAt += 2;
+    return true;
   }
-  if (!havePort || out.Port <= 0) {
-    std::fprintf(stderr, _("kktctl: нужен номер порта (--port N, N > 0)\n"));
-    return std::nullopt;
+  bool Number(int& Field) {
+    const std::string name = FArgs[FAt];
+    std::string text;
+    if (!Text(text)) return false;
+    const auto v = ParseInt(text);
+    if (!v) {
+      std::fprintf(stderr, _("kktctl: %s: не целое число: %s\n"), name.c_str(), text.c_str());
+      return false;
+    }
+    Field = *v;
+    return true;
   }
-  if (!haveHex) {
-    std::fprintf(stderr, _("kktctl: нет блока команды (HEX)\n"));
-    return std::nullopt;
+
+ private:
+  const std::vector<std::string>& FArgs;
+  std::size_t FAt = 0;
+};
+
+enum class TOption { Taken, NotMine, Bad };
+
+// The options shared by send and status.
+TOption ReadLinkOption(TOptionReader& In, TLinkArgs& Out) {
+  const std::string& a = In.Word();
+  if (a == "--port") return In.Number(Out.Port) ? TOption::Taken : TOption::Bad;
+  if (a == "--baud") return In.Number(Out.Baud) ? TOption::Taken : TOption::Bad;
+  if (a == "--timeout") return In.Number(Out.Timeout) ? TOption::Taken : TOption::Bad;
+  if (a == "--cmd-timeout") return In.Number(Out.CmdTimeout) ? TOption::Taken : TOption::Bad;
+  if (a == "--protocol") {
+    if (!In.Number(Out.Protocol)) return TOption::Bad;
+    Out.ProtocolGiven = true;
+    if (Out.Protocol != 0 && Out.Protocol != 1) {
+      std::fprintf(stderr, _("kktctl: --protocol: допустимы 0 и 1\n"));
+      return TOption::Bad;
+    }
+    return TOption::Taken;
   }
-  return out;
+  if (a == "--server") {
+    if (!In.Text(Out.Server)) return TOption::Bad;
+    if (!ParseHostPort(Out.Server, Out.ServerHost, Out.ServerPort)) {
+      std::fprintf(stderr,
+                   _("kktctl: --server: нужно ХОСТ или ХОСТ:ПОРТ (ПОРТ от 1 до 65535): %s\n"),
+                   Out.Server.c_str());
+      return TOption::Bad;
+    }
+    return TOption::Taken;
+  }
+  return TOption::NotMine;
+}
+
+bool CheckPort(const TLinkArgs& Args) {
+  if (Args.Port > 0) return true;
+  std::fprintf(stderr, _("kktctl: нужен номер порта (--port N, N > 0)\n"));
+  return false;
+}
+
+bool IsOption(const std::string& Word) {
+  return Word.size() > 1 && Word[0] == '-' && Word[1] == '-';
 }
 
 int Fail(int code, const std::string& text) {
@@ -156,10 +184,19 @@ int Fail(int code, const std::string& text) {
   return 1;
 }
 
-int Send(const TSendArgs& args) {
-  const auto block = varkon::HexDecodePairs(args.Hex);
-  if (!block) return Fail(E_UNKNOWN, _(S_BADDATAFORMAT));
+// A failure that ends the command: its code and text are already printed.
+struct TFailed {
+  int Code;
+};
 
+// One exchange's outcome, with the bytes on the line where they are known.
+struct TExchanged {
+  std::string Answer;  // the answer block
+  int Result = 0;      // the device's error byte
+  std::string Tx, Rx;  // hexadecimal, for --raw
+};
+
+TExchanged ExchangeLocal(const TLinkArgs& args, const std::string& block) {
   auto params = std::make_shared<TConnectionParams>();
   params->ComNumber = args.Port;
   params->BaudRate = args.Baud;
@@ -170,33 +207,26 @@ int Send(const TSendArgs& args) {
     auto protocol = ProtocolFactoryOf(args.Protocol).Instance(port, params);
     port->Open();
     TCommandRec command;
-    command.Command = *block;
+    command.Command = block;
     command.Timeout = args.CmdTimeout;
     protocol->Send(command);
-    if (args.Raw) {
-      std::printf("tx: %s\n", varkon::HexLower(command.TxData).c_str());
-      std::printf("rx: %s\n", varkon::HexLower(command.RxData).c_str());
-    }
-    std::printf("answer: %s\n", varkon::HexLower(command.Answer).c_str());
-    std::printf("result: %d\n", AnswerResultCode(command.Answer));
-    return 0;
+    return {command.Answer, AnswerResultCode(command.Answer), varkon::HexLower(command.TxData),
+            varkon::HexLower(command.RxData)};
   } catch (const EDriverError& e) {
-    return Fail(e.ErrorCode(), e.what());
+    throw TFailed{Fail(e.ErrorCode(), e.what())};
   } catch (const std::exception& e) {
-    return Fail(E_UNKNOWN, e.what());
+    throw TFailed{Fail(E_UNKNOWN, e.what())};
   }
 }
 
 // The same command through Halden: a server object of our own that connects,
 // opens and locks the port, sends, and unlocks, closes and goes again.
-int SendThroughServer(const TSendArgs& args) {
-  const auto block = varkon::HexDecodePairs(args.Hex);
-  if (!block) return Fail(E_UNKNOWN, _(S_BADDATAFORMAT));
+TExchanged ExchangeThroughServer(const TLinkArgs& args, const std::string& block) {
   const auto noServer = [&](const std::string& reason) {
     char text[1024];
     std::snprintf(text, sizeof(text), _("Нет связи с сервером %s: %s"), args.Server.c_str(),
                   reason.c_str());
-    return Fail(E_NOCONNECTION, text);
+    return TFailed{Fail(E_NOCONNECTION, text)};
   };
   try {
     THaldenClient halden(args.ServerHost, args.ServerPort);
@@ -205,32 +235,188 @@ int SendThroughServer(const TSendArgs& args) {
     halden.SetTimeout(static_cast<int>(std::min<long long>(
         INT_MAX, std::max(args.CmdTimeout, 0) + 4LL * std::max(args.Timeout, 0) + 60000)));
     // A member that returns a code: a failure ends the command with it and
-    // the object's ResultDescription (releasing the object, which unlocks and
+    // the object's ResultDescription (releasing the object unlocks and
     // closes what it still holds).
-    const auto failed = [&](int code) {
-      return code != 0 && Fail(code, halden.ResultDescription()) != 0;
+    const auto check = [&](int code) {
+      if (code != 0) throw TFailed{Fail(code, halden.ResultDescription())};
     };
-    if (failed(halden.Connect(static_cast<int>(getpid()), "kktctl", LocalComputerName()))) return 1;
+    check(halden.Connect(static_cast<int>(getpid()), "kktctl", LocalComputerName()));
     if (args.ProtocolGiven) halden.SetProtocolType(args.Protocol);
-    if (failed(halden.OpenPort(args.Port, args.Baud, args.Timeout))) return 1;
-    if (failed(halden.LockPort(args.Port))) return 1;
-    const auto sent = halden.SendData(args.CmdTimeout, varkon::HexLower(*block));
+    check(halden.OpenPort(args.Port, args.Baud, args.Timeout));
+    check(halden.LockPort(args.Port));
+    const auto sent = halden.SendData(args.CmdTimeout, varkon::HexLower(block));
     // Below 0 the command failed; otherwise it is the device's error byte.
-    if (sent.ResultCode < 0 && failed(sent.ResultCode)) return 1;
-    if (args.Raw) {
-      std::printf("tx: %s\n", halden.RawTxData().c_str());
-      std::printf("rx: %s\n", halden.RawAnswer().c_str());
-    }
-    std::printf("answer: %s\n", sent.Answer.c_str());
-    std::printf("result: %d\n", sent.ResultCode);
-    if (failed(halden.UnlockPort()) || failed(halden.ClosePort())) return 1;
+    if (sent.ResultCode < 0) check(sent.ResultCode);
+    TExchanged out;
+    const auto answer = varkon::HexDecodePairs(sent.Answer);
+    out.Answer = answer ? *answer : std::string();
+    out.Result = sent.ResultCode;
+    out.Tx = halden.RawTxData();
+    out.Rx = halden.RawAnswer();
+    check(halden.UnlockPort());
+    check(halden.ClosePort());
     halden.Release();
-    return 0;
+    return out;
   } catch (const EJsonRpcError& e) {
-    return Fail(e.Code(), e.what());
+    throw TFailed{Fail(e.Code(), e.what())};
   } catch (const EJsonRpcConnection& e) {
-    return noServer(e.what());
+    throw noServer(e.what());
   }
+}
+
+TExchanged Exchange(const TLinkArgs& args, const std::string& block) {
+  return args.Server.empty() ? ExchangeLocal(args, block) : ExchangeThroughServer(args, block);
+}
+
+// ---- send --------------------------------------------------------------
+
+int Send(const std::vector<std::string>& words) {
+  TLinkArgs args;
+  bool raw = false;
+  std::optional<std::string> hex;
+  TOptionReader in(words);
+  while (!in.Done()) {
+    const TOption taken = ReadLinkOption(in, args);
+    if (taken == TOption::Bad) return 2;
+    if (taken == TOption::Taken) continue;
+    const std::string& a = in.Word();
+    if (a == "--raw") {
+      raw = true;
+    } else if (IsOption(a)) {
+      std::fprintf(stderr, _("kktctl: неизвестный ключ: %s\n"), a.c_str());
+      return 2;
+    } else if (!hex) {
+      hex = a;
+    } else {
+      std::fprintf(stderr, _("kktctl: лишний аргумент: %s\n"), a.c_str());
+      return 2;
+    }
+    in.Skip();
+  }
+  if (!CheckPort(args)) return 2;
+  if (!hex) {
+    std::fprintf(stderr, _("kktctl: нет блока команды (HEX)\n"));
+    return 2;
+  }
+  const auto block = varkon::HexDecodePairs(*hex);
+  if (!block) return Fail(E_UNKNOWN, _(S_BADDATAFORMAT));
+  try {
+    const TExchanged out = Exchange(args, *block);
+    if (raw) {
+      std::printf("tx: %s\n", out.Tx.c_str());
+      std::printf("rx: %s\n", out.Rx.c_str());
+    }
+    std::printf("answer: %s\n", varkon::HexLower(out.Answer).c_str());
+    std::printf("result: %d\n", out.Result);
+    return 0;
+  } catch (const TFailed&) {
+    return 1;
+  }
+}
+
+// ---- status ------------------------------------------------------------
+
+int Status(const std::vector<std::string>& words) {
+  TLinkArgs args;
+  int password = 30;
+  TOptionReader in(words);
+  while (!in.Done()) {
+    const TOption taken = ReadLinkOption(in, args);
+    if (taken == TOption::Bad) return 2;
+    if (taken == TOption::Taken) continue;
+    const std::string& a = in.Word();
+    if (a == "--password") {
+      if (!in.Number(password)) return 2;
+      continue;
+    }
+    std::fprintf(
+        stderr,
+        IsOption(a) ? _("kktctl: неизвестный ключ: %s\n") : _("kktctl: лишний аргумент: %s\n"),
+        a.c_str());
+    return 2;
+  }
+  if (!CheckPort(args)) return 2;
+  std::string block(1, '\x11');
+  for (int i = 0; i < 4; ++i) block.push_back(static_cast<char>((password >> (8 * i)) & 0xFF));
+  try {
+    const TExchanged out = Exchange(args, block);
+    if (out.Result != 0) return Fail(out.Result, TesselResultDescription(out.Result).toStdString());
+    if (out.Answer.size() < 2 + TStatusRec::Size || out.Answer[0] != '\x11')
+      return Fail(kResultBadAnswer, TesselResultDescription(kResultBadAnswer).toStdString());
+    const TStatusRec s = TStatusRec::Decode(std::string_view(out.Answer).substr(2));
+    const int mode = s.ModeFr & 0x0F;
+    std::printf("mode: %d %s\n", mode, TesselModeDescription(mode).toUtf8().constData());
+    std::printf("serial: %u\n", s.SerialNumber);
+    std::printf("shift: %u\n", s.SessionNumber);
+    std::printf("date: 20%02u-%02u-%02u\n", s.Year, s.Month, s.Day);
+    std::printf("time: %02u:%02u:%02u\n", s.Hour, s.Minute, s.Second);
+    std::printf("operator: %u\n", s.OperatorNumber);
+    return 0;
+  } catch (const TFailed&) {
+    return 1;
+  }
+}
+
+// ---- driver ------------------------------------------------------------
+
+// A script that cannot run: status 2, with the message alone (the usage
+// would only hide it).
+constexpr int kBadScript = -2;
+
+int Driver(const std::vector<std::string>& words) {
+  TTessel driver;
+  TOptionReader in(words);
+  // Options first; the script starts at the first word that is not one.
+  while (!in.Done() && IsOption(in.Word())) {
+    const std::string a = in.Word();
+    int number = 0;
+    std::string text;
+    const auto numberOf = [&](void (IDriver::*Set)(const int&)) {
+      if (!in.Number(number)) return false;
+      (driver.*Set)(number);
+      return true;
+    };
+    bool ok = true;
+    if (a == "--type") {
+      ok = numberOf(&IDriver::SetConnectionType);
+    } else if (a == "--port") {
+      ok = numberOf(&IDriver::SetComNumber);
+    } else if (a == "--baud") {
+      ok = numberOf(&IDriver::SetBaudRate);
+    } else if (a == "--protocol") {
+      ok = numberOf(&IDriver::SetProtocolType);
+    } else if (a == "--timeout") {
+      ok = numberOf(&IDriver::SetTimeout);
+    } else if (a == "--tcp-port") {
+      ok = numberOf(&IDriver::SetTCPPort);
+    } else if (a == "--server") {
+      ok = in.Text(text);
+      driver.SetComputerName(QString::fromStdString(text));
+      driver.SetUseIPAddress(false);
+    } else if (a == "--ip") {
+      ok = in.Text(text);
+      driver.SetIPAddress(QString::fromStdString(text));
+      driver.SetUseIPAddress(true);
+    } else {
+      std::fprintf(stderr, _("kktctl: неизвестный ключ: %s\n"), a.c_str());
+      return 2;
+    }
+    if (!ok) return 2;
+  }
+  const std::vector<std::string> script(words.begin() + static_cast<long>(in.Position()),
+                                        words.end());
+  std::vector<TScriptStep> steps;
+  try {
+    steps = ParseScript(script);
+  } catch (const EScriptError& e) {
+    std::fprintf(stderr, "kktctl: %s\n", e.what());
+    return kBadScript;
+  }
+  const int code = RunScript(driver, steps, [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);  // a person or a program follows the script as it runs
+  });
+  return code == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -239,22 +425,25 @@ int main(int argc, char** argv) {
   varkon::InitCatalogue("kktctl");
   ConfigureLogFromEnvironment();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] != "send") {
-    if (!args.empty() && args[0] == "--version") {
-      std::printf("kktctl %s\n", VARKON_FILE_VERSION);
-      return 0;
-    }
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-      PrintUsage();
-      return 0;
-    }
-    PrintUsage();
-    return 2;
+  if (!args.empty() && args[0] == "--version") {
+    std::printf("kktctl %s\n", VARKON_FILE_VERSION);
+    return 0;
   }
-  const auto send = ParseSend({args.begin() + 1, args.end()});
-  if (!send) {
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     PrintUsage();
-    return 2;
+    return 0;
   }
-  return send->Server.empty() ? Send(*send) : SendThroughServer(*send);
+  const std::string command = args.empty() ? std::string() : args[0];
+  const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+  int status = 2;
+  if (command == "send") {
+    status = Send(rest);
+  } else if (command == "status") {
+    status = Status(rest);
+  } else if (command == "driver") {
+    status = Driver(rest);
+  }
+  if (status == kBadScript) return 2;
+  if (status == 2) PrintUsage();
+  return status;
 }
