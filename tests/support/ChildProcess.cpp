@@ -31,7 +31,13 @@ TChildProcess::TChildProcess(const std::string& Name, const std::vector<std::str
   if (FPid == 0) {
     dup2(out[1], 1);
     dup2(err[1], 2);
-    for (const auto& [k, v] : Env) setenv(k.c_str(), v.c_str(), 1);
+    for (const auto& [k, v] : Env) {
+      if (v.empty()) {
+        unsetenv(k.c_str());
+      } else {
+        setenv(k.c_str(), v.c_str(), 1);
+      }
+    }
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const auto& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
