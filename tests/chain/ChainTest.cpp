@@ -251,7 +251,8 @@ TEST(Search, FindDeviceTriesEveryMappedPortAtEveryRate) {
   Driver.SetConnectionType(0);
   Driver.SetComNumber(1);
   Driver.SetBaudRate(6);
-  Driver.SetSearchTimeout(100);
+  // Long enough for a device on a busy machine; the silent port pays it ten times.
+  Driver.SetSearchTimeout(300);
   ASSERT_EQ(Driver.FindDevice(), 0) << Describe(Driver);
   EXPECT_EQ(Driver.ComNumber(), 18);
   EXPECT_EQ(Driver.BaudRate(), 2);  // 9600

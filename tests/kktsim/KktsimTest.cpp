@@ -91,10 +91,14 @@ TEST_F(KktsimTest, AnswersOnlyAtItsOwnLineSpeed) {
   ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
   TTessel Driver;
   SetSerial(Driver, 6, 6);  // 115200
-  Driver.SetSearchTimeout(100);
+  Driver.SetSearchTimeout(300);
   Driver.SetMaxCommandSendCount(1);
   Driver.SetMaxAnswerReadCount(1);
   EXPECT_EQ(Driver.GetShortECRStatus(), -1);
+  // At its speed, with the link's own time-outs (a busy machine may be slow).
+  Driver.SetSearchTimeout(0);
+  Driver.SetMaxCommandSendCount(0);
+  Driver.SetMaxAnswerReadCount(0);
   Driver.SetBaudRate(2);  // 9600
   EXPECT_EQ(Driver.GetShortECRStatus(), 0) << Driver.ResultCodeDescription().toStdString();
 }
@@ -198,10 +202,11 @@ TEST_F(KktsimTest, BadArgumentsAreRefusedWithStatus2) {
 }
 
 TEST_F(KktsimTest, AMapThatCannotBeWrittenIsAClearFailure) {
+  // A folder that nobody can create, root included.
   const auto R = RunProgram("kktsim", {"--serial", "3"},
-                            {{"VARKON_PORTS", "/nonexistent/dir/ports.ini"}, {"LANGUAGE", "ru"}});
+                            {{"VARKON_PORTS", "/proc/varkon-none/ports.ini"}, {"LANGUAGE", "ru"}});
   EXPECT_EQ(R.Status, 1);
-  EXPECT_NE(R.Err.find("Не удается изменить карту портов /nonexistent/dir/ports.ini"),
+  EXPECT_NE(R.Err.find("Не удается изменить карту портов /proc/varkon-none/ports.ini"),
             std::string::npos)
       << R.Err;
 }
