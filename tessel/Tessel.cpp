@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 
 #include "common/config/PortMap.h"
 #include "common/text/Hex.h"
@@ -132,6 +133,7 @@ TTessel::TTessel() {
   Store(P::SysAdminPassword, 30);
   Store(P::BinaryConversion, 1);
   Store(P::UseReceiptRibbon, true);
+  LoadDriverSettings().ApplyTo(*this);
   Finish(kResultOk, TesselResultDescription(kResultOk));
 }
 
@@ -165,6 +167,10 @@ int TTessel::DoCall(TMethodId Id) {
       return RunWaitConnection();
     case TMethodId::WaitForCheckClose:
       return RunWaitForCheckClose();
+    case TMethodId::ShowProperties:
+      return RunShowProperties();
+    case TMethodId::SaveParams:
+      return RunSaveParams();
     case TMethodId::ExchangeBytes:
       return RunExchangeBytes();
     case TMethodId::WaitForPrinting:
@@ -525,6 +531,47 @@ int TTessel::RunWaitForPrinting() {
 
 int TTessel::RunReadErrorDescription() {
   Store(P::ErrorDescription, TesselResultDescription(Stored(P::ErrorCode).toInt()));
+  return FinishCode(kResultOk);
+}
+
+namespace {
+
+std::mutex& DialogMutex() {
+  static std::mutex M;
+  return M;
+}
+
+TPropertiesDialog& Dialog() {
+  static TPropertiesDialog D;
+  return D;
+}
+
+}  // namespace
+
+void SetPropertiesDialog(TPropertiesDialog D) {
+  std::lock_guard<std::mutex> Guard(DialogMutex());
+  Dialog() = std::move(D);
+}
+
+int TTessel::RunShowProperties() {
+  TPropertiesDialog Show;
+  {
+    std::lock_guard<std::mutex> Guard(DialogMutex());
+    Show = Dialog();
+  }
+  if (!Show) return NotSupported();
+  TDriverSettings Settings = TDriverSettings::Of(*this);
+  if (!Show(Settings)) return FinishCode(kResultOk);
+  Settings.ApplyTo(*this);
+  QString Error;
+  if (!SaveDriverSettings(Settings, &Error)) return Finish(kResultSettingsNotSaved, Error);
+  return FinishCode(kResultOk);
+}
+
+int TTessel::RunSaveParams() {
+  QString Error;
+  if (!SaveDriverSettings(TDriverSettings::Of(*this), &Error))
+    return Finish(kResultSettingsNotSaved, Error);
   return FinishCode(kResultOk);
 }
 

@@ -46,12 +46,14 @@
 // reported to it (OpenCheck, CloseCheck at its close or cancel), so that
 // Halden can cancel it when this program vanishes.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "driver/StoredDriver.h"
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
+#include "tessel/DriverSettings.h"
 #include "tessel/Tlv.h"
 #include "tessel/Transport.h"
 
@@ -117,6 +119,8 @@ class TTessel : public TStoredDriver {
   int RunAdminUnlock(bool AllPorts);
   int RunServerConnect();
   int RunFindDevice();
+  int RunShowProperties();
+  int RunSaveParams();
   // Reports a receipt opened or closed by a block the device accepted.
   void NoteReceipt(const std::string& Block);
   int RunExchangeBytes();
@@ -157,6 +161,16 @@ class TTessel : public TStoredDriver {
   std::optional<tessel::TLinkSettings> FProbe;  // the port FindDevice is trying
   bool FReceiptReported = false;                // an open receipt went to the transport
 };
+
+// The settings dialog behind ShowProperties: it shows the settings, lets the
+// user change them and answers true when the user confirmed them; the
+// instance then takes them and stores them for every new instance
+// (tessel/DriverSettings.h). The GUI programs register the dialog of
+// tessel/ui, tests one of their own; without one ShowProperties answers
+// kResultNotSupported. SaveParams stores the instance's settings as they
+// are. A new instance starts from the stored settings.
+using TPropertiesDialog = std::function<bool(TDriverSettings& Settings)>;
+void SetPropertiesDialog(TPropertiesDialog Dialog);
 
 // Makes TTessel the driver that CreateDriver creates.
 void RegisterTesselDriver();

@@ -236,7 +236,7 @@ const std::set<TMethodId>& Implemented() {
       M::Connect, M::Disconnect, M::ExchangeBytes, M::WaitForPrinting, M::ReadErrorDescription,
       M::ClearResult, M::WaitConnection, M::WaitForCheckClose, M::LockPort, M::UnlockPort,
       M::FindDevice, M::AdminUnlockPort, M::AdminUnlockPorts, M::ServerConnect,
-      M::ServerDisconnect,
+      M::ServerDisconnect, M::ShowProperties, M::SaveParams,
       // logical devices (the driver's own)
       M::AddLD, M::DeleteLD, M::GetCountLD, M::EnumLD, M::SetParamLD, M::GetParamLD, M::SetActiveLD,
       M::GetActiveLD,
@@ -267,8 +267,8 @@ const std::set<TMethodId>& Implemented() {
       M::FNGetCurrentSessionParams, M::FNBeginCloseFiscalMode, M::FNCloseFiscalMode,
       M::FNBeginCalculationStateReport, M::FNBuildCalculationStateReport,
       M::FNGetInfoExchangeStatus, M::FNGetUnconfirmedDocCount, M::FNGetOFDTicketByDocNumber,
-      M::FNFindDocument, M::FNRequestFiscalDocumentTLV, M::FNReadFiscalDocumentTLV,
-      M::FNOperation, M::FNCloseCheckEx, M::FNBeginCorrectionReceipt, M::FNBuildCorrectionReceipt,
+      M::FNFindDocument, M::FNRequestFiscalDocumentTLV, M::FNReadFiscalDocumentTLV, M::FNOperation,
+      M::FNCloseCheckEx, M::FNBeginCorrectionReceipt, M::FNBuildCorrectionReceipt,
       M::FNBuildCorrectionReceipt2, M::FNOpenCheckCorrection,
       // FN tags and documents composed by the driver
       M::FNSendTLV, M::FNSendTLVOperation, M::FNSendTag, M::FNSendTagOperation, M::GetTagAsTLV,
@@ -278,6 +278,8 @@ const std::set<TMethodId>& Implemented() {
 }
 
 TEST_F(TesselTest, EveryOtherMethodAnswersNotSupported) {
+  // The settings dialog as the GUI programs have it (here cancelled).
+  SetPropertiesDialog([](TDriverSettings&) { return false; });
   for (const TMethodInfo& Info : AllMethods()) {
     SCOPED_TRACE(Info.Name);
     TTessel Fresh;
@@ -290,6 +292,7 @@ TEST_F(TesselTest, EveryOtherMethodAnswersNotSupported) {
       EXPECT_EQ(Fresh.ResultCodeDescription(), QStringLiteral("Метод не поддерживается драйвером"));
     }
   }
+  SetPropertiesDialog({});
 }
 
 TEST_F(TesselTest, EveryCommandOfTheTableHasAnImplementedMethod) {
