@@ -8,6 +8,7 @@
 #include "kestrel/framework/ParamPage.h"
 #include "kestrel/framework/fmuMain.h"
 #include "tessel/Tessel.h"
+#include "tessel/ui/fmuDriverProperties.h"
 
 int main(int argc, char** argv) {
   varkon::InitCatalogue("kestrel");
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication App(argc, argv);
   // The program entry alone decides which driver is installed: the stand-in.
   RegisterTesselDriver();
+  RegisterTesselPropertiesDialog();
   RegisterFrameworkPages();
   int Code = 0;
   {

@@ -7,6 +7,7 @@
 #include "common/logging/LogFile.h"
 #include "common/text/Intl.h"
 #include "tessel/Tessel.h"
+#include "tessel/ui/fmuDriverProperties.h"
 #include "tesselbench/pages/Registration.h"
 #include "tesselbench/pages/fmuExPayments.h"
 #include "tesselbench/shell/fmuMain.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
   ConfigureLogFromEnvironment();
   varkon::InitCatalogue("TesselBench");
   RegisterTesselDriver();
+  RegisterTesselPropertiesDialog();
   int Code = 0;
   {
     TfmMain Window(BenchPageTable());
