@@ -180,6 +180,41 @@ TEST_F(KktsimTest, TheTapeGoesToAFileWhenAsked) {
   EXPECT_EQ(Sim.Process().Out(), "");
 }
 
+TEST_F(KktsimTest, TheStateSurvivesARestartAndADamagedFileIsRefusedUntouched) {
+  const std::string State = (FDir.path() / "kkt.json").string();
+  {
+    TKktsim Sim({"--serial", "COM8", "--state", State}, FMap);
+    ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+    TTessel Driver;
+    SetSerial(Driver, 8, 6);
+    ASSERT_EQ(Driver.OpenSession(), 0) << Driver.ResultCodeDescription().toStdString();
+    Driver.Disconnect();
+    EXPECT_EQ(Sim.Stop(SIGTERM), 0);
+  }
+  {
+    TKktsim Sim({"--serial", "COM8", "--state", State}, FMap);
+    ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+    TTessel Driver;
+    SetSerial(Driver, 8, 6);
+    ASSERT_EQ(Driver.GetECRStatus(), 0) << Driver.ResultCodeDescription().toStdString();
+    EXPECT_EQ(Driver.ECRMode(), 2);  // the shift opened before the restart is still open
+    Driver.Disconnect();
+  }
+  // Cut short, or not a device at all: refused with the reason, never replaced.
+  const std::string Whole = ReadText(State);
+  for (const std::string& Damaged : {Whole.substr(0, Whole.size() / 2), std::string("[1, 2]")}) {
+    std::ofstream(State, std::ios::binary | std::ios::trunc) << Damaged;
+    const auto R = RunProgram("kktsim", {"--serial", "COM8", "--state", State},
+                              {{"VARKON_PORTS", FMap}, {"LANGUAGE", "ru"}});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("kktsim: Файл состояния виртуальной ККТ «" + State + "» не принят"),
+              std::string::npos)
+        << R.Err;
+    EXPECT_EQ(ReadText(State), Damaged);
+    EXPECT_EQ(ReadText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+  }
+}
+
 TEST_F(KktsimTest, BadArgumentsAreRefusedWithStatus2) {
   const std::vector<std::vector<std::string>> Cases = {
       {},

@@ -85,6 +85,24 @@ TEST_F(KktctlDriver, AFailingMethodEndsTheScriptWithStatus1) {
   EXPECT_EQ(R.Out, "CloseCheck: 20 Чек не открыт, операция невозможна\n");
 }
 
+TEST_F(KktctlDriver, TheVirtualKktKeepsItsStateInTheFileBetweenRuns) {
+  const std::string State = (FDir.path() / "kkt.json").string();
+  auto R = Run({"--type", "7", "--state", State, "set", "Password", "30", "call", "OpenSession"});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  R = Run({"--type", "7", "--state", State, "set", "Password", "30", "call", "GetECRStatus", "get",
+           "ECRMode"});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Out, "GetECRStatus: 0 Ошибок нет\nECRMode=2\n");
+
+  std::ofstream(State, std::ios::trunc) << "{";
+  R = Run({"--type", "7", "--state", State, "call", "GetECRStatus"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_NE(R.Err.find("kktctl: Файл состояния виртуальной ККТ «" + State + "» не принят"),
+            std::string::npos)
+      << R.Err;
+  EXPECT_EQ(R.Out, "");
+}
+
 TEST_F(KktctlDriver, StatusPrintsTheDecodedRecordOfTheDevice) {
   TKktsim Sim({"--serial", "COM4"}, FMap);
   ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();

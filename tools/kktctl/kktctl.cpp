@@ -6,7 +6,7 @@
 //                 [--password N]
 //   kktctl driver [--type N] [--port N] [--baud CODE] [--protocol P]
 //                 [--server HOST[:PORT]] [--ip ADDR] [--tcp-port P]
-//                 [--timeout MS] SCRIPT...
+//                 [--timeout MS] [--state FILE] SCRIPT...
 //
 // send: one command block to COMN through the link layer, printing the
 // answer block and the device's error byte. With --server the same command
@@ -41,6 +41,7 @@
 #include "halden/link/Link.h"
 #include "halden/link/ProtocolFactory.h"
 #include "halden/server/PrinterPorts.h"
+#include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
 #include "tools/kktctl/DriverScript.h"
 
@@ -79,7 +80,8 @@ void PrintUsage() {
                "  kktctl driver [ключи подключения] СЦЕНАРИЙ...\n"
                "Драйвер ККТ из командной строки. Ключи: --type N (ConnectionType), --port N,\n"
                "--baud КОД, --protocol P, --server ХОСТ[:ПОРТ], --ip АДРЕС, --tcp-port P,\n"
-               "--timeout МС. Сценарий читается слева направо:\n"
+               "--timeout МС, --state ФАЙЛ (состояние виртуальной ККТ, тип 7).\n"
+               "Сценарий читается слева направо:\n"
                "  set ИМЯ ЗНАЧЕНИЕ   записать свойство\n"
                "  call МЕТОД         вызвать метод, напечатать «МЕТОД: <код> <описание>»\n"
                "  get ИМЯ            напечатать «ИМЯ=<значение>»\n"
@@ -365,6 +367,7 @@ constexpr int kBadScript = -2;
 
 int Driver(const std::vector<std::string>& words) {
   TTessel driver;
+  std::string state;
   TOptionReader in(words);
   // Options first; the script starts at the first word that is not one.
   while (!in.Done() && IsOption(in.Word())) {
@@ -393,6 +396,8 @@ int Driver(const std::vector<std::string>& words) {
       ok = in.Text(text);
       driver.SetComputerName(QString::fromStdString(text));
       driver.SetUseIPAddress(false);
+    } else if (a == "--state") {
+      ok = in.Text(state);
     } else if (a == "--ip") {
       ok = in.Text(text);
       driver.SetIPAddress(QString::fromStdString(text));
@@ -411,6 +416,17 @@ int Driver(const std::vector<std::string>& words) {
   } catch (const EScriptError& e) {
     std::fprintf(stderr, "kktctl: %s\n", e.what());
     return kBadScript;
+  }
+  // The in-process virtual KKT keeps its state in the file; a file that
+  // cannot be read is refused before the script runs.
+  if (!state.empty()) {
+    try {
+      tessel::PKktDevice device = tessel::CreateVirtualKkt(state);
+      tessel::SetInProcessDeviceFactory([device] { return device; });
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kktctl: %s\n", e.what());
+      return 1;
+    }
   }
   const int code = RunScript(driver, steps, [](const std::string& line) {
     std::printf("%s\n", line.c_str());

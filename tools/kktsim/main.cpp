@@ -3,12 +3,15 @@
 //
 //   kktsim [--serial COMn [--protocol 0|1] [--baud RATE]]
 //          [--tcp PORT [--announce [--announce-port P] [--broadcast]]]
-//          [--tape FILE]
+//          [--state FILE] [--tape FILE]
 //
 // --serial registers a pseudo-terminal as COMn in the port map until kktsim
 // ends; --tcp serves the standard protocol on 127.0.0.1:PORT (0: a free
 // port, which is printed); --announce sends the network search announcement
-// every second. The print tape goes to standard output (or FILE). Messages go
+// every second; --state keeps the device's state (FN, documents, tables,
+// counters) in FILE, written after every change, so that a fiscalised device
+// stays fiscalised; a damaged FILE is refused and left as it is. The print
+// tape goes to standard output (or --tape FILE). Messages go
 // to standard error. SIGINT and SIGTERM end it cleanly, with the port map as
 // it was. Exit status: 0 after a signal, 1 when it cannot start, 2 for bad
 // arguments.
@@ -73,6 +76,7 @@ bool KnownRate(int Rate) {
 struct TArgs {
   TSimOptions Sim;
   std::string Tape;
+  std::string State;
 };
 
 // Reads the arguments; prints what is wrong and returns nothing on a bad one.
@@ -117,6 +121,9 @@ std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
     } else if (A == "--tape") {
       if (!HasValue) return Bad(_("kktsim: у %s нет значения\n"), A);
       Out.Tape = Args[++i];
+    } else if (A == "--state") {
+      if (!HasValue) return Bad(_("kktsim: у %s нет значения\n"), A);
+      Out.State = Args[++i];
     } else {
       return Bad(_("kktsim: неизвестный аргумент: %s\n"), A);
     }
@@ -173,7 +180,10 @@ int main(int argc, char** argv) {
   }
 
   try {
-    TSimulator Simulator(Args->Sim, tessel::CreateVirtualKkt(), TapeFd);
+    // A state file that cannot be read is refused before anything is served.
+    tessel::PKktDevice Device =
+        Args->State.empty() ? tessel::CreateVirtualKkt() : tessel::CreateVirtualKkt(Args->State);
+    TSimulator Simulator(Args->Sim, Device, TapeFd);
     if (!Simulator.SlavePath().empty()) {
       std::fprintf(stderr, _("kktsim: COM%d = %s, протокол %d"), Args->Sim.ComNumber,
                    Simulator.SlavePath().c_str(), Args->Sim.ProtocolType);
@@ -185,6 +195,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, _("kktsim: TCP 127.0.0.1:%d\n"), Simulator.TcpPort());
     if (Args->Sim.Announce)
       std::fprintf(stderr, _("kktsim: объявления UDP на порт %d\n"), Args->Sim.AnnouncePort);
+    if (!Args->State.empty())
+      std::fprintf(stderr, _("kktsim: состояние в %s\n"), Args->State.c_str());
     std::fprintf(stderr, _("kktsim: работает; выход - Ctrl+C\n"));
     Simulator.Run(StopPipe[0]);
   } catch (const std::exception& E) {
