@@ -10,23 +10,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "common/config/Paths.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // VARKON_PORTS names a map in a folder of the test's own.
 class PortMapTest : public ::testing::Test {
@@ -47,7 +40,7 @@ class PortMapTest : public ::testing::Test {
 
 TEST_F(PortMapTest, AFirstEntryCreatesTheMapAndItsFolder) {
   EXPECT_EQ(SetPortMapEntry(5, "/dev/pts/7"), std::nullopt);
-  EXPECT_EQ(ReadText(FMap), "[Ports]\n5=/dev/pts/7\n");
+  EXPECT_EQ(ReadFileText(FMap), "[Ports]\n5=/dev/pts/7\n");
   EXPECT_EQ(DevicePathOf(5), "/dev/pts/7");
   // Nothing but the map is left in the folder: no temporary file.
   EXPECT_EQ(std::distance(fs::directory_iterator(FMap.parent_path()), fs::directory_iterator()), 1);
@@ -67,7 +60,7 @@ TEST_F(PortMapTest, ChangesKeepEverythingElseInTheFile) {
 
   // Every entry of the number goes; the new one joins the first section.
   EXPECT_EQ(SetPortMapEntry(3, "/dev/pts/4"), "/dev/later");
-  EXPECT_EQ(ReadText(FMap),
+  EXPECT_EQ(ReadFileText(FMap),
             "; serial ports of this desk\n"
             "[Other]\n3=keep\n"
             "[ports]\n"
@@ -84,7 +77,7 @@ TEST_F(PortMapTest, ChangesKeepEverythingElseInTheFile) {
   const std::map<int, std::string> expected{{3, "/dev/pts/4"}, {12, "/dev/ttyACM0"}};
   EXPECT_EQ(ReadPortMap(), expected);
   EXPECT_EQ(DevicePathOf(1), "/dev/ttyS0");
-  EXPECT_NE(ReadText(FMap).find("[Other]\n3=keep\n"), std::string::npos);
+  EXPECT_NE(ReadFileText(FMap).find("[Other]\n3=keep\n"), std::string::npos);
 }
 
 TEST_F(PortMapTest, TheOldEntryIsPutBackOnlyWhileTheNumberIsStillOurs) {
@@ -146,12 +139,12 @@ TEST_F(PortMapTest, WritersAtTheSameTimeLoseNoEntry) {
 
 TEST_F(PortMapTest, FailuresSayWhyAndChangeNothing) {
   Write("[Ports]\n1=/dev/ttyUSB0\n");
-  const std::string before = ReadText(FMap);
+  const std::string before = ReadFileText(FMap);
   EXPECT_THROW(SetPortMapEntry(0, "/dev/pts/1"), EPortMapError);
   EXPECT_THROW(SetPortMapEntry(2, ""), EPortMapError);
   EXPECT_THROW(SetPortMapEntry(2, "/dev/a\n3=/dev/b"), EPortMapError);
   EXPECT_THROW(SetPortMapEntry(2, " /dev/pts/1"), EPortMapError);
-  EXPECT_EQ(ReadText(FMap), before);
+  EXPECT_EQ(ReadFileText(FMap), before);
 
   // A map whose folder cannot be made.
   setenv("VARKON_PORTS", (FDir.path() / "missing" / "deeper" / "ports.ini").c_str(), 1);
@@ -168,7 +161,7 @@ TEST_F(PortMapTest, FailuresSayWhyAndChangeNothing) {
     chmod(FMap.parent_path().c_str(), 0555);
     EXPECT_THROW(SetPortMapEntry(2, "/dev/pts/1"), EPortMapError);
     chmod(FMap.parent_path().c_str(), 0755);
-    EXPECT_EQ(ReadText(FMap), before);
+    EXPECT_EQ(ReadFileText(FMap), before);
   }
 }
 
@@ -181,7 +174,7 @@ TEST_F(PortMapTest, TheMapKeepsItsPermissionsAndALinkToItStays) {
   setenv("VARKON_PORTS", link.c_str(), 1);
   SetPortMapEntry(8, "/dev/pts/2");
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadText(real), "[Ports]\n8=/dev/pts/2\n");
+  EXPECT_EQ(ReadFileText(real), "[Ports]\n8=/dev/pts/2\n");
   struct stat st {};
   ASSERT_EQ(stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

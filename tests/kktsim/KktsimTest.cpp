@@ -13,9 +13,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "common/config/PortMap.h"
+#include "support/FileText.h"
 #include "support/Kktsim.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -24,13 +24,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& File) {
-  std::ifstream in(File, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // A port map of the test's own, which this process reads too.
 class KktsimTest : public ::testing::Test {
@@ -81,7 +74,7 @@ TEST_P(KktsimProtocol, ServesAsCOMnAndGivesTheNumberBackAtTheEnd) {
 
   EXPECT_EQ(Sim.Stop(Protocol == 0 ? SIGTERM : SIGINT), 0) << Sim.Process().Err();
   EXPECT_NE(Sim.Process().Err().find("kktsim: остановлен"), std::string::npos);
-  EXPECT_EQ(ReadText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+  EXPECT_EQ(ReadFileText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, KktsimProtocol, ::testing::Values(0, 1));
@@ -129,7 +122,7 @@ TEST_F(KktsimTest, OverTcpItsNetworkTablesNameTheAddressAndPort) {
             QStringLiteral("127.0.0.1"));
   EXPECT_EQ(Field(21, 4), Sim.TcpPort());
   // Nothing of TCP touches the port map.
-  EXPECT_EQ(ReadText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+  EXPECT_EQ(ReadFileText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
 }
 
 TEST_F(KktsimTest, AnnouncesItselfOnTheTestsOwnUdpPort) {
@@ -176,7 +169,8 @@ TEST_F(KktsimTest, TheTapeGoesToAFileWhenAsked) {
   ASSERT_EQ(Driver.OpenSession(), 0) << Driver.ResultCodeDescription().toStdString();
   Driver.Disconnect();
   EXPECT_EQ(Sim.Stop(SIGTERM), 0);
-  EXPECT_NE(ReadText(Tape).find("ОТЧЁТ ОБ ОТКРЫТИИ СМЕНЫ"), std::string::npos) << ReadText(Tape);
+  EXPECT_NE(ReadFileText(Tape).find("ОТЧЁТ ОБ ОТКРЫТИИ СМЕНЫ"), std::string::npos)
+      << ReadFileText(Tape);
   EXPECT_EQ(Sim.Process().Out(), "");
 }
 
@@ -201,7 +195,7 @@ TEST_F(KktsimTest, TheStateSurvivesARestartAndADamagedFileIsRefusedUntouched) {
     Driver.Disconnect();
   }
   // Cut short, or not a device at all: refused with the reason, never replaced.
-  const std::string Whole = ReadText(State);
+  const std::string Whole = ReadFileText(State);
   for (const std::string& Damaged : {Whole.substr(0, Whole.size() / 2), std::string("[1, 2]")}) {
     std::ofstream(State, std::ios::binary | std::ios::trunc) << Damaged;
     const auto R = RunProgram("kktsim", {"--serial", "COM8", "--state", State},
@@ -210,8 +204,8 @@ TEST_F(KktsimTest, TheStateSurvivesARestartAndADamagedFileIsRefusedUntouched) {
     EXPECT_NE(R.Err.find("kktsim: Файл состояния виртуальной ККТ «" + State + "» не принят"),
               std::string::npos)
         << R.Err;
-    EXPECT_EQ(ReadText(State), Damaged);
-    EXPECT_EQ(ReadText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+    EXPECT_EQ(ReadFileText(State), Damaged);
+    EXPECT_EQ(ReadFileText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
   }
 }
 
@@ -233,7 +227,7 @@ TEST_F(KktsimTest, BadArgumentsAreRefusedWithStatus2) {
     EXPECT_EQ(R.Status, 2) << testing::PrintToString(Args) << R.Err;
     EXPECT_NE(R.Err.find("kktsim [--serial COMn"), std::string::npos) << R.Err;
   }
-  EXPECT_EQ(ReadText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+  EXPECT_EQ(ReadFileText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
 }
 
 TEST_F(KktsimTest, AMapThatCannotBeWrittenIsAClearFailure) {

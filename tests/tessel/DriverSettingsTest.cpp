@@ -7,9 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "driver/ResultCodes.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "tessel/Tessel.h"
 
@@ -32,12 +32,7 @@ class DriverSettings : public ::testing::Test {
     fs::create_directories(FFile.parent_path());
     std::ofstream(FFile) << Text;
   }
-  std::string Read() {
-    std::ifstream In(FFile);
-    std::ostringstream Out;
-    Out << In.rdbuf();
-    return Out.str();
-  }
+  std::string Read() { return ReadFileText(FFile); }
 
   TempDir FDir;
   fs::path FFile;

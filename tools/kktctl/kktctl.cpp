@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -171,14 +172,32 @@ TOption ReadLinkOption(TOptionReader& In, TLinkArgs& Out) {
   return TOption::NotMine;
 }
 
-bool CheckPort(const TLinkArgs& Args) {
+bool IsOption(const std::string& Word) {
+  return Word.size() > 1 && Word[0] == '-' && Word[1] == '-';
+}
+
+// Reads the words of send and status: the link's options, and through Own
+// the command's own words (Own says what is wrong before it answers Bad).
+// False, after saying why, for a word that nobody takes or a missing port.
+bool ReadOptions(const std::vector<std::string>& Words, TLinkArgs& Args,
+                 const std::function<TOption(TOptionReader&)>& Own) {
+  TOptionReader in(Words);
+  while (!in.Done()) {
+    TOption taken = ReadLinkOption(in, Args);
+    if (taken == TOption::NotMine) taken = Own(in);
+    if (taken == TOption::Bad) return false;
+    if (taken == TOption::NotMine) {
+      const std::string& a = in.Word();
+      std::fprintf(
+          stderr,
+          IsOption(a) ? _("kktctl: неизвестный ключ: %s\n") : _("kktctl: лишний аргумент: %s\n"),
+          a.c_str());
+      return false;
+    }
+  }
   if (Args.Port > 0) return true;
   std::fprintf(stderr, _("kktctl: нужен номер порта (--port N, N > 0)\n"));
   return false;
-}
-
-bool IsOption(const std::string& Word) {
-  return Word.size() > 1 && Word[0] == '-' && Word[1] == '-';
 }
 
 int Fail(int code, const std::string& text) {
@@ -276,26 +295,19 @@ int Send(const std::vector<std::string>& words) {
   TLinkArgs args;
   bool raw = false;
   std::optional<std::string> hex;
-  TOptionReader in(words);
-  while (!in.Done()) {
-    const TOption taken = ReadLinkOption(in, args);
-    if (taken == TOption::Bad) return 2;
-    if (taken == TOption::Taken) continue;
+  const bool read = ReadOptions(words, args, [&](TOptionReader& in) {
     const std::string& a = in.Word();
     if (a == "--raw") {
       raw = true;
-    } else if (IsOption(a)) {
-      std::fprintf(stderr, _("kktctl: неизвестный ключ: %s\n"), a.c_str());
-      return 2;
-    } else if (!hex) {
-      hex = a;
+    } else if (IsOption(a) || hex) {
+      return TOption::NotMine;
     } else {
-      std::fprintf(stderr, _("kktctl: лишний аргумент: %s\n"), a.c_str());
-      return 2;
+      hex = a;
     }
     in.Skip();
-  }
-  if (!CheckPort(args)) return 2;
+    return TOption::Taken;
+  });
+  if (!read) return 2;
   if (!hex) {
     std::fprintf(stderr, _("kktctl: нет блока команды (HEX)\n"));
     return 2;
@@ -321,23 +333,11 @@ int Send(const std::vector<std::string>& words) {
 int Status(const std::vector<std::string>& words) {
   TLinkArgs args;
   int password = 30;
-  TOptionReader in(words);
-  while (!in.Done()) {
-    const TOption taken = ReadLinkOption(in, args);
-    if (taken == TOption::Bad) return 2;
-    if (taken == TOption::Taken) continue;
-    const std::string& a = in.Word();
-    if (a == "--password") {
-      if (!in.Number(password)) return 2;
-      continue;
-    }
-    std::fprintf(
-        stderr,
-        IsOption(a) ? _("kktctl: неизвестный ключ: %s\n") : _("kktctl: лишний аргумент: %s\n"),
-        a.c_str());
-    return 2;
-  }
-  if (!CheckPort(args)) return 2;
+  const bool read = ReadOptions(words, args, [&](TOptionReader& in) {
+    if (in.Word() != "--password") return TOption::NotMine;
+    return in.Number(password) ? TOption::Taken : TOption::Bad;
+  });
+  if (!read) return 2;
   std::string block(1, '\x11');
   for (int i = 0; i < 4; ++i) block.push_back(static_cast<char>((password >> (8 * i)) & 0xFF));
   try {
