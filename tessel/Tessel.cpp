@@ -238,22 +238,43 @@ TLinkSettings TTessel::LinkSettings() const {
       Link();
       HostPort(Stored(P::ComputerName).toString(), THaldenClient::kDefaultPort);
       break;
-    case 6:
+    case 6: {
       S.Timeout = Int(P::Timeout);
       Search();
-      HostPort(Stored(P::UseIPAddress).toBool() ? Stored(P::IPAddress).toString()
-                                                : Stored(P::ComputerName).toString(),
-               Int(P::TCPPort));
+      // The address UseIPAddress chooses; the other one when that is empty.
+      QString Host = Stored(P::UseIPAddress).toBool() ? Stored(P::IPAddress).toString()
+                                                      : Stored(P::ComputerName).toString();
+      if (Host.trimmed().isEmpty()) {
+        Host = Stored(P::UseIPAddress).toBool() ? Stored(P::ComputerName).toString()
+                                                : Stored(P::IPAddress).toString();
+      }
+      HostPort(Host, Int(P::TCPPort));
       break;
+    }
     default:
       break;
   }
   return S;
 }
 
+namespace {
+
+// Whether a transport made for A serves B. Halden keeps the line settings of
+// a port it has open whatever a client asks, so a change of rate or
+// time-out does not give up the server object (and with it the port's lock).
+bool SameLink(const TLinkSettings& A, const TLinkSettings& B) {
+  if (!IsHaldenType(A.ConnectionType)) return A == B;
+  TLinkSettings C = B;
+  C.BaudRate = A.BaudRate;
+  C.Timeout = A.Timeout;
+  return A == C;
+}
+
+}  // namespace
+
 int TTessel::EnsureOpen() {
   const TLinkSettings Settings = LinkSettings();
-  if (FTransport && !(FLink == Settings)) CloseLink();
+  if (FTransport && !SameLink(FLink, Settings)) CloseLink();
   if (FTransport && FTransport->Opened()) return 0;
   if (!FTransport) {
     FTransport = CreateTransport(Settings);

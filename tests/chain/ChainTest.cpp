@@ -21,6 +21,7 @@
 #include "support/ChildProcess.h"
 #include "support/Kktsim.h"
 #include "support/PtyDevice.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
@@ -178,7 +179,17 @@ TEST_F(Chain, ThroughHaldenALockedPortAndAKilledClientsReceipt) {
   EXPECT_EQ(Code, 0) << Describe(Second);
   ASSERT_EQ(Second.GetECRStatus(), 0) << Describe(Second);
   EXPECT_NE(Second.ECRMode(), 8);
+  // Another time-out keeps the server object, and with it the lock.
+  Second.SetTimeout(2000);
+  ASSERT_EQ(Second.GetECRStatus(), 0) << Describe(Second);
+  auto Status =
+      RunProgram("kktctl", {"status", "--server", HaldenAddress(), "--port", "14"}, Env());
+  EXPECT_EQ(Status.Status, 1);
+  EXPECT_EQ(Status.Err.rfind("error -18: Порт заблокирован ", 0), 0u) << Status.Err;
   EXPECT_EQ(Second.UnlockPort(), 0);
+  Status = RunProgram("kktctl", {"status", "--server", HaldenAddress(), "--port", "14"}, Env());
+  EXPECT_EQ(Status.Status, 0) << Status.Err;
+  EXPECT_EQ(Status.Out.rfind("mode: 2 Смена открыта\n", 0), 0u) << Status.Out;
   Second.Disconnect();
   Halden->Signal(SIGTERM);
   EXPECT_EQ(Halden->Wait(), 0) << Halden->Err();

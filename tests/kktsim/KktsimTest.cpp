@@ -121,6 +121,13 @@ TEST_F(KktsimTest, OverTcpItsNetworkTablesNameTheAddressAndPort) {
                 .arg(Field(16, 6)),
             QStringLiteral("127.0.0.1"));
   EXPECT_EQ(Field(21, 4), Sim.TcpPort());
+  // Only an address given, without UseIPAddress: that address.
+  TTessel ByAddress;
+  ByAddress.SetConnectionType(6);
+  ByAddress.SetIPAddress("127.0.0.1");
+  ByAddress.SetTCPPort(Sim.TcpPort());
+  EXPECT_FALSE(ByAddress.UseIPAddress());
+  EXPECT_EQ(ByAddress.GetShortECRStatus(), 0) << ByAddress.ResultCodeDescription().toStdString();
   // Nothing of TCP touches the port map.
   EXPECT_EQ(ReadFileText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
 }
