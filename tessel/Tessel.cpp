@@ -497,7 +497,7 @@ int TTessel::RunFindDevice() {
   static constexpr int kRateCodes[] = {6, 1, 7, 8, 9, 5, 3, 2, 4, 0};
   CloseLink();
   TLinkSettings Probe = LinkSettings();
-  if (Probe.SearchTimeout <= 0) Probe.SearchTimeout = kFindDeviceTimeout;
+  const bool OwnTimeout = Probe.SearchTimeout > 0;
   Probe.MaxCommandSendCount = 1;
   Probe.MaxAnswerReadCount = 1;
   const TCommandDef& Metrics = *FindCommand(cmd::kDeviceMetrics);
@@ -505,6 +505,10 @@ int TTessel::RunFindDevice() {
     Probe.ComNumber = Entry.first;
     for (const int Rate : kRateCodes) {
       Probe.BaudRate = Rate;
+      // The byte time-out also bounds the answer's body: at a slow rate it
+      // must let a device's metrics (some 64 bytes) pass.
+      if (!OwnTimeout)
+        Probe.SearchTimeout = std::max(kFindDeviceTimeout, 64 * 10 * 1000 / BaudRateOf(Rate));
       FProbe = Probe;
       const int Code = RunCommand(Metrics, 0);
       FProbe.reset();

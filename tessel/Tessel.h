@@ -27,8 +27,9 @@
 //   FindDevice     tries every port of the port map at every baud rate, in
 //                  the order 115200, 4800, 230400, 460800, 921600, 57600,
 //                  19200, 9600, 38400, 2400, with one transmission and one
-//                  answer read each and SearchTimeout (kFindDeviceTimeout
-//                  when not set) as the byte time-out; the first device that
+//                  answer read each and SearchTimeout as the byte time-out
+//                  (when not set kFindDeviceTimeout, longer at rates too
+//                  slow to carry an answer in it); the first device that
 //                  answers sets ComNumber and BaudRate and is connected.
 //                  The in-process device is always found.
 //   WaitConnection repeats Connect while the link fails, for at most
@@ -65,7 +66,8 @@ inline constexpr int kResultNoLogicalDevice = -104;   // no logical device with 
 inline constexpr int kResultSettingsNotSaved = -105;  // the driver's settings file not written
 inline constexpr int kResultDeviceNotFound = -106;    // FindDevice: no port answered
 
-// The byte time-out of FindDevice when SearchTimeout is not set, ms.
+// The byte time-out of FindDevice when SearchTimeout is not set, ms (at
+// least the time 64 bytes take on the line).
 inline constexpr int kFindDeviceTimeout = 150;
 // How long a device may take to execute a command before its answer starts,
 // at least, ms (Timeout when that is longer).
