@@ -39,6 +39,11 @@ PKktDevice CreateVirtualKkt();
 // again, atomically. A write that fails is reported on standard error and
 // tried again after the next command; the device goes on.
 PKktDevice CreateVirtualKkt(const std::string& StateFile);
+// As above (an empty StateFile keeps no file); a new device's clock runs
+// with the computer's when RunningClock, as a real device's clock does, else
+// it stands still at 2026-01-15 10:00 for runs that must repeat. A device
+// from a state file keeps the clock it had.
+PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock);
 
 // Replaces the factory of the in-process device and drops the current device,
 // so that the next command meets a new one. An empty factory restores the

@@ -2,6 +2,7 @@
 // driver instance of the process reaches the one device that
 // tessel::InProcessDevice() creates with this function.
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <iostream>
 #include <memory>
@@ -16,15 +17,19 @@ namespace {
 
 class TVirtualKkt : public IKktDevice {
  public:
-  TVirtualKkt() : FDevice(std::make_unique<vkkt::TDevice>()) {}
-  explicit TVirtualKkt(const std::string& StateFile) : FPath(QString::fromStdString(StateFile)) {
-    if (QFileInfo::exists(FPath)) {
+  TVirtualKkt(const std::string& StateFile, bool RunningClock)
+      : FPath(QString::fromStdString(StateFile)) {
+    if (!FPath.isEmpty() && QFileInfo::exists(FPath)) {
       FDevice = vkkt::LoadStateFile(FPath);
       FSaved = vkkt::StateFileText(*FDevice);
-    } else {
-      FDevice = std::make_unique<vkkt::TDevice>();
-      Save();
+      return;
     }
+    FDevice = std::make_unique<vkkt::TDevice>();
+    if (RunningClock) {
+      FDevice->SetClock(QDateTime::currentDateTime());
+      FDevice->FollowSystemClock(true);
+    }
+    if (!FPath.isEmpty()) Save();
   }
 
   std::string Execute(const std::string& Command) override {
@@ -59,11 +64,15 @@ class TVirtualKkt : public IKktDevice {
 }  // namespace
 
 PKktDevice CreateVirtualKkt() {
-  return std::make_shared<TVirtualKkt>();
+  return std::make_shared<TVirtualKkt>(std::string(), false);
 }
 
 PKktDevice CreateVirtualKkt(const std::string& StateFile) {
-  return std::make_shared<TVirtualKkt>(StateFile);
+  return std::make_shared<TVirtualKkt>(StateFile, false);
+}
+
+PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock) {
+  return std::make_shared<TVirtualKkt>(StateFile, RunningClock);
 }
 
 }  // namespace tessel

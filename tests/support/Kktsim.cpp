@@ -11,9 +11,15 @@ std::map<std::string, std::string> TKktsim::EnvOf(const std::string& PortMap,
   return Env;
 }
 
+// Tests compare dates and times the device reports: its clock stands still.
+std::vector<std::string> TKktsim::WithFixedClock(std::vector<std::string> Args) {
+  Args.push_back("--fixed-clock");
+  return Args;
+}
+
 TKktsim::TKktsim(const std::vector<std::string>& Args, const std::string& PortMap,
                  const std::map<std::string, std::string>& Env)
-    : FProcess("kktsim", Args, EnvOf(PortMap, Env)) {
+    : FProcess("kktsim", WithFixedClock(Args), EnvOf(PortMap, Env)) {
   FReady = FProcess.WaitForErr("kktsim: работает");
   const std::string& err = FProcess.Err();
   const std::string key = "TCP 127.0.0.1:";

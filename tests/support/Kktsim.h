@@ -28,6 +28,7 @@ class TKktsim {
   int Stop(int Signal);
 
  private:
+  static std::vector<std::string> WithFixedClock(std::vector<std::string> Args);
   static std::map<std::string, std::string> EnvOf(const std::string& PortMap,
                                                   std::map<std::string, std::string> Env);
   TChildProcess FProcess;

@@ -43,22 +43,24 @@ void OnSignal(int) {
 }
 
 void PrintUsage() {
-  std::fputs(
-      _("Использование:\n"
-        "  kktsim [--serial COMn [--protocol 0|1] [--baud СКОРОСТЬ]]\n"
-        "         [--tcp ПОРТ [--announce [--announce-port ПОРТ] [--broadcast]]]\n"
-        "         [--tape ФАЙЛ]\n"
-        "Виртуальная ККТ на псевдотерминале и (или) по TCP.\n"
-        "  --serial COMn        псевдотерминал, записанный в карту портов как COMn\n"
-        "  --protocol 0|1       протокол обмена на псевдотерминале (по умолчанию 0)\n"
-        "  --baud СКОРОСТЬ      отвечать только на этой скорости, бит/с\n"
-        "  --tcp ПОРТ           стандартный протокол по TCP на 127.0.0.1:ПОРТ\n"
-        "                       (0 - любой свободный порт)\n"
-        "  --announce           объявлять себя по UDP каждую секунду\n"
-        "  --announce-port ПОРТ порт UDP объявлений (по умолчанию 16327)\n"
-        "  --broadcast          объявлять также на широковещательный адрес\n"
-        "  --tape ФАЙЛ          печатать ленту в файл (по умолчанию на стандартный вывод)\n"),
-      stderr);
+  std::fputs(_("Использование:\n"
+               "  kktsim [--serial COMn [--protocol 0|1] [--baud СКОРОСТЬ]]\n"
+               "         [--tcp ПОРТ [--announce [--announce-port ПОРТ] [--broadcast]]]\n"
+               "         [--state ФАЙЛ] [--tape ФАЙЛ] [--fixed-clock]\n"
+               "Виртуальная ККТ на псевдотерминале и (или) по TCP.\n"
+               "  --serial COMn        псевдотерминал, записанный в карту портов как COMn\n"
+               "  --protocol 0|1       протокол обмена на псевдотерминале (по умолчанию 0)\n"
+               "  --baud СКОРОСТЬ      отвечать только на этой скорости, бит/с\n"
+               "  --tcp ПОРТ           стандартный протокол по TCP на 127.0.0.1:ПОРТ\n"
+               "                       (0 - любой свободный порт)\n"
+               "  --announce           объявлять себя по UDP каждую секунду\n"
+               "  --announce-port ПОРТ порт UDP объявлений (по умолчанию 16327)\n"
+               "  --broadcast          объявлять также на широковещательный адрес\n"
+               "  --state ФАЙЛ         хранить состояние ККТ в файле (ФН, документы, таблицы)\n"
+               "  --tape ФАЙЛ          печатать ленту в файл (по умолчанию на стандартный вывод)\n"
+               "  --fixed-clock        часы новой ККТ стоят на 15.01.2026 10:00 (для повторяемых\n"
+               "                       проверок); иначе идут вместе с часами компьютера\n"),
+             stderr);
 }
 
 std::optional<int> ParseInt(const std::string& Text) {
@@ -77,6 +79,7 @@ struct TArgs {
   TSimOptions Sim;
   std::string Tape;
   std::string State;
+  bool FixedClock = false;
 };
 
 // Reads the arguments; prints what is wrong and returns nothing on a bad one.
@@ -124,6 +127,8 @@ std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
     } else if (A == "--state") {
       if (!HasValue) return Bad(_("kktsim: у %s нет значения\n"), A);
       Out.State = Args[++i];
+    } else if (A == "--fixed-clock") {
+      Out.FixedClock = true;
     } else {
       return Bad(_("kktsim: неизвестный аргумент: %s\n"), A);
     }
@@ -181,8 +186,9 @@ int main(int argc, char** argv) {
 
   try {
     // A state file that cannot be read is refused before anything is served.
-    tessel::PKktDevice Device =
-        Args->State.empty() ? tessel::CreateVirtualKkt() : tessel::CreateVirtualKkt(Args->State);
+    // A new device's clock runs with the computer's, as a real KKT's does,
+    // unless the run must repeat.
+    tessel::PKktDevice Device = tessel::CreateVirtualKkt(Args->State, !Args->FixedClock);
     TSimulator Simulator(Args->Sim, Device, TapeFd);
     if (!Simulator.SlavePath().empty()) {
       std::fprintf(stderr, _("kktsim: COM%d = %s, протокол %d"), Args->Sim.ComNumber,
