@@ -825,7 +825,9 @@ std::uint8_t TDevice::ReadTable(std::uint32_t Password, int Table, int Row, int 
                                 TFieldValue& Value) const {
   TLock L(FMutex);
   if (std::uint8_t E = Authenticate(Password)) return E;
-  return FTables.Read(Table, Row, Field, Value);
+  if (std::uint8_t E = FTables.Read(Table, Row, Field, Value)) return E;
+  ReportNetworkState(Table, Row, Field, Value);
+  return kOk;
 }
 
 std::uint8_t TDevice::WriteTable(std::uint32_t Password, int Table, int Row, int Field,
@@ -835,7 +837,9 @@ std::uint8_t TDevice::WriteTable(std::uint32_t Password, int Table, int Row, int
     if (std::uint8_t E = AuthenticateAdministrator(Password)) return E;
     NoteOperator(Password);
   }
-  return FTables.Write(Table, Row, Field, Value);
+  if (std::uint8_t E = FTables.Write(Table, Row, Field, Value)) return E;
+  NoteNetworkWrite(Table, Row, Field);
+  return kOk;
 }
 
 std::uint8_t TDevice::InitTables(std::uint32_t Password) {

@@ -358,6 +358,11 @@ class TDevice {
   void NextDocument();
   std::uint8_t ApplyAdjustment(std::uint32_t Password, TMoneyUnits Amount, const QString& Text,
                                bool IsCharge, bool IsStorno);
+  // The Ethernet interface's DHCP (Network.cpp): a write that leaves table 16
+  // field 1 at 0 starts obtaining an address; field 2 then reads 3 until a
+  // few seconds of the device's clock have passed, and 10 from then on.
+  void NoteNetworkWrite(int Table, int Row, int Field);
+  void ReportNetworkState(int Table, int Row, int Field, TFieldValue& Value) const;
 
   // ---- Fiscal storage (FiscalDevice.cpp) ----
   using TTagValues = std::vector<tessel::tlv::TItem>;
@@ -419,6 +424,8 @@ class TDevice {
   // A TLV block a program sends in pieces (transient).
   QByteArray FTlvPieces;
   bool FTlvPiecesToItem = false;
+  // When obtaining an address by DHCP began (transient, not part of the saved state).
+  std::optional<QDateTime> FDhcpStart;
 };
 
 // "123.45" for 12345 minor units, "-0.05" for -5.
