@@ -68,7 +68,7 @@ QString FriendlyNameOf(const TSystemPort& Port, int ComNumber) {
   const QString Description = Port.Description.trimmed().isEmpty()
                                   ? Port.Path
                                   : Port.Description.trimmed() + QStringLiteral(", ") + Port.Path;
-  return QStringLiteral("%1 (COM%2)").arg(Description).arg(ComNumber);
+  return QStringLiteral("%1 (COM%2)").arg(Description, QString::number(ComNumber));
 }
 
 }  // namespace
@@ -193,7 +193,8 @@ void TSerialPorts::EnumPorts(const TPortSources& Sources) {
     }
     Numbers[I] = Number;
     Used.insert(Number);
-    FNotes << Text(_("Устройство %1 записано в карту портов как COM%2")).arg(Path).arg(Number);
+    FNotes << Text(_("Устройство %1 записано в карту портов как COM%2"))
+                  .arg(Path, QString::number(Number));
     Log.Info("Port map: COM" + std::to_string(Number) + "=" + Path.toStdString());
   }
 
