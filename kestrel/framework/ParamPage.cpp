@@ -95,3 +95,7 @@ TPageFactory PageFactoryOf(const QString& ClassName) {
   auto It = Factories().find(ClassName);
   return It == Factories().end() ? TPageFactory() : It->second;
 }
+
+void UnregisterPageClasses() {
+  Factories().clear();
+}

@@ -73,6 +73,8 @@ using TPageFactory = std::function<TParamPage*()>;
 void RegisterPageClass(const QString& ClassName, TPageFactory Factory);
 // The factory of a class, or an empty function.
 TPageFactory PageFactoryOf(const QString& ClassName);
+// Tests only: forgets every registered class.
+void UnregisterPageClasses();
 // Registers the pages of this framework (the first page, the work-type page
 // and the link-check pages).
 void RegisterFrameworkPages();

@@ -7,6 +7,7 @@
 #include "common/text/Intl.h"
 #include "kestrel/framework/ParamPage.h"
 #include "kestrel/framework/fmuMain.h"
+#include "kestrel/pages/Pages.h"
 #include "tessel/Tessel.h"
 #include "tessel/ui/fmuDriverProperties.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   RegisterTesselDriver();
   RegisterTesselPropertiesDialog();
   RegisterFrameworkPages();
+  RegisterKestrelPages();
   int Code = 0;
   {
     TfmMain Main(QString::fromStdString(varkon::ExecutableDir()));

@@ -16,6 +16,7 @@
 #include "kestrel/framework/fmuConnectDevice.h"
 #include "kestrel/framework/fmuMain.h"
 #include "kestrel/framework/fmuSelectWorkType.h"
+#include "kestrel/pages/fmuSearchDevice.h"
 #include "tests/support/RecordingDriver.h"
 
 using TAnswer = TRecordingDriver::TAnswer;
@@ -34,7 +35,7 @@ class TfmSelectPortType : public TParamPage {
 };
 
 // A page whose on-show code fails.
-class TfmSearchDevice : public TParamPage {
+class TFailingSearchPage : public TfmSearchDevice {
   Q_OBJECT
 
  public:
@@ -64,6 +65,7 @@ class WizardTest : public ::testing::Test {
   void SetUp() override {
     ResetController();
     SetDialogs(&FDialogs);
+    UnregisterPageClasses();
     RegisterFrameworkPages();
   }
   void TearDown() override {
@@ -92,7 +94,7 @@ class WizardTest : public ::testing::Test {
     FMain->RegisterPages();
     if (WithStandIns) {
       FMain->AddPage(FPortType = new TfmSelectPortType);
-      FMain->AddPage(new TfmSearchDevice);
+      FMain->AddPage(new TFailingSearchPage);
     }
     FMain->show();
     FMain->Start();

@@ -1,0 +1,205 @@
+// The serial search page in the window: the jobs over a bus of fake ports,
+// the list of KKTs found, stop, close, and Next with its firmware check.
+
+#include <gmock/gmock.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <condition_variable>
+
+#include "kestrel/pages/fmuSearchDevice.h"
+#include "tests/kestrel/SerialBus.h"
+#include "tests/kestrel/WizardFixture.h"
+
+using ::testing::ElementsAre;
+using TAnswer = TRecordingDriver::TAnswer;
+
+namespace {
+
+class SearchPageTest : public WizardFixture {
+ protected:
+  void SetUp() override {
+    WizardFixture::SetUp();
+    FPage = Page<TfmSearchDevice>("TfmSearchDevice");
+    ASSERT_NE(FPage, nullptr);
+    TPortSources Sources;
+    Sources.SystemPorts = [this] { return FPorts; };
+    FPage->SetPortSources(Sources);
+    FPage->SetJobFactory([this] {
+      return std::make_shared<TTesselSearchDevice>(
+          [this] { return std::make_unique<TBusDriver>(FBus); });
+    });
+  }
+  void TearDown() override {
+    ReleaseProbes();
+    WizardFixture::TearDown();
+  }
+
+  // Every probe waits until ReleaseProbes.
+  void HoldProbes() {
+    FBus->OnProbe = [this](int) {
+      std::unique_lock<std::mutex> L(FGateLock);
+      FGate.wait(L, [this] { return FOpen; });
+    };
+  }
+  void ReleaseProbes() {
+    {
+      std::lock_guard<std::mutex> L(FGateLock);
+      FOpen = true;
+    }
+    FGate.notify_all();
+  }
+
+  void SearchToTheEnd() {
+    Show("TfmSearchDevice");
+    ASSERT_TRUE(
+        WaitFor([this] { return FPage->lblStatus->text() == QStringLiteral("Поиск завершен"); }));
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> Texts;
+    for (int I = 0; I < FPage->lvDevices->count(); ++I)
+      Texts.push_back(FPage->lvDevices->item(I)->text().toStdString());
+    return Texts;
+  }
+
+  std::vector<TSystemPort> FPorts = {
+      {QStringLiteral("/dev/ttyS0"), QString(), -1, -1},                           // nothing there
+      {QStringLiteral("/dev/ttyS2"), QString(), -1, -1},                           // a KKT at 9600
+      {QStringLiteral("/dev/ttyS6"), QStringLiteral("MediaTek"), 0x0E8D, 0x0003},  // not probed
+      {QStringLiteral("/dev/ttyS4"), QString(), -1, -1},  // a KKT at 115200
+  };
+  std::shared_ptr<TSerialBus> FBus = std::make_shared<TSerialBus>();
+  TfmSearchDevice* FPage = nullptr;
+  std::mutex FGateLock;
+  std::condition_variable FGate;
+  bool FOpen = false;
+};
+
+TEST_F(SearchPageTest, ListsTheKKTsFoundAndConnectsTheChosenOne) {
+  FBus->Devices[3] = TBusDevice{2, QStringLiteral("ШТРИХ-М-01Ф"), 19, QStringLiteral("0012345678")};
+  FBus->Devices[5] = TBusDevice{6, QStringLiteral("ШТРИХ-ЛАЙТ-01Ф"), 20, QStringLiteral("0099")};
+  SearchToTheEnd();
+  EXPECT_EQ(FMain->pnlTop->text(), QStringLiteral("Поиск устройств"));
+  EXPECT_THAT(FShared->MethodNames(), ElementsAre("Disconnect"));
+  EXPECT_EQ(FPage->Jobs().size(), 3u);
+  EXPECT_TRUE(FBus->Probes(7).empty());
+  // Rows in the order of the ports; failed jobs are not listed.
+  EXPECT_THAT(Rows(), ElementsAre("ШТРИХ-М-01Ф, COM3, 9600, ЗН: 0012345678",
+                                  "ШТРИХ-ЛАЙТ-01Ф, COM5, 115200, ЗН: 0099"));
+  EXPECT_TRUE(FPage->pbAnimation->isHidden());
+  EXPECT_TRUE(FPage->btnRepeat->isEnabled());
+  EXPECT_FALSE(FPage->btnStop->isEnabled());
+  EXPECT_FALSE(FMain->btnNext->isEnabled());
+
+  FPage->lvDevices->setCurrentRow(0);
+  EXPECT_TRUE(FMain->btnNext->isEnabled());
+  FShared->Script(TMethodId::GetECRStatus,
+                  TAnswer(0, {{TPropertyId::ECRSoftDate, QDate(2018, 10, 24)}}));
+  FShared->ForgetCalls();
+  FMain->btnNext->click();
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  EXPECT_EQ(Controller().KKTName, QStringLiteral("ШТРИХ-М-01Ф"));
+  EXPECT_EQ(Controller().KKTSN, QStringLiteral("0012345678"));
+  const auto Calls = FShared->Transcript();
+  ASSERT_GE(Calls.size(), 3u);
+  EXPECT_EQ(Calls[0], "Disconnect()");
+  EXPECT_EQ(
+      Calls[1],
+      "GetECRStatus(ConnectionType=0, ProtocolType=0, ComNumber=3, BaudRate=2, Timeout=1000)");
+  EXPECT_EQ(Calls[2], "Disconnect()");  // the work-type page's calls follow
+}
+
+TEST_F(SearchPageTest, FirmwareDateGate) {
+  FBus->Devices[3] = TBusDevice{6};
+  SearchToTheEnd();
+  FPage->lvDevices->setCurrentRow(0);
+  struct TCase {
+    QDate Date;
+    bool Passes;
+  };
+  for (const TCase& C : {TCase{QDate(2018, 10, 23), false}, TCase{QDate(2018, 10, 24), true}}) {
+    FDialogs.Errors.clear();
+    Controller().CurrentPage = FPage;
+    FShared->Script(TMethodId::GetECRStatus, TAnswer(0, {{TPropertyId::ECRSoftDate, C.Date}}));
+    FShared->ForgetCalls();
+    FMain->Next();
+    EXPECT_EQ(Controller().CurrentPage == FPage, !C.Passes);
+    if (!C.Passes) {
+      EXPECT_EQ(FDialogs.Errors,
+                QStringList(QStringLiteral(
+                    "Прошивка ККТ устарела (23.10.2018).\n Требуется обновить прошивку")));
+      EXPECT_THAT(FShared->MethodNames(), ElementsAre("Disconnect", "GetECRStatus", "Disconnect"));
+      EXPECT_EQ(Controller().KKTSN, QStringLiteral("0012345678"));
+    }
+  }
+}
+
+TEST_F(SearchPageTest, NextWithoutAFoundDeviceIsRefused) {
+  SearchToTheEnd();
+  EXPECT_EQ(FPage->lvDevices->count(), 0);
+  FMain->Next();
+  EXPECT_EQ(Controller().CurrentPage, FPage);
+  EXPECT_EQ(FDialogs.Errors, QStringList(QStringLiteral("Выберите найденное устройство в списке")));
+  EXPECT_THAT(FShared->MethodNames(), ElementsAre("Disconnect", "Disconnect"));
+}
+
+TEST_F(SearchPageTest, NoPortsFinishesAtOnce) {
+  FPorts.clear();
+  Show("TfmSearchDevice");
+  EXPECT_EQ(FPage->lblStatus->text(), QStringLiteral("Поиск завершен"));
+  EXPECT_EQ(FPage->lvDevices->count(), 0);
+  EXPECT_TRUE(FPage->btnRepeat->isEnabled());
+}
+
+TEST_F(SearchPageTest, StopTurnsEveryJobIntoACancelledOne) {
+  FBus->Devices[3] = TBusDevice{2};
+  HoldProbes();
+  Show("TfmSearchDevice");
+  EXPECT_EQ(FPage->lblStatus->text(), QStringLiteral("Поиск устройств.."));
+  EXPECT_FALSE(FPage->btnRepeat->isEnabled());
+  EXPECT_FALSE(FPage->pbAnimation->isHidden());
+  ASSERT_TRUE(WaitFor([this] {
+    return FBus->Probes(1).size() + FBus->Probes(3).size() + FBus->Probes(5).size() == 3;
+  }));
+  FPage->btnStop->click();
+  ReleaseProbes();
+  ASSERT_TRUE(
+      WaitFor([this] { return FPage->lblStatus->text() == QStringLiteral("Поиск завершен"); }));
+  for (const PSearchDevice& Job : FPage->Jobs())
+    EXPECT_EQ(Job->GetState().Text, QStringLiteral("Поиск отменен"));
+  EXPECT_EQ(FPage->lvDevices->count(), 0);
+  EXPECT_EQ(FBus->Probes(3).size(), 1u);
+
+  // "Повторить поиск" searches anew.
+  FPage->btnRepeat->click();
+  ASSERT_TRUE(
+      WaitFor([this] { return FPage->lblStatus->text() == QStringLiteral("Поиск завершен"); }));
+  EXPECT_EQ(FPage->lvDevices->count(), 1);
+}
+
+TEST_F(SearchPageTest, ClosingTheWindowEndsEverySearch) {
+  Show("TfmSearchDevice");
+  FMain->close();
+  for (const PSearchDevice& Job : FPage->Jobs()) EXPECT_TRUE(Job->GetState().Finished);
+  EXPECT_TRUE(FPage->Jobs().empty());
+}
+
+TEST_F(SearchPageTest, NumbersGivenToDevicesAreShown) {
+  FPorts = {{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R"), 0x0403, 0x6001}};
+  std::map<int, QString> Map;
+  TPortSources Sources;
+  Sources.SystemPorts = [this] { return FPorts; };
+  Sources.ReadMap = [&Map] { return Map; };
+  Sources.Assign = [&Map](int N, const QString& Path) { Map[N] = Path; };
+  FPage->SetPortSources(Sources);
+  SearchToTheEnd();
+  EXPECT_FALSE(FPage->lblPorts->isHidden());
+  EXPECT_EQ(FPage->lblPorts->text(),
+            QStringLiteral("Устройство /dev/ttyUSB0 записано в карту портов как COM1"));
+  EXPECT_EQ(FBus->Probes(1).size(), 10u);
+}
+
+}  // namespace

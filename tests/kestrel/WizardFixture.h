@@ -1,0 +1,95 @@
+#pragma once
+// The wizard's window offscreen with every registered page, the recording
+// driver as the installed driver, and dialogs the test answers.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "driver/DriverFactory.h"
+#include "kestrel/framework/Controller.h"
+#include "kestrel/framework/Dialogs.h"
+#include "kestrel/framework/fmuMain.h"
+#include "kestrel/pages/Pages.h"
+#include "tests/support/RecordingDriver.h"
+
+class TAnsweringDialogs : public IDialogs {
+ public:
+  void ShowError(QWidget*, const QString& Message) override { Errors << Message; }
+  void ShowMessage(QWidget*, const QString& Message) override { Messages << Message; }
+  bool Confirm(QWidget*, const QString& Message) override {
+    Questions << Message;
+    return Answer;
+  }
+  QStringList Errors, Messages, Questions;
+  bool Answer = true;
+};
+
+// Processes events until the condition holds; false after 30 s.
+inline bool WaitFor(const std::function<bool()>& Condition) {
+  QElapsedTimer Timer;
+  Timer.start();
+  while (!Condition()) {
+    if (Timer.elapsed() > 30000) return false;
+    QCoreApplication::processEvents();
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+class WizardFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetController();
+    SetDialogs(&FDialogs);
+    RegisterFrameworkPages();
+    RegisterKestrelPages();
+    RegisterDriverFactory([] {
+      auto D = std::make_unique<TRecordingDriver>();
+      D->Preset(TPropertyId::DriverMajorVersion, 4);
+      D->Preset(TPropertyId::DriverMinorVersion, 15);
+      D->Preset(TPropertyId::SysAdminPassword, 30);
+      D->Preset(TPropertyId::Password, 30);
+      return D;
+    });
+    FMain = std::make_unique<TfmMain>(QStringLiteral("/nonexistent"));
+    FMain->RegisterPages();
+    FMain->show();
+    FMain->Start();
+    FShared = dynamic_cast<TRecordingDriver*>(Controller().Driver.get());
+    ASSERT_NE(FShared, nullptr);
+  }
+  void TearDown() override {
+    FMain.reset();
+    RegisterDriverFactory({});
+    SetDialogs(nullptr);
+    ResetController();
+  }
+
+  template <typename T = TParamPage>
+  T* Page(const char* Class) {
+    return dynamic_cast<T*>(FMain->FindPageByClass(QLatin1String(Class)));
+  }
+  // Shows the page as the wizard's current page, its shared driver calls
+  // recorded from here on.
+  template <typename T = TParamPage>
+  T* Show(const char* Class) {
+    T* P = Page<T>(Class);
+    EXPECT_NE(P, nullptr) << Class;
+    FShared->ForgetCalls();
+    Controller().CurrentPage = P;
+    FMain->ShowPage(FMain->Pages().IndexOf(P));
+    return P;
+  }
+  QString CurrentClass() const {
+    return QString::fromLatin1(Controller().CurrentPage->metaObject()->className());
+  }
+
+  TAnsweringDialogs FDialogs;
+  std::unique_ptr<TfmMain> FMain;
+  TRecordingDriver* FShared = nullptr;
+};
