@@ -2,7 +2,9 @@
 
 #include "kestrel/framework/ParamPage.h"
 #include "kestrel/pages/fmuSearchDevice.h"
+#include "kestrel/pages/fmuTCPParams.h"
 
 void RegisterKestrelPages() {
   RegisterPageClass(QStringLiteral("TfmSearchDevice"), [] { return new TfmSearchDevice; });
+  RegisterPageClass(QStringLiteral("TfmTCPParams"), [] { return new TfmTCPParams; });
 }
