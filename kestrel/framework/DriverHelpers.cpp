@@ -4,7 +4,24 @@
 
 #include "common/text/Intl.h"
 #include "driver/ResultCodes.h"
+#include "kestrel/framework/Controller.h"
 #include "kestrel/framework/KestrelError.h"
+
+IDriver& SharedDriver() {
+  IDriver* D = Controller().Driver.get();
+  if (!D) throw EKestrelError(Text(_("Драйвер ФР не установлен")));
+  return *D;
+}
+
+void WithDriver(IDriver& Driver, const std::function<void()>& Access) {
+  try {
+    Access();
+  } catch (...) {
+    Driver.Disconnect();
+    throw;
+  }
+  Driver.Disconnect();
+}
 
 QString ResultErrorText(int Code, const QString& Description) {
   return Text(_("Ошибка %1, %2")).arg(Code).arg(Description);

@@ -13,6 +13,13 @@
 inline constexpr int kBusyRetryLimit = 300;
 inline constexpr int kBusyPauseMs = 100;
 
+// The wizard's shared driver instance; the error "Драйвер ФР не установлен"
+// when there is none.
+IDriver& SharedDriver();
+// Runs Access on the driver and disconnects it afterwards, also when Access
+// fails (the failure then goes on to the caller).
+void WithDriver(IDriver& Driver, const std::function<void()>& Access);
+
 // Fails with "Ошибка <code>, <ResultCodeDescription>" unless Code is 0.
 void CheckResult(IDriver& Driver, int Code);
 // The text of that failure.

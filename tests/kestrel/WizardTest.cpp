@@ -17,13 +17,14 @@
 #include "kestrel/framework/fmuMain.h"
 #include "kestrel/framework/fmuSelectWorkType.h"
 #include "kestrel/pages/fmuSearchDevice.h"
+#include "kestrel/pages/fmuSelectPortType.h"
 #include "tests/support/RecordingDriver.h"
 
 using TAnswer = TRecordingDriver::TAnswer;
 
-// A stand-in of the port-type page: its Next leads to the work type, or
-// refuses, or keeps the wizard where it is.
-class TfmSelectPortType : public TParamPage {
+// The port-type page with a Next that leads to the work type, or refuses, or
+// keeps the wizard where it is.
+class TStandInPortType : public TfmSelectPortType {
   Q_OBJECT
 
  public:
@@ -93,7 +94,7 @@ class WizardTest : public ::testing::Test {
     FMain = std::make_unique<TfmMain>(QStringLiteral("/nonexistent"));
     FMain->RegisterPages();
     if (WithStandIns) {
-      FMain->AddPage(FPortType = new TfmSelectPortType);
+      FMain->AddPage(FPortType = new TStandInPortType);
       FMain->AddPage(new TFailingSearchPage);
     }
     FMain->show();
@@ -106,7 +107,7 @@ class WizardTest : public ::testing::Test {
 
   TTestDialogs FDialogs;
   std::unique_ptr<TfmMain> FMain;
-  TfmSelectPortType* FPortType = nullptr;
+  TStandInPortType* FPortType = nullptr;
 };
 
 TEST_F(WizardTest, VersionGate) {
@@ -217,7 +218,7 @@ TEST_F(WizardTest, RefusedNextShowsTheErrorAndStays) {
   InstallDriver({});
   TfmMain& Main = Open(true);
   Main.Next();
-  FPortType->Mode = TfmSelectPortType::TMode::Refuse;
+  FPortType->Mode = TStandInPortType::TMode::Refuse;
   Main.Next();
   EXPECT_EQ(Controller().CurrentPage, FPortType);
   EXPECT_EQ(FDialogs.Errors, QStringList{QStringLiteral("Выберите порт")});
@@ -227,7 +228,7 @@ TEST_F(WizardTest, NextThatStaysKeepsTheWayBack) {
   InstallDriver({});
   TfmMain& Main = Open(true);
   Main.Next();
-  FPortType->Mode = TfmSelectPortType::TMode::Stay;
+  FPortType->Mode = TStandInPortType::TMode::Stay;
   Main.Next();  // NextPageClass still names this page's class
   EXPECT_EQ(Controller().CurrentPage, FPortType);
   EXPECT_EQ(FPortType->PrevPage, Page("TfmConnectDevice"));
