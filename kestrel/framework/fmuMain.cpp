@@ -3,15 +3,71 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QStyle>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/framework/PageGraph.h"
+
+namespace {
+
+// The buttons' pictures, drawn on a 24-unit square in the button text's colour.
+QIcon DrawnIcon(const QColor& Color, const std::function<void(QPainter&)>& Draw) {
+  QIcon Icon;
+  for (int Size : {16, 24, 32, 48}) {
+    QPixmap Picture(Size, Size);
+    Picture.fill(Qt::transparent);
+    QPainter G(&Picture);
+    G.setRenderHint(QPainter::Antialiasing);
+    G.scale(Size / 24.0, Size / 24.0);
+    G.setPen(QPen(Color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    G.setBrush(Qt::NoBrush);
+    Draw(G);
+    G.end();
+    Icon.addPixmap(Picture);
+  }
+  return Icon;
+}
+
+// A house: the way back to the start.
+QIcon HomeIcon(const QColor& Color) {
+  return DrawnIcon(Color, [](QPainter& G) {
+    G.drawPolyline(QPolygonF({{2.5, 12}, {12, 3.5}, {21.5, 12}}));
+    G.drawPolyline(QPolygonF({{5.5, 10}, {5.5, 20.5}, {18.5, 20.5}, {18.5, 10}}));
+    G.drawRect(QRectF(10, 14, 4, 6.5));
+  });
+}
+
+// A gear wheel: the driver's settings.
+QIcon SettingsIcon(const QColor& Color) {
+  return DrawnIcon(Color, [&Color](QPainter& G) {
+    QPainterPath Wheel;
+    const int Teeth = 8;
+    for (int I = 0; I < Teeth * 4; ++I) {
+      const double Angle = (I - 0.5) * 3.14159265358979 * 2 / (Teeth * 4);
+      const double Radius = (I % 4 == 0 || I % 4 == 1) ? 10.5 : 7.5;
+      const QPointF P(12 + Radius * std::cos(Angle), 12 + Radius * std::sin(Angle));
+      if (I == 0)
+        Wheel.moveTo(P);
+      else
+        Wheel.lineTo(P);
+    }
+    Wheel.closeSubpath();
+    Wheel.addEllipse(QPointF(12, 12), 3.5, 3.5);
+    Wheel.setFillRule(Qt::OddEvenFill);
+    G.setPen(Qt::NoPen);
+    G.setBrush(Color);
+    G.drawPath(Wheel);
+  });
+}
+
+}  // namespace
 
 TfmMain::TfmMain(const QString& ProgramDir, QWidget* Parent)
     : QWidget(Parent), FPages(std::make_unique<TParamPages>()) {
@@ -39,11 +95,11 @@ TfmMain::TfmMain(const QString& ProgramDir, QWidget* Parent)
   btnNext->setDefault(true);
   btnPrev = new QPushButton(Text(_("< Назад")), this);
   btnPrev->setObjectName(QStringLiteral("btnPrev"));
-  btnHome = new QPushButton(style()->standardIcon(QStyle::SP_DirHomeIcon), QString(), this);
+  const QColor IconColor = palette().color(QPalette::ButtonText);
+  btnHome = new QPushButton(HomeIcon(IconColor), QString(), this);
   btnHome->setObjectName(QStringLiteral("btnHome"));
   btnHome->setToolTip(Text(_("Вернуться в начало")));
-  btnMenu =
-      new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString(), this);
+  btnMenu = new QPushButton(SettingsIcon(IconColor), QString(), this);
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
   btnMenu->setToolTip(Text(_("Настройки драйвера")));
 
@@ -89,6 +145,8 @@ void TfmMain::RegisterPages() {
 
 void TfmMain::AddPage(TParamPage* Page) {
   Page->SetOwner(FPages.get());
+  // The page area keeps the margins; every page fills it alike.
+  if (Page->layout()) Page->layout()->setContentsMargins(0, 0, 0, 0);
   Page->setParent(pnlSite);
   FSiteLayout->addWidget(Page);
   Page->hide();

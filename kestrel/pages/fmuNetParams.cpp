@@ -58,6 +58,15 @@ void WriteStaticAddress(IDriver& D, const TStaticAddress& A) {
   WriteOctets(D, kFieldMask, A.Mask);
 }
 
+// A field the page shows but never writes: read-only, and looking so.
+void ShowReadOnly(QLineEdit* Edit) {
+  Edit->setReadOnly(true);
+  QPalette P = Edit->palette();
+  P.setColor(QPalette::Base, P.color(QPalette::Window));
+  Edit->setPalette(P);
+  Edit->setToolTip(Text(_("Адрес DNS показан так, как он записан в ККТ")));
+}
+
 QString AddressText(const std::array<int, 4>& O) {
   return QStringLiteral("%1.%2.%3.%4").arg(O[0]).arg(O[1]).arg(O[2]).arg(O[3]);
 }
@@ -120,8 +129,7 @@ TfmEthernetParams::TfmEthernetParams(QWidget* Parent)
   FForm->addRow(lblDNS, edtDNS);
   FForm->addRow(Text(_("Порт:")), edtPort);
   // The KKT's DNS is not written here: shown, not edited.
-  edtDNS->setReadOnly(true);
-  edtDNS->setToolTip(Text(_("Адрес DNS показан так, как он записан в ККТ")));
+  ShowReadOnly(edtDNS);
 }
 
 void TfmEthernetParams::Activate() {
@@ -174,8 +182,7 @@ TfmRNDISParams::TfmRNDISParams(QWidget* Parent)
   FForm->addRow(lblGateway, edtGateway);
   FForm->addRow(lblDNS, edtDNS);
   FForm->addRow(Text(_("Порт:")), edtPort);
-  edtDNS->setReadOnly(true);
-  edtDNS->setToolTip(Text(_("Адрес DNS показан так, как он записан в ККТ")));
+  ShowReadOnly(edtDNS);
 }
 
 void TfmRNDISParams::Activate() {

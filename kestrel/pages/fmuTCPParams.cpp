@@ -50,6 +50,7 @@ TfmTCPParams::TfmTCPParams(QWidget* Parent) : TParamPage(Parent) {
 
   edtAddress = new QLineEdit(this);
   edtAddress->setObjectName(QStringLiteral("edtAddress"));
+  edtAddress->setMaximumWidth(280);
   edtPort = new QLineEdit(this);
   edtPort->setObjectName(QStringLiteral("edtPort"));
   edtPort->setValidator(new QIntValidator(0, 65535, edtPort));
