@@ -1,5 +1,7 @@
 #include "kestrel/pages/Pages.h"
 
+#include <QProgressBar>
+
 #include "kestrel/framework/ParamPage.h"
 #include "kestrel/pages/fmuNetParams.h"
 #include "kestrel/pages/fmuSearchDevice.h"
@@ -14,4 +16,14 @@ void RegisterKestrelPages() {
   RegisterPageClass(QStringLiteral("TfmEthernetParams"), [] { return new TfmEthernetParams; });
   RegisterPageClass(QStringLiteral("TfmRNDISParams"), [] { return new TfmRNDISParams; });
   RegisterPageClass(QStringLiteral("TfmWiFiParams"), [] { return new TfmWiFiParams; });
+}
+
+QProgressBar* NewBusyBar(QWidget* Parent) {
+  auto* Bar = new QProgressBar(Parent);
+  Bar->setObjectName(QStringLiteral("pbAnimation"));
+  Bar->setRange(0, 0);
+  Bar->setTextVisible(false);
+  Bar->setMaximumHeight(12);
+  Bar->hide();
+  return Bar;
 }

@@ -107,6 +107,19 @@ TNetworkPage::TNetworkPage(bool WithDHCP, const QString& Hint, QWidget* Parent)
   edtPort->setMaximumWidth(100);
 }
 
+void TNetworkPage::AddAddressRows(bool WithAddress) {
+  if (WithAddress) {
+    FForm->addRow(lblIP, edtIP);
+  } else {
+    lblIP->hide();
+    edtIP->hide();
+  }
+  FForm->addRow(lblMask, edtMask);
+  FForm->addRow(lblGateway, edtGateway);
+  FForm->addRow(lblDNS, edtDNS);
+  FForm->addRow(Text(_("Порт:")), edtPort);
+}
+
 bool TNetworkPage::UsesDHCP() const {
   return chbDHCP && chbDHCP->isChecked();
 }
@@ -123,11 +136,7 @@ void TNetworkPage::UpdateEnabled() {
 TfmEthernetParams::TfmEthernetParams(QWidget* Parent)
     : TNetworkPage(true, Text(_("Введите настройки сети и нажмите \"Далее\"")), Parent) {
   FForm->addRow(chbDHCP);
-  FForm->addRow(lblIP, edtIP);
-  FForm->addRow(lblMask, edtMask);
-  FForm->addRow(lblGateway, edtGateway);
-  FForm->addRow(lblDNS, edtDNS);
-  FForm->addRow(Text(_("Порт:")), edtPort);
+  AddAddressRows(true);
   // The KKT's DNS is not written here: shown, not edited.
   ShowReadOnly(edtDNS);
 }
@@ -177,11 +186,7 @@ TfmRNDISParams::TfmRNDISParams(QWidget* Parent)
                    Text(_("Введите настройки сети, подключите ККТ к ПК при помощи USB кабеля и "
                           "нажмите \"Далее\"")),
                    Parent) {
-  FForm->addRow(lblIP, edtIP);
-  FForm->addRow(lblMask, edtMask);
-  FForm->addRow(lblGateway, edtGateway);
-  FForm->addRow(lblDNS, edtDNS);
-  FForm->addRow(Text(_("Порт:")), edtPort);
+  AddAddressRows(true);
   ShowReadOnly(edtDNS);
 }
 
@@ -224,12 +229,7 @@ TfmWiFiParams::TfmWiFiParams(QWidget* Parent) : TNetworkPage(true, QString(), Pa
   FForm->addRow(Text(_("Пароль WiFi:")), edtPassword);
   FForm->addRow(chbDHCP);
   // The address itself is not shown; what was read is written back.
-  edtIP->hide();
-  lblIP->hide();
-  FForm->addRow(lblMask, edtMask);
-  FForm->addRow(lblGateway, edtGateway);
-  FForm->addRow(lblDNS, edtDNS);
-  FForm->addRow(Text(_("Порт:")), edtPort);
+  AddAddressRows(false);
 }
 
 void TfmWiFiParams::Activate() {

@@ -29,6 +29,9 @@ class TNetworkPage : public TParamPage {
 
  protected:
   TNetworkPage(bool WithDHCP, const QString& Hint, QWidget* Parent);
+  // The rows of the address fields and the port, the address itself hidden
+  // when WithAddress is false.
+  void AddAddressRows(bool WithAddress);
   // The address fields and their labels are enabled exactly without DHCP.
   void UpdateEnabled();
   bool UsesDHCP() const;

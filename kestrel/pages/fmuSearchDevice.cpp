@@ -12,6 +12,7 @@
 #include "kestrel/framework/Controller.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
+#include "kestrel/pages/Pages.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget* Parent)
       FJobFactory([] { return std::make_shared<TTesselSearchDevice>(); }) {
   lblStatus = new QLabel(this);
   lblStatus->setObjectName(QStringLiteral("lblStatus"));
-  pbAnimation = new QProgressBar(this);
-  pbAnimation->setObjectName(QStringLiteral("pbAnimation"));
-  pbAnimation->setRange(0, 0);
-  pbAnimation->setTextVisible(false);
-  pbAnimation->setMaximumHeight(12);
-  pbAnimation->hide();
+  pbAnimation = NewBusyBar(this);
   lvDevices = new QListWidget(this);
   lvDevices->setObjectName(QStringLiteral("lvDevices"));
   lblPorts = new QLabel(this);

@@ -18,6 +18,7 @@
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/framework/fmuCheckLAN.h"
+#include "kestrel/pages/Pages.h"
 
 int PortOfField(const QString& Field) {
   bool Ok = false;
@@ -32,12 +33,7 @@ TfmTCPParams::TfmTCPParams(QWidget* Parent) : TParamPage(Parent) {
   FDiscovery->FOnFound = [this](const TTCPDeviceItem& Item) { Found(Item); };
 
   auto* Heard = new QLabel(Text(_("Устройства в сети:")), this);
-  pbAnimation = new QProgressBar(this);
-  pbAnimation->setObjectName(QStringLiteral("pbAnimation"));
-  pbAnimation->setRange(0, 0);
-  pbAnimation->setTextVisible(false);
-  pbAnimation->setMaximumHeight(12);
-  pbAnimation->hide();
+  pbAnimation = NewBusyBar(this);
   lvDevices = new QTreeWidget(this);
   lvDevices->setObjectName(QStringLiteral("lvDevices"));
   lvDevices->setRootIsDecorated(false);

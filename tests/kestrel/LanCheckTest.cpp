@@ -16,6 +16,7 @@
 #include "kestrel/framework/WorkThread.h"
 #include "kestrel/framework/fmuCheckLAN.h"
 #include "kestrel/framework/fmuMain.h"
+#include "tests/kestrel/WizardFixture.h"
 #include "tests/support/RecordingDriver.h"
 
 using ::testing::Contains;
@@ -23,17 +24,6 @@ using ::testing::ElementsAre;
 using TAnswer = TRecordingDriver::TAnswer;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& Condition, int TimeoutMs = 30000) {
-  QElapsedTimer Timer;
-  Timer.start();
-  while (!Condition()) {
-    if (Timer.elapsed() > TimeoutMs) return false;
-    QCoreApplication::processEvents();
-    QThread::msleep(2);
-  }
-  return true;
-}
 
 // The private instance keeps its calls where the test sees them after the
 // task destroyed it.
@@ -182,44 +172,14 @@ TEST_F(LanCheckTest, StopOfAnIdleTaskDoesNothing) {
   EXPECT_EQ(FCompletions, 0);
 }
 
-class TTestDialogs : public IDialogs {
- public:
-  void ShowError(QWidget*, const QString& Message) override { Errors << Message; }
-  void ShowMessage(QWidget*, const QString&) override {}
-  bool Confirm(QWidget*, const QString&) override { return true; }
-  QStringList Errors;
-};
-
-class LanPageTest : public ::testing::Test {
+class LanPageTest : public WizardFixture {
  protected:
   void SetUp() override {
-    ResetController();
-    SetDialogs(&FDialogs);
-    RegisterFrameworkPages();
-    RegisterDriverFactory([] {
-      auto D = std::make_unique<TRecordingDriver>();
-      D->Preset(TPropertyId::DriverMajorVersion, 4);
-      D->Preset(TPropertyId::DriverMinorVersion, 15);
-      return D;
-    });
-    FMain = std::make_unique<TfmMain>(QStringLiteral("/nonexistent"));
-    FMain->RegisterPages();
-    FMain->show();
-    FMain->Start();
-    FShared = dynamic_cast<TRecordingDriver*>(Controller().Driver.get());
-    FPage = dynamic_cast<TfmCheckLAN*>(FMain->FindPageByClass(QStringLiteral("TfmCheckEthernet")));
+    WizardFixture::SetUp();
+    FPage = Page<TfmCheckLAN>("TfmCheckEthernet");
     FPage->Task().SetDriverFactory([] { return std::make_unique<TRecordingDriver>(); });
   }
-  void TearDown() override {
-    FMain.reset();
-    RegisterDriverFactory({});
-    SetDialogs(nullptr);
-    ResetController();
-  }
 
-  TTestDialogs FDialogs;
-  std::unique_ptr<TfmMain> FMain;
-  TRecordingDriver* FShared = nullptr;
   TfmCheckLAN* FPage = nullptr;
 };
 

@@ -14,19 +14,9 @@
 #include "tessel/Tessel.h"
 #include "tessel/vkkt/Device.h"
 #include "tests/kestrel/WizardFixture.h"
+#include "tests/support/TestKkt.h"
 
 namespace {
-
-// The process's in-process device, with its clock in the test's hands.
-class TClockedKkt : public tessel::IKktDevice {
- public:
-  std::string Execute(const std::string& Command) override {
-    const QByteArray Answer =
-        Device.Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));
-    return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
-  }
-  vkkt::TDevice Device;
-};
 
 class VirtualKktTest : public WizardFixture {
  protected:
@@ -44,7 +34,8 @@ class VirtualKktTest : public WizardFixture {
 
   IDriver& Driver() { return *Controller().Driver; }
 
-  std::shared_ptr<TClockedKkt> FKkt = std::make_shared<TClockedKkt>();
+  // The in-process device, with its clock in the test's hands.
+  std::shared_ptr<TTestKkt> FKkt = std::make_shared<TTestKkt>();
 };
 
 TEST_F(VirtualKktTest, NetworkSettingsLandInTheTables) {

@@ -10,6 +10,7 @@
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
 #include "tessel/vkkt/Device.h"
+#include "tests/support/TestKkt.h"
 
 namespace {
 
@@ -62,17 +63,6 @@ TEST_F(VirtualKktTest, InstancesComeAndGoTheDeviceStays) {
   EXPECT_EQ(tessel::InProcessDevice(), Before);
 }
 
-// The virtual KKT held by the test, so that its tape can be read back.
-class TTestKkt : public tessel::IKktDevice {
- public:
-  std::string Execute(const std::string& Command) override {
-    const QByteArray Answer =
-        Device.Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));
-    return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
-  }
-  vkkt::TDevice Device;
-};
-
 TEST_F(VirtualKktTest, AShiftWithTwoReceiptsAddsUpInTheRegistersAndPrintsOnTheTape) {
   const auto Kkt = std::make_shared<TTestKkt>();
   tessel::SetInProcessDeviceFactory([Kkt] { return Kkt; });
@@ -103,7 +93,7 @@ TEST_F(VirtualKktTest, AShiftWithTwoReceiptsAddsUpInTheRegistersAndPrintsOnTheTa
   EXPECT_EQ(Driver.Change(), TMoney::FromUnits(500000));
 
   ASSERT_EQ(Driver.GetECRStatus(), 0);
-  EXPECT_EQ(Driver.ECRMode(), 2);  // shift open
+  EXPECT_EQ(Driver.ECRMode(), 2);                    // shift open
   EXPECT_EQ(Cash(0), TMoney::FromUnits(1200000));    // department 1: 100.00 + 20.00
   EXPECT_EQ(Cash(1), TMoney::FromUnits(300000));     // department 2: 2 x 15.00
   EXPECT_EQ(Cash(136), TMoney::FromUnits(1500000));  // sale receipts in all
