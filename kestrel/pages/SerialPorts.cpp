@@ -5,8 +5,7 @@
 #include <QSerialPortInfo>
 #include <set>
 
-#include "common/config/IniFile.h"
-#include "common/config/Paths.h"
+#include "common/config/PortMap.h"
 #include "common/logging/Logger.h"
 #include "common/text/Intl.h"
 #include "kestrel/framework/KestrelError.h"
@@ -42,16 +41,10 @@ QString CanonicalPath(const QString& Path) {
   return Canonical.isEmpty() ? Path : Canonical;
 }
 
-// The highest COM number the port map is read for.
-constexpr int kMaxComNumber = 256;
-
-std::map<int, QString> ReadUserPortMap() {
+// The port map's entries of this user.
+std::map<int, QString> UserPortMap() {
   std::map<int, QString> Map;
-  const TIniFile Ini = TIniFile::Load(PortMapFileName());
-  for (int N = 1; N <= kMaxComNumber; ++N) {
-    const std::string Path = Ini.Read("Ports", std::to_string(N));
-    if (!Path.empty()) Map[N] = QString::fromStdString(Path);
-  }
+  for (const auto& [Number, Path] : ReadPortMap()) Map[Number] = QString::fromStdString(Path);
   return Map;
 }
 
@@ -128,7 +121,9 @@ std::vector<TSystemPort> SystemSerialPorts() {
 TPortSources TPortSources::System() {
   TPortSources S;
   S.SystemPorts = SystemSerialPorts;
-  S.ReadMap = ReadUserPortMap;
+  S.ReadMap = UserPortMap;
+  // The map is written atomically under its lock; EPortMapError tells why not.
+  S.Assign = [](int Number, const QString& Path) { SetPortMapEntry(Number, Path.toStdString()); };
   S.Exists = [](const QString& Path) { return QFileInfo::exists(Path); };
   return S;
 }
@@ -167,7 +162,7 @@ void TSerialPorts::EnumPorts(const TPortSources& Sources) {
     const QRegularExpressionMatch M = TtyS.match(Ports[I].Path);
     bool Ok = false;
     const int Number = M.hasMatch() ? M.captured(1).toInt(&Ok) + 1 : 0;
-    if (Ok && Number <= kMaxComNumber && !Map.count(Number)) {
+    if (Ok && !Map.count(Number)) {
       Numbers[I] = Number;
       Used.insert(Number);
     }

@@ -29,12 +29,12 @@ class TAnsweringDialogs : public IDialogs {
   bool Answer = true;
 };
 
-// Processes events until the condition holds; false after 30 s.
-inline bool WaitFor(const std::function<bool()>& Condition) {
+// Processes events until the condition holds; false after LimitMs.
+inline bool WaitFor(const std::function<bool()>& Condition, int LimitMs = 30000) {
   QElapsedTimer Timer;
   Timer.start();
   while (!Condition()) {
-    if (Timer.elapsed() > 30000) return false;
+    if (Timer.elapsed() > LimitMs) return false;
     QCoreApplication::processEvents();
     QThread::msleep(1);
   }
@@ -48,6 +48,16 @@ class WizardFixture : public ::testing::Test {
     SetDialogs(&FDialogs);
     RegisterFrameworkPages();
     RegisterKestrelPages();
+    InstallDriver();
+    FMain = std::make_unique<TfmMain>(QStringLiteral("/nonexistent"));
+    FMain->RegisterPages();
+    FMain->show();
+    FMain->Start();
+    ASSERT_NE(Controller().Driver, nullptr);
+    FShared = dynamic_cast<TRecordingDriver*>(Controller().Driver.get());
+  }
+  // The installed driver: the recording driver unless a fixture says otherwise.
+  virtual void InstallDriver() {
     RegisterDriverFactory([] {
       auto D = std::make_unique<TRecordingDriver>();
       D->Preset(TPropertyId::DriverMajorVersion, 4);
@@ -56,12 +66,6 @@ class WizardFixture : public ::testing::Test {
       D->Preset(TPropertyId::Password, 30);
       return D;
     });
-    FMain = std::make_unique<TfmMain>(QStringLiteral("/nonexistent"));
-    FMain->RegisterPages();
-    FMain->show();
-    FMain->Start();
-    FShared = dynamic_cast<TRecordingDriver*>(Controller().Driver.get());
-    ASSERT_NE(FShared, nullptr);
   }
   void TearDown() override {
     FMain.reset();
@@ -80,7 +84,7 @@ class WizardFixture : public ::testing::Test {
   T* Show(const char* Class) {
     T* P = Page<T>(Class);
     EXPECT_NE(P, nullptr) << Class;
-    FShared->ForgetCalls();
+    if (FShared) FShared->ForgetCalls();
     Controller().CurrentPage = P;
     FMain->ShowPage(FMain->Pages().IndexOf(P));
     return P;
@@ -91,5 +95,5 @@ class WizardFixture : public ::testing::Test {
 
   TAnsweringDialogs FDialogs;
   std::unique_ptr<TfmMain> FMain;
-  TRecordingDriver* FShared = nullptr;
+  TRecordingDriver* FShared = nullptr;  // the window's driver when it is the recording one
 };
