@@ -124,7 +124,12 @@ The driver's settings ($XDG_CONFIG_HOME/Varkon/TesselDriver.conf) lead through H
 Start the programs with the demo's settings, from another terminal:
 TEXT
 for program in kestrel tesselbench; do
-  [ -x "$bin/$program" ] && echo "  $env_line $bin/$program"
+  [ -x "$bin/$program" ] || continue
+  echo "  $env_line $bin/$program"
+  if [ "$program" = kestrel ]; then
+    echo '    (its "COM-порт" search finds the virtual KKT on COM1 while no program holds COM1'
+    echo '    through Halden; "TCP (Ethernet, WiFi, RNDIS)" lists it by its announcement)'
+  fi
 done
 cat <<TEXT
   $env_line $bin/kktctl status --server 127.0.0.1:$halden_port --port 1
