@@ -60,7 +60,7 @@ QByteArray Fvln(const TFvln& Value);
 // The shortest FVLN of a number with at most six decimals; nothing for a
 // negative, not finite or too large number.
 std::optional<TFvln> FvlnOf(double Value);
-// The date and time as the device shows them, whatever the time spec.
+// The date and time as the device shows them, whatever zone the value carries.
 QByteArray UnixTime(const QDateTime& Shown);
 QByteArray String(const QString& Text);  // CP866
 
@@ -68,7 +68,7 @@ QByteArray String(const QString& Text);  // CP866
 std::optional<std::uint64_t> ToUInt(const QByteArray& Value);  // 1..8 bytes
 std::optional<TFvln> ToFvln(const QByteArray& Value);
 double FvlnValue(const TFvln& Value);
-// Exactly 4 bytes; the date and time as the device showed them, in UTC spec.
+// Exactly 4 bytes; the date and time as the device showed them, marked as UTC.
 std::optional<QDateTime> ToDateTime(const QByteArray& Value);
 QString ToString(const QByteArray& Value);
 
