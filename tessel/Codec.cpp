@@ -308,6 +308,10 @@ QTime TFieldValues::Time(std::string_view Name) const {
 
 // ---- Blocks ----------------------------------------------------------------
 
+QString HexText(std::string_view Bytes) {
+  return QString::fromStdString(varkon::HexSpaced(Bytes));
+}
+
 QVariant ZeroValue(TWireType Type) {
   switch (Type) {
     case W::UInt:
@@ -501,9 +505,7 @@ QVariant ToProperty(const TFieldDef& Field, TPropertyId Id, const QVariant& Valu
     case W::Bytes:
       if (Type == TValueType::Bytes) return Value;
       if (Type == TValueType::Text) {
-        const QByteArray B = Value.toByteArray();
-        return QVariant::fromValue(
-            QString::fromStdString(varkon::HexSpaced(std::string_view(B.constData(), B.size()))));
+        return QVariant::fromValue(HexText(Value.toByteArray()));
       }
       break;
     case W::Date:

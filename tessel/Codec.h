@@ -100,6 +100,13 @@ struct TAnswer {
   TFieldValues Fields;
 };
 
+// Bytes as the driver's text properties show them: two upper-case digits
+// a byte, separated by blanks ("0A 1B").
+QString HexText(std::string_view Bytes);
+inline QString HexText(const QByteArray& Bytes) {
+  return HexText(std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
+}
+
 // The zero value of a wire type (0, empty text and bytes, null date and time).
 QVariant ZeroValue(TWireType Type);
 

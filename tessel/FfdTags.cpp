@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "common/text/Hex.h"
 #include "common/text/Intl.h"
+#include "tessel/Codec.h"
 
 namespace tessel::ffd {
 
@@ -184,11 +184,6 @@ bool ItemsFit(const QByteArray& Value, int Depth) {
 
 QString Money(std::uint64_t Kopecks) {
   return QStringLiteral("%1.%2").arg(Kopecks / 100).arg(Kopecks % 100, 2, 10, QChar('0'));
-}
-
-QString HexBytes(const QByteArray& Value) {
-  return QString::fromStdString(varkon::HexSpaced(
-      std::string_view(Value.constData(), static_cast<std::size_t>(Value.size()))));
 }
 
 void AppendItems(QStringList& Lines, const tlv::TItems& Items, bool ShowTagNumbers, int Indent) {
@@ -381,7 +376,7 @@ std::span<const std::uint16_t> ItemTags() {
 
 QString ValueText(std::uint16_t Tag, const QByteArray& Value) {
   const TTagDef* Def = FindTag(Tag);
-  if (!Def || !ValueFits(Tag, Value)) return HexBytes(Value);
+  if (!Def || !ValueFits(Tag, Value)) return HexText(Value);
   switch (Def->Kind) {
     case K::Byte:
     case K::UInt16:
@@ -399,12 +394,12 @@ QString ValueText(std::uint16_t Tag, const QByteArray& Value) {
       return tlv::ToString(Value);
     case K::Bits:
       if (Value.size() >= 1 && Value.size() <= 8) return QString::number(*tlv::ToUInt(Value));
-      return HexBytes(Value);
+      return HexText(Value);
     case K::Stlv:
     case K::Bytes:
-      return HexBytes(Value);
+      return HexText(Value);
   }
-  return HexBytes(Value);
+  return HexText(Value);
 }
 
 std::string FnDocumentsMarkdown() {

@@ -27,10 +27,6 @@ QString Tr(const char* Text) {
   return QString::fromUtf8(_(Text));
 }
 
-QString HexText(const std::string& Bytes) {
-  return QString::fromStdString(varkon::HexSpaced(Bytes));
-}
-
 }  // namespace
 
 QString TesselModeDescription(int Mode) {

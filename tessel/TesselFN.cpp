@@ -3,7 +3,6 @@
 // built in the driver, TLV data longer than one command sent in pieces, and
 // documents read item by item and rendered as text.
 
-#include "common/text/Hex.h"
 #include "common/text/Intl.h"
 #include "driver/ResultCodes.h"
 #include "tessel/Codec.h"
@@ -16,15 +15,6 @@
 using namespace tessel;
 using P = TPropertyId;
 using M = TMethodId;
-
-namespace {
-
-QString HexOf(const QByteArray& Bytes) {
-  return QString::fromStdString(varkon::HexSpaced(
-      std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size()))));
-}
-
-}  // namespace
 
 bool TTessel::TagValue(QByteArray& Value) const {
   const auto Kind = ffd::KindOfTagType(Stored(P::TagType).toInt());
@@ -167,7 +157,7 @@ bool TTessel::RunFNMethod(TMethodId Id, int& Code) {
       QByteArray Item;
       if (!CurrentTag(Item)) return BadValue();
       Store(P::TLVData, Item);
-      Store(P::TLVDataHex, HexOf(Item));
+      Store(P::TLVDataHex, HexText(Item));
       return Done(kResultOk);
     }
     case M::FNBeginSTLVTag: {

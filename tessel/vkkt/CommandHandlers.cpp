@@ -529,8 +529,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kFNExchangeStatus: {
       if (std::uint8_t E = Authenticate(Pw)) return E;
       const TFNDocument* First = FFN.FirstUnconfirmed();
-      const bool Linked = FTables.Int(19, 1, 7) != 1;
-      A.Set("Status", First ? ((Linked ? 0x01 : 0) | 0x02) : 0);
+      A.Set("Status", First ? ((OfdLinked() ? 0x01 : 0) | 0x02) : 0);
       A.Set("MessageCount", FFN.UnconfirmedCount());
       if (First) {
         A.Set("DocumentNumber", First->Number);
@@ -662,19 +661,6 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
 }  // namespace vkkt
 
 namespace vkkt {
-
-int TDevice::FNWarningFlags() const {
-  const QDateTime Now = FClock.Now();
-  const qint64 DaysLeft = Now.date().daysTo(FFN.ValidUntil());
-  const TFNDocument* First = FFN.FirstUnconfirmed();
-  int Flags = 0;
-  if (DaysLeft <= 3) Flags |= 0x01;   // the FN must be replaced at once
-  if (DaysLeft <= 30) Flags |= 0x02;  // the FN's validity ends within 30 days
-  if (FFN.Documents().size() * 10 >= static_cast<std::size_t>(TFiscalStorage::kCapacity) * 9)
-    Flags |= 0x04;                                           // the archive is 90% full
-  if (First && First->Time.daysTo(Now) > 30) Flags |= 0x08;  // the OFD has not answered for 30 days
-  return Flags;
-}
 
 void TDevice::FillDocumentRecord(const TFNDocument& D, TFieldValues& A) const {
   const tlv::TItems Items = tlv::Parse(D.Tlv).value_or(tlv::TItems{});

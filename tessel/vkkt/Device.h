@@ -376,8 +376,14 @@ class TDevice {
   void PrintFiscalSign(const TFNDocument& Document);
   // The OFD's tickets due by the device's clock and setting.
   void ServiceOfd();
-  int FFDVersion() const;      // tag 1209: 2 FFD 1.05, 4 FFD 1.2
-  int FNWarningFlags() const;  // FNWarningFlags of the FN status
+  int FFDVersion() const;  // tag 1209: 2 FFD 1.05, 4 FFD 1.2
+  // FNWarningFlags of the FN status.
+  static constexpr int kWarnReplaceNow = 0x01;    // validity ends within 3 days
+  static constexpr int kWarnValidityEnds = 0x02;  // validity ends within 30 days
+  static constexpr int kWarnMemoryFull = 0x04;    // the archive is 90% full
+  static constexpr int kWarnOfdOverdue = 0x08;    // the OFD has not answered for 30 days
+  int FNWarningFlags() const;
+  bool OfdLinked() const;  // the virtual OFD can be reached (table 19, field 7)
   bool Autonomous() const;
   int RegisteredTaxSystems() const;
   std::uint8_t ReceiptTaxSystem(int Requested, int& TaxSystem) const;

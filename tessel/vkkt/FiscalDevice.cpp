@@ -291,6 +291,23 @@ void TDevice::PrintFiscalSign(const TFNDocument& Document) {
   PrintTwoColumns(_("ФП"), QString::number(Document.FiscalSign));
 }
 
+bool TDevice::OfdLinked() const {
+  return FTables.Int(kTableOfd, 1, kOfdMode) != kOfdNoLink;
+}
+
+int TDevice::FNWarningFlags() const {
+  const QDateTime Now = FClock.Now();
+  const qint64 DaysLeft = Now.date().daysTo(FFN.ValidUntil());
+  const TFNDocument* First = FFN.FirstUnconfirmed();
+  int Flags = 0;
+  if (DaysLeft <= 3) Flags |= kWarnReplaceNow;
+  if (DaysLeft <= 30) Flags |= kWarnValidityEnds;
+  if (FFN.Documents().size() * 10 >= static_cast<std::size_t>(TFiscalStorage::kCapacity) * 9)
+    Flags |= kWarnMemoryFull;
+  if (First && First->Time.daysTo(Now) > 30) Flags |= kWarnOfdOverdue;
+  return Flags;
+}
+
 void TDevice::ServiceOfd() {
   const QDateTime Now = FClock.Now();
   switch (FTables.Int(kTableOfd, 1, kOfdMode)) {
@@ -491,16 +508,15 @@ void TDevice::MakeOpenShiftDocument(int Operator) {
 
 void TDevice::MakeCloseShiftDocument(int Operator) {
   const TFNDocument* First = FFN.FirstUnconfirmed();
-  const QDate Until = FFN.ValidUntil();
-  const QDate Today = FClock.Now().date();
+  const int Warnings = FNWarningFlags();
   TTagValues V{{1038, UInt32(FShiftNumber)},
                {1111, UInt32(static_cast<std::uint64_t>(FDocumentsInShift + 1))},
                {1118, UInt32(static_cast<std::uint64_t>(FReceiptsInShift))},
                {1097, UInt32(static_cast<std::uint64_t>(FFN.UnconfirmedCount()))},
-               {1050, Byte(Today >= Until ? 1 : 0)},
-               {1051, Byte(Today.daysTo(Until) <= 3 ? 1 : 0)},
-               {1052, Byte(FFN.Documents().size() * 10 >= TFiscalStorage::kCapacity * 9 ? 1 : 0)},
-               {1053, Byte(First && First->Time.daysTo(FClock.Now()) > 30 ? 1 : 0)}};
+               {1050, Byte(FClock.Now().date() >= FFN.ValidUntil() ? 1 : 0)},
+               {1051, Byte(Warnings & kWarnReplaceNow ? 1 : 0)},
+               {1052, Byte(Warnings & kWarnMemoryFull ? 1 : 0)},
+               {1053, Byte(Warnings & kWarnOfdOverdue ? 1 : 0)}};
   if (First) V.push_back({1098, tlv::UnixTime(First->Time)});
   const TFNDocument& D = MakeDocument(ffd::doc::kCloseShift, V, Operator);
   PrintFiscalSign(D);

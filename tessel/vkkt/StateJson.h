@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QJsonValue>
 #include <QString>
-#include <cctype>
+#include <string>
+
+#include "common/text/Hex.h"
 
 namespace vkkt::state {
 
@@ -17,11 +19,10 @@ inline QString HexOf(const QByteArray& Bytes) {
 // False for anything but pairs of hexadecimal digits.
 inline bool BytesOf(const QJsonValue& Value, QByteArray& Bytes) {
   if (!Value.isString()) return false;
-  const QByteArray Text = Value.toString().toLatin1();
-  if (Text.size() % 2 != 0) return false;
-  for (char C : Text)
-    if (!std::isxdigit(static_cast<unsigned char>(C))) return false;
-  Bytes = QByteArray::fromHex(Text);
+  const std::string Text = Value.toString().toStdString();
+  const auto Decoded = varkon::HexDecodePairs(Text);
+  if (!Decoded || Text.size() % 2 != 0) return false;
+  Bytes = QByteArray(Decoded->data(), static_cast<qsizetype>(Decoded->size()));
   return true;
 }
 
