@@ -135,6 +135,34 @@ constexpr TTagDef kTags[] = {
     {2108, K::Byte, 1, N_("Мера количества предмета расчета")},
 };
 
+// Sorted.
+constexpr std::uint16_t kFormedByFN[] = {1012, 1038, 1040, 1041, 1042, 1050, 1051, 1052,
+                                         1053, 1077, 1078, 1097, 1098, 1111, 1116, 1118,
+                                         1190, 1209};
+constexpr std::uint16_t kRegistrationSendable[] = {1021, 1057, 1060, 1084, 1117, 1203};
+constexpr std::uint16_t kShiftSendable[] = {1021, 1084, 1203};
+constexpr std::uint16_t kReceiptSendable[] = {
+    1005, 1008, 1009, 1016, 1021, 1026, 1036, 1044, 1055, 1057, 1073, 1074, 1075,
+    1084, 1117, 1171, 1187, 1192, 1203, 1227, 1228, 1256, 1261, 1270};
+constexpr std::uint16_t kCorrectionSendable[] = {
+    1005, 1008, 1009, 1016, 1021, 1026, 1036, 1044, 1055, 1057, 1073, 1074, 1075, 1084,
+    1117, 1171, 1173, 1174, 1177, 1178, 1179, 1187, 1192, 1203, 1227, 1228, 1256, 1261, 1270};
+constexpr std::uint16_t kItemSendable[] = {1162, 1191, 1222, 1223, 1224, 1226, 1260};
+constexpr std::uint16_t kRepeatable[] = {1059, 1073, 1074, 1075, 1171, 1260, 1261};
+constexpr std::uint16_t kInnTags[] = {1016, 1017, 1018, 1203, 1226, 1228};
+
+template <std::size_t N>
+bool Holds(const std::uint16_t (&Tags)[N], std::uint16_t Tag) {
+  return std::binary_search(std::begin(Tags), std::end(Tags), Tag);
+}
+
+constexpr TVatRate kVatRates[] = {
+    {1, 1, N_("НДС 20%")},      {2, 2, N_("НДС 10%")},     {3, 5, N_("НДС 0%")},
+    {4, 6, N_("БЕЗ НДС")},      {5, 3, N_("НДС 20/120")},  {6, 4, N_("НДС 10/110")},
+    {7, 7, N_("НДС 5%")},       {8, 8, N_("НДС 7%")},      {9, 9, N_("НДС 5/105")},
+    {10, 10, N_("НДС 7/107")},
+};
+
 constexpr int kMaxUnknownLength = 1024;
 constexpr int kMaxDepth = 4;
 
@@ -301,6 +329,77 @@ bool ValueFits(std::uint16_t Tag, const QByteArray& Value) {
   return false;
 }
 
+bool FormedByFN(std::uint16_t Tag) {
+  return Holds(kFormedByFN, Tag);
+}
+
+std::span<const std::uint16_t> FormedByFNTags() {
+  return kFormedByFN;
+}
+
+std::span<const std::uint16_t> SendableTags(int DocType) {
+  switch (DocType) {
+    case doc::kRegistration:
+    case doc::kReregistration:
+      return kRegistrationSendable;
+    case doc::kOpenShift:
+    case doc::kCloseShift:
+    case doc::kCloseFN:
+    case doc::kCalculationReport:
+      return kShiftSendable;
+    case doc::kReceipt:
+      return kReceiptSendable;
+    case doc::kCorrectionReceipt:
+      return kCorrectionSendable;
+    default:
+      return {};
+  }
+}
+
+std::span<const std::uint16_t> SendableItemTags() {
+  return kItemSendable;
+}
+
+bool Repeatable(std::uint16_t Tag) {
+  return Holds(kRepeatable, Tag);
+}
+
+bool CarriesInn(std::uint16_t Tag) {
+  return Holds(kInnTags, Tag);
+}
+
+bool InnValid(const QString& Inn) {
+  if ((Inn.size() != 10 && Inn.size() != 12) ||
+      !std::all_of(Inn.begin(), Inn.end(), [](QChar C) { return C >= '0' && C <= '9'; }))
+    return false;
+  if (std::all_of(Inn.begin(), Inn.end(), [](QChar C) { return C == '0'; })) return false;
+  const auto CheckDigit = [&Inn](std::initializer_list<int> Weights) {
+    int Sum = 0, I = 0;
+    for (int W : Weights) Sum += W * (Inn[I++].unicode() - '0');
+    return Sum % 11 % 10;
+  };
+  const auto Digit = [&Inn](int I) { return Inn[I].unicode() - '0'; };
+  if (Inn.size() == 10) return CheckDigit({2, 4, 10, 3, 5, 9, 4, 6, 8}) == Digit(9);
+  return CheckDigit({7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) == Digit(10) &&
+         CheckDigit({3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) == Digit(11);
+}
+
+std::span<const TVatRate> VatRates() {
+  return kVatRates;
+}
+
+int FfdVatCode(int DriverRate) {
+  for (const TVatRate& R : kVatRates)
+    if (R.DriverRate == DriverRate) return R.FfdCode;
+  return 0;
+}
+
+int DriverVatRate(int FfdCode) {
+  for (const TVatRate& R : kVatRates)
+    if (R.FfdCode == FfdCode) return R.DriverRate;
+  return 0;
+}
+
 std::span<const int> DocumentTypes() {
   return kDocumentTypes;
 }
@@ -377,12 +476,19 @@ std::span<const std::uint16_t> ItemTags() {
 QString ValueText(std::uint16_t Tag, const QByteArray& Value) {
   const TTagDef* Def = FindTag(Tag);
   if (!Def || !ValueFits(Tag, Value)) return HexText(Value);
+  if (Tag == 1199) {
+    for (const TVatRate& R : kVatRates)
+      if (R.FfdCode == static_cast<unsigned char>(Value[0]))
+        return QString::fromUtf8(_(R.Name));
+  }
   switch (Def->Kind) {
     case K::Byte:
     case K::UInt16:
     case K::UInt32:
       return QString::number(*tlv::ToUInt(Value));
     case K::Vln:
+      // The parts of a fractional quantity are counts, not sums.
+      if (Tag == 1293 || Tag == 1294) return QString::number(*tlv::ToUInt(Value));
       return Money(*tlv::ToUInt(Value));
     case K::Fvln: {
       const tlv::TFvln F = *tlv::ToFvln(Value);

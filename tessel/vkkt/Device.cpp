@@ -837,6 +837,7 @@ std::uint8_t TDevice::WriteTable(std::uint32_t Password, int Table, int Row, int
     if (std::uint8_t E = AuthenticateAdministrator(Password)) return E;
     NoteOperator(Password);
   }
+  if (RegistrationFieldLocked(Table, Field)) return kFNRegistrationData;
   if (std::uint8_t E = FTables.Write(Table, Row, Field, Value)) return E;
   NoteNetworkWrite(Table, Row, Field);
   return kOk;

@@ -65,9 +65,10 @@ struct TItem {
   TMoneyUnits ExactAmount = 0;
 };
 
-// VAT rates of the fiscal documents (tag 1199): 1 20%, 2 10%, 3 0%, 4 none,
+// VAT rates as the driver numbers them (Tax1): 1 20%, 2 10%, 3 0%, 4 none,
 // 5 20/120, 6 10/110, 7 5%, 8 7%, 9 5/105, 10 7/107. Rates 1..6 are also the
-// device's tax groups (rows of table 3).
+// device's tax groups (rows of table 3). Tag 1199 of a document numbers them
+// otherwise (tessel::ffd::FfdVatCode maps them).
 constexpr int kVatRateCount = 10;
 
 // An item of a receipt as the fiscal storage keeps it (the value of tag 1059).
@@ -109,7 +110,7 @@ struct TCloseParams {
   QString Text;
   int TaxSystem = 0;  // one bit of the registered tax systems; 0: the first registered one
   int Rounding = 0;   // kopecks taken off the total, 0..99
-  // VAT sums of the receipt by rate (1..6 as tag 1199 numbers them); a
+  // VAT sums of the receipt by rate (1..6 as the driver numbers them); a
   // non-zero sum replaces the one computed from the items.
   std::array<TMoneyUnits, kVatRateCount> VatSums{};
 };
@@ -366,6 +367,23 @@ class TDevice {
 
   // ---- Fiscal storage (FiscalDevice.cpp) ----
   using TTagValues = std::vector<tessel::tlv::TItem>;
+  // ---- The FN's rules (FnRules.cpp) ----
+  // The document type that tags sent now go into, 0 when none is being built.
+  int SentTagsDocument() const;
+  // Tags a program sends for a document or an item: none the FN forms, only
+  // those the document or item takes, once unless repeatable (Already holds
+  // what was sent before), INNs with their check digits, a tax system that is
+  // registered.
+  std::uint8_t CheckSentTags(const tessel::tlv::TItems& Items, const QByteArray& Already,
+                             int DocType, bool ToItem) const;
+  // The value of a tag in the FN's last registration report, if it holds one.
+  std::optional<QByteArray> RegisteredValue(std::uint16_t Tag) const;
+  // Is the field one that only a registration report writes, and the FN
+  // registered? (The table's other registration data may be written for a
+  // re-registration; the documents keep taking them from the registration.)
+  bool RegistrationFieldLocked(int Table, int Field) const;
+  // Does the 30-day limit of documents unsent to the OFD refuse this document?
+  bool OfdOverdueBlocks(int Type) const;
   bool Fiscal() const;
   // May a document of this type be made now? Checks the FN's phase, validity
   // and begun document.

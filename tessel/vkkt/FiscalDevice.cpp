@@ -243,6 +243,9 @@ std::uint8_t TDevice::CanMakeDocument(int Type) const {
   if (Type != ffd::doc::kCloseFN && FClock.Now().date() > FFN.ValidUntil()) return kFNExpired;
   if (static_cast<int>(FFN.Documents().size()) >= TFiscalStorage::kCapacity) return kFNExpired;
   if (FFN.Begun() != ffd::current::kNone && FFN.Begun() != CurrentOf(Type)) return kFNState;
+  if (const TFNDocument* Last = FFN.Last(); Last && FClock.Now() < Last->Time)
+    return kDateBeforeLast;
+  if (OfdOverdueBlocks(Type)) return kFNOfdOverdue;
   return kOk;
 }
 
@@ -259,11 +262,22 @@ const TFNDocument& TDevice::MakeDocument(int Type, const TTagValues& Values, int
   Head(1012, tlv::UnixTime(FClock.Now()));
   Head(1040, UInt32(Number));
   Head(1041, tlv::String(FFN.Serial()));
-  Head(1037, tlv::String(FTables.Text(kTableFN, 1, kFNRegistrationNumber)));
-  Head(1018, tlv::String(FTables.Text(kTableFN, 1, kFNINN)));
-  Head(1048, tlv::String(FTables.Text(kTableFN, 1, kFNUser)));
-  Head(1009, tlv::String(FTables.Text(kTableFN, 1, kFNAddress)));
-  Head(1187, tlv::String(FTables.Text(kTableFN, 1, kFNPlace)));
+  // A registration report takes its data from the tables; every other
+  // document from the FN's registration.
+  const bool Registering = Type == ffd::doc::kRegistration || Type == ffd::doc::kReregistration;
+  const auto Registered = [&](std::uint16_t Tag, int Field) {
+    if (!Registering)
+      if (const auto Value = RegisteredValue(Tag)) return *Value;
+    return tlv::String(FTables.Text(kTableFN, 1, Field));
+  };
+  Head(1037, Registered(1037, kFNRegistrationNumber));
+  Head(1018, Registered(1018, kFNINN));
+  Head(1048, Registered(1048, kFNUser));
+  Head(1009, Registered(1009, kFNAddress));
+  Head(1187, Registered(1187, kFNPlace));
+  // A tag the program sent stands in place of the device's own value.
+  if (const auto Sent = tlv::Parse(FFN.DocumentTags()))
+    for (const tlv::TItem& I : *Sent) ByTag.erase(I.Tag);
   Head(1021, tlv::String(OperatorName(Operator)));
   Head(1209, Byte(FFDVersion()));
   tlv::TItems Items;
@@ -374,12 +388,17 @@ std::uint8_t TDevice::FNBuildRegistration(std::uint32_t Password, const TRegistr
   if (FClock.Now().date() > FFN.ValidUntil()) return kFNExpired;
   if (FFN.RegistrationCount() >= TFiscalStorage::kMaxRegistrations) return kFNRegistrationsSpent;
   const QString INN = Data.INN.trimmed();
-  if (!IsDigits(INN) || (INN.size() != 10 && INN.size() != 12)) return kFNBadINN;
+  if (!ffd::InnValid(INN)) return kFNBadINN;
   const QString Number = Data.RegistrationNumber.trimmed();
   if (!RegistrationNumberFits(Number, INN, FIdentity.SerialNumber)) return kFNBadRegistrationNumber;
   if (Data.TaxSystems < 1 || Data.TaxSystems > 63 || Data.WorkMode < 0 || Data.WorkMode > 255 ||
       Data.ReasonCode < 0 || Data.ReasonCode > 255)
     return kBadParameter;
+  // A device that works with an OFD is registered with its name and INN.
+  if (!(Data.WorkMode & kWorkAutonomous)) {
+    if (FTables.Text(kTableFN, 1, kFNOfdName).trimmed().isEmpty()) return kFNTagMissing;
+    if (!ffd::InnValid(FTables.Text(kTableFN, 1, kFNOfdINN).trimmed())) return kFNBadINN;
+  }
 
   const int Operator = OperatorOf(Password);
   const int Version = static_cast<int>(FTables.Int(kTableFFD, 1, kFieldFFD));
@@ -479,25 +498,6 @@ std::uint8_t TDevice::FNCancelDocument(std::uint32_t Password) {
   FFN.Cancel();
   if (FReceipt) return CancelReceipt(Password);
   return kOk;
-}
-
-std::uint8_t TDevice::FNSendTags(std::uint32_t Password, const QByteArray& Tlv, bool ToItem) {
-  TLock L(FMutex);
-  if (std::uint8_t E = Authenticate(Password)) return E;
-  NoteOperator(Password);
-  const auto Items = tlv::Parse(Tlv);
-  if (!Items || Items->empty()) return kFNBadTag;
-  for (const tlv::TItem& I : *Items)
-    if (!ffd::ValueFits(I.Tag, I.Value)) return kFNBadTag;
-  if (ToItem) {
-    if (!FReceipt || FReceipt->Items.empty()) return kFNState;
-    QByteArray& Tags = FReceipt->Items.back().Tags;
-    if (Tags.size() + Tlv.size() > TFiscalStorage::kMaxDocumentTags) return kFNTlvTooLong;
-    Tags += Tlv;
-    return kOk;
-  }
-  if (!FReceipt && FFN.Begun() == ffd::current::kNone) return kFNState;
-  return FFN.AddDocumentTags(Tlv) ? kOk : kFNTlvTooLong;
 }
 
 void TDevice::MakeOpenShiftDocument(int Operator) {
@@ -736,7 +736,7 @@ void TDevice::MakeReceiptDocument(const TReceipt& R, const TCloseParams& Params,
       Item.push_back({1291, tlv::Encode(tlv::TItems{{1293, tlv::Vln(I.Numerator)},
                                                     {1294, tlv::Vln(I.Denominator)}})});
     }
-    Item.push_back({1199, Byte(I.VatRate)});
+    Item.push_back({1199, Byte(ffd::FfdVatCode(I.VatRate))});
     if (VatOf(1000, I.VatRate) != 0 || I.VatSum) Item.push_back({1200, Sum(ItemVat)});
     Item.push_back({1043, Sum(Amount)});
     Item.push_back({1214, Byte(I.PaymentTypeSign)});

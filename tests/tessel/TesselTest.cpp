@@ -302,3 +302,17 @@ TEST_F(TesselTest, EveryCommandOfTheTableHasAnImplementedMethod) {
 }
 
 }  // namespace
+
+// Each error byte means one thing: the table lists every byte once, in
+// ascending order, each with a text of its own.
+TEST(DeviceErrors, EveryByteHasOneMeaningAndItsOwnText) {
+  int Previous = -1;
+  std::set<QString> Texts;
+  for (int Code : tessel::err::KnownDeviceErrors()) {
+    EXPECT_LT(Previous, Code);
+    Previous = Code;
+    EXPECT_TRUE(Texts.insert(tessel::err::DeviceErrorDescription(Code)).second) << Code;
+  }
+  EXPECT_EQ(tessel::err::DeviceErrorDescription(0xFE),
+            QString::fromUtf8("Неизвестная ошибка устройства"));
+}

@@ -125,3 +125,27 @@ TEST(Tlv, ADocumentRendersAsText) {
   EXPECT_TRUE(ffd::DocumentText(ffd::doc::kReceipt, Items, true)
                   .contains(QStringLiteral("  [1030] Наименование предмета расчета: Хлеб\r\n")));
 }
+
+// The driver's Tax1 and tag 1199 number the rates differently; the table maps
+// both ways and names the rate in the rendered document.
+TEST(Tlv, VatRatesMapBetweenTheDriverAndTheDocument) {
+  const struct {
+    int Driver, Ffd;
+    const char* Name;
+  } Cases[] = {{1, 1, "НДС 20%"},    {2, 2, "НДС 10%"},     {3, 5, "НДС 0%"},
+               {4, 6, "БЕЗ НДС"},    {5, 3, "НДС 20/120"},  {6, 4, "НДС 10/110"},
+               {7, 7, "НДС 5%"},     {8, 8, "НДС 7%"},      {9, 9, "НДС 5/105"},
+               {10, 10, "НДС 7/107"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Driver);
+    EXPECT_EQ(ffd::FfdVatCode(C.Driver), C.Ffd);
+    EXPECT_EQ(ffd::DriverVatRate(C.Ffd), C.Driver);
+    EXPECT_EQ(ffd::ValueText(1199, tlv::UInt(static_cast<std::uint64_t>(C.Ffd), 1)),
+              QString::fromUtf8(C.Name));
+  }
+  for (int NoRate : {0, 11, 255}) {
+    EXPECT_EQ(ffd::FfdVatCode(NoRate), 0);
+    EXPECT_EQ(ffd::DriverVatRate(NoRate), 0);
+  }
+  EXPECT_EQ(ffd::ValueText(1199, tlv::UInt(11, 1)), QStringLiteral("11"));
+}

@@ -50,7 +50,7 @@ TMoney Rub(const char* Text) {
   return *TMoney::FromText(QString::fromLatin1(Text));
 }
 
-constexpr auto kINN = "7700000000";
+constexpr auto kINN = "7707083893";
 
 class FiscalTest : public ::testing::Test {
  protected:
@@ -89,8 +89,7 @@ class FiscalTest : public ::testing::Test {
     WriteText(18, 7, QStringLiteral("ООО Ромашка"));
     WriteText(18, 8, QStringLiteral("Иванова А. А."));
     WriteText(18, 9, QStringLiteral("г. Москва, ул. Тверская, 1"));
-    WriteText(18, 10, QStringLiteral("ООО ОФД"));
-    WriteText(18, 12, QStringLiteral("7704211201"));
+    WriteOfd();
     Driver.SetReportTypeInt(0);
     Ok(Driver.FNBeginRegistrationReport());
     SendTag(1203, QStringLiteral("500100732259"));
@@ -100,6 +99,12 @@ class FiscalTest : public ::testing::Test {
     Driver.SetWorkMode(WorkMode);
     Ok(Driver.FNBuildRegistrationReport());
     Driver.SetTaxType(0);  // receipts: the first registered system
+  }
+
+  // The OFD's name and INN, which a registration without the autonomous mode needs.
+  void WriteOfd() {
+    WriteText(18, 10, QStringLiteral("ООО ОФД"));
+    WriteText(18, 12, QStringLiteral("7704211201"));
   }
 
   void SendTag(int Tag, const QString& Value) {
@@ -197,7 +202,7 @@ TEST_F(FiscalTest, ARegistrationWithTagsLeadsToFiscalModeAndReadsBack) {
 
 TEST_F(FiscalTest, WrongRegistrationDataAreRefusedAndNothingChanges) {
   // The check digits as the registration number generator computes them:
-  // number 1, taxpayer 7700000000, serial 123.
+  // number 1, taxpayer 7707083893, serial 123.
   ASSERT_EQ(FDevice->SetSerialNumber(30, QStringLiteral("123")), 0);
   struct TCase {
     const char* INN;
@@ -205,15 +210,21 @@ TEST_F(FiscalTest, WrongRegistrationDataAreRefusedAndNothingChanges) {
     int TaxSystems;
     int Error;
   } Cases[] = {
-      {"7700000000", "0000000001019289", 1, err::kFNBadRegistrationNumber},
-      {"7700000000", "000000000101928", 1, err::kFNBadRegistrationNumber},
-      {"770000000", "0000000001019288", 1, err::kFNBadINN},
-      {"77000000AB", "0000000001019288", 1, err::kFNBadINN},
-      {"7700000000", "0000000001019288", 0, err::kBadParameter},
-      {"7700000000", "0000000001019288", 64, err::kBadParameter},
+      {"7707083893", "0000000001012535", 1, err::kFNBadRegistrationNumber},
+      {"7707083893", "000000000101253", 1, err::kFNBadRegistrationNumber},
+      {"770708389", "0000000001012534", 1, err::kFNBadINN},
+      {"77070838AB", "0000000001012534", 1, err::kFNBadINN},
+      // The check digit of a 10-digit INN, both of a 12-digit one, no zeros.
+      {"7707083894", "0000000001012534", 1, err::kFNBadINN},
+      {"7700000000", "0000000001019288", 1, err::kFNBadINN},
+      {"500100732258", "0000000001012534", 1, err::kFNBadINN},
+      {"500100732269", "0000000001012534", 1, err::kFNBadINN},
+      {"0000000000", "0000000001012534", 1, err::kFNBadINN},
+      {"7707083893", "0000000001012534", 0, err::kBadParameter},
+      {"7707083893", "0000000001012534", 64, err::kBadParameter},
   };
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Number);
+    SCOPED_TRACE(C.INN + std::string(" ") + C.Number);
     Driver.SetINN(QString::fromLatin1(C.INN));
     Driver.SetKKTRegistrationNumber(QString::fromLatin1(C.Number));
     Driver.SetTaxType(C.TaxSystems);
@@ -222,8 +233,19 @@ TEST_F(FiscalTest, WrongRegistrationDataAreRefusedAndNothingChanges) {
     EXPECT_EQ(Driver.FNLifeState(), 0x01);
     EXPECT_EQ(Driver.DocumentNumber(), 0);
   }
-  Driver.SetINN(QStringLiteral(" 7700000000 "));
-  Driver.SetKKTRegistrationNumber(QStringLiteral("0000000001019288"));
+  // Without the autonomous mode the OFD's name and a valid INN of it are needed.
+  Driver.SetINN(QStringLiteral(" 7707083893 "));
+  Driver.SetKKTRegistrationNumber(QStringLiteral("0000000001012534"));
+  Driver.SetTaxType(1);
+  Driver.SetWorkMode(0);
+  EXPECT_EQ(Driver.FNBuildRegistrationReport(), err::kFNTagMissing);
+  WriteText(18, 10, QStringLiteral("ООО ОФД"));
+  WriteText(18, 12, QStringLiteral("7704211202"));
+  EXPECT_EQ(Driver.FNBuildRegistrationReport(), err::kFNBadINN);
+  Ok(Driver.FNGetStatus());
+  EXPECT_EQ(Driver.FNLifeState(), 0x01);
+  EXPECT_EQ(Driver.DocumentNumber(), 0);
+  WriteOfd();
   Driver.SetTaxType(1);
   Ok(Driver.FNBuildRegistrationReport());
 }
@@ -231,6 +253,7 @@ TEST_F(FiscalTest, WrongRegistrationDataAreRefusedAndNothingChanges) {
 // Kestrel's path when the report fails after it was begun: the document is
 // cancelled with its tags, and the next attempt starts clean.
 TEST_F(FiscalTest, ACancelledReportLeavesNothingBehind) {
+  WriteOfd();
   Driver.SetReportTypeInt(0);
   Ok(Driver.FNBeginRegistrationReport());
   SendTag(1203, QStringLiteral("500100732259"));
@@ -384,7 +407,7 @@ TEST_F(FiscalTest, AShiftWithReceiptsGivesDocumentsThatDecodeToTheAmounts) {
   EXPECT_EQ(Number(Legacy, 1020), 2900u);
   EXPECT_EQ(Number(Legacy, 1042), 2u);
   EXPECT_EQ(Number(*tlv::Parse(tlv::Find(Legacy, 1059)->Value), 1043), 2900u);
-  EXPECT_EQ(Number(*tlv::Parse(tlv::Find(Legacy, 1059)->Value), 1199), 4u);  // without VAT
+  EXPECT_EQ(Number(*tlv::Parse(tlv::Find(Legacy, 1059)->Value), 1199), 6u);  // without VAT
 
   Driver.SetDocumentNumber(3);
   Ok(Driver.FNFindDocument());

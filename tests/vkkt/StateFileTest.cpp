@@ -55,8 +55,10 @@ QString Rnm(const QString& INN, const QString& Serial) {
 void Fill(TDevice& D) {
   ASSERT_EQ(D.WriteTable(kAdmin, 18, 1, 7, QStringLiteral("ИП Петров")), kOk);
   ASSERT_EQ(D.WriteTable(kAdmin, 4, 2, 1, QStringLiteral("Добро пожаловать")), kOk);
-  TRegistrationData R{QStringLiteral("7700000000"),
-                      Rnm(QStringLiteral("7700000000"), D.Identity().SerialNumber), 1, 0, 0};
+  ASSERT_EQ(D.WriteTable(kAdmin, 18, 1, 10, QStringLiteral("ООО ОФД")), kOk);
+  ASSERT_EQ(D.WriteTable(kAdmin, 18, 1, 12, QStringLiteral("7704211201")), kOk);
+  TRegistrationData R{QStringLiteral("7707083893"),
+                      Rnm(QStringLiteral("7707083893"), D.Identity().SerialNumber), 1, 0, 0};
   TDocumentResult Doc;
   ASSERT_EQ(D.FNBuildRegistration(kAdmin, R, false, Doc), kOk);
   D.AdvanceClock(90);
@@ -116,11 +118,12 @@ TEST(VkktStateFile, ADeviceKeptInAFileResumesWhereItStopped) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(File)));  // written at once
     const tessel::TAnswer Serial = Run(*K, tessel::cmd::kSerialNumber);
     ASSERT_EQ(Serial.Error, 0);
-    const QString INN = QStringLiteral("7700000000");
+    const QString INN = QStringLiteral("500100732259");
     const tessel::TAnswer Reg = Run(*K, tessel::cmd::kFNBuildRegistration, [&](auto& F) {
       F.Set("INN", INN);
       F.Set("RegistrationNumber", Rnm(INN, Serial.Fields.Text("SerialNumber")));
       F.Set("TaxType", 1);
+      F.Set("WorkMode", 2);  // autonomous: no OFD data needed
     });
     ASSERT_EQ(Reg.Error, 0);
     ASSERT_EQ(Run(*K, tessel::cmd::kOpenSession).Error, 0);
