@@ -519,13 +519,23 @@ std::string FnDocumentsMarkdown() {
       "- A new device holds a new FN, **ready for its registration** (`FNLifeState` 1). Until "
       "then shifts and receipts work without fiscal documents, as a training run.\n"
       "- The **registration report** (`FNBuildRegistrationReport`) puts the FN into **fiscal "
-      "mode** (`FNLifeState` 3). The taxpayer number must be 10 or 12 digits; the registration "
+      "mode** (`FNLifeState` 3). The taxpayer number must be 10 or 12 digits with the check "
+      "digits of the tax service's weights (all zeros is no taxpayer number); the registration "
       "number 16 digits whose last six are the CRC-16/CCITT-FALSE, in decimal, of its first ten "
       "digits, the taxpayer number (12 digits) and the device's serial number (20 digits), both "
       "padded with leading zeros. The other data of the report come from the device tables "
       "(table 18: user, cashier, addresses, OFD; table 17 field 17: FFD version; table 24: "
-      "vending machine number). One FN holds at most 30 registration reports, the registration "
-      "and the re-registrations together.\n"
+      "vending machine number). Without the autonomous mode (work mode bit 1) the OFD's name and "
+      "a valid OFD INN (table 18, fields 10 and 12) are required. One FN holds at most 30 "
+      "registration reports, the registration and the re-registrations together.\n"
+      "- **The registration data are the FN's.** While the FN is fiscal (or closed), the fields "
+      "of table 18 that only a registration report writes (2 INN, 3 registration number, 5 tax "
+      "systems, 6 work modes, 17 FFD version of the registration) refuse `WriteTable` with "
+      "error 4A. The other registration data of table 18 (user, addresses, OFD, flags, reasons) "
+      "may be written at any time, so that a re-registration can write them first and then build "
+      "its report; but every document other than a registration report takes the user (1048), "
+      "the address (1009), the place (1187), the INN (1018) and the registration number (1037) "
+      "from the FN's last registration report, until the next one takes the table's values.\n"
       "- From then on every shift opening and closing, receipt, correction receipt and report is "
       "a **fiscal document** in the FN's archive, numbered from 1.\n"
       "- **Closing the archive** (`FNCloseFiscalMode`, shift closed) makes the last document; "
@@ -537,7 +547,44 @@ std::string FnDocumentsMarkdown() {
       "- Tags a program sends (`FNSendTag`, `FNSendTLV`, STLV items) go into the document being "
       "built: a begun report or the open receipt; item tags (`FNSendTagOperation`) into the last "
       "item of the open receipt. `FNCancelDocument` drops the begun document with its tags.\n\n"
-      "## The OFD\n\n"
+      "## What the FN refuses\n\n"
+      "- **Time.** A document is never dated before the last one: the FN refuses it with error "
+      "18 (\"Дата раньше даты последнего документа\"), however the clock was set back "
+      "(`SetDate` and `ConfirmDate` included). A document of the same second as the last is "
+      "accepted.\n"
+      "- **Tags a program sends.** The tags the FN or the device forms itself are refused with "
+      "error 4C (see the list below). A tag of the table that the document (or the item) does not "
+      "take is refused with 4D, a second copy of a tag that appears once with 4E, a taxpayer "
+      "number with wrong check digits (1016, 1017, 1018, 1203, 1226, 1228, inside an STLV too) "
+      "with 48, a tax system (1055) that is not one registered system with 46. A tag number the "
+      "table does not know is taken as it comes. Nothing of a refused block is stored. A sent "
+      "tag that the device would write itself (the cashier 1021, the tax system 1055, the "
+      "correction type 1173, ...) stands in place of the device's value.\n"
+      "- **The OFD limit.** While a document has waited more than 30 days for the OFD's ticket, "
+      "the FN refuses to open a shift, to start a receipt and to make a correction receipt "
+      "(error 51); closing the shift, the settlement report, reading and closing the archive "
+      "still work, and the status flags (`FNWarningFlags` bit 3, tag 1053 of the shift closing) "
+      "say so. When the OFD answers again (table 19, field 7 back to 0 or 2) the exchange of "
+      "the next command sends the waiting documents and lifts the limit.\n\n"
+      "Tags the FN forms: ";
+  {
+    bool First = true;
+    for (std::uint16_t Tag : FormedByFNTags()) {
+      Out += (First ? "" : ", ") + std::to_string(Tag);
+      First = false;
+    }
+  }
+  Out +=
+      ". Tags that may appear more than once: 1059, 1073, 1074, 1075, 1171, 1260, 1261.\n\n"
+      "## VAT rates\n\n"
+      "The driver (`Tax1`, the device's tax groups) and tag 1199 number the rates differently; "
+      "the device stores the code of tag 1199.\n\n"
+      "| Rate | `Tax1` | Tag 1199 |\n|---|---|---|\n";
+  for (const TVatRate& R : VatRates())
+    Out += std::string("| ") + R.Name + " | " + std::to_string(R.DriverRate) + " | " +
+           std::to_string(R.FfdCode) + " |\n";
+  Out +=
+      "\n## The OFD\n\n"
       "Every document made while the device is not registered for the autonomous mode waits "
       "for the OFD's ticket. How the virtual OFD answers is table 19, field 7: 0 at once (the "
       "factory setting), 1 never (no connection: the documents wait), 2 one document per "
@@ -564,11 +611,26 @@ std::string FnDocumentsMarkdown() {
     for (std::uint16_t Tag : DocumentTags(Type)) {
       Out += "- " + std::to_string(Tag) + " " + FindTag(Tag)->Name + "\n";
     }
-    Out += "\n";
+    Out += "\nA program may send: ";
+    bool First = true;
+    for (std::uint16_t Tag : SendableTags(Type)) {
+      Out += (First ? "" : ", ") + std::to_string(Tag);
+      First = false;
+    }
+    Out += ".\n\n";
   }
   Out += "### Items of a receipt (tag 1059)\n\n";
   for (std::uint16_t Tag : ItemTags())
     Out += "- " + std::to_string(Tag) + " " + FindTag(Tag)->Name + "\n";
+  Out += "\nA program may send for an item: ";
+  {
+    bool First = true;
+    for (std::uint16_t Tag : SendableItemTags()) {
+      Out += (First ? "" : ", ") + std::to_string(Tag);
+      First = false;
+    }
+  }
+  Out += ".\n";
   Out += "\n## Tags\n\n| Tag | Kind (`TagType`) | Largest length | Name |\n|---|---|---|---|\n";
   for (const TTagDef& T : AllTags()) {
     Out += "| " + std::to_string(T.Tag) + " | " + KindName(T.Kind) + " (" +

@@ -29,7 +29,8 @@ class IKktDevice {
 using PKktDevice = std::shared_ptr<IKktDevice>;
 using TKktDeviceFactory = std::function<PKktDevice()>;
 
-// Defined by the virtual KKT library: a new device in its initial state.
+// Defined by the virtual KKT library: a new device in its initial state,
+// its clock running with the computer's.
 PKktDevice CreateVirtualKkt();
 // Defined by the virtual KKT library: a device that keeps its state in a
 // file. It starts from the file when the file exists (a file that cannot be
@@ -37,7 +38,8 @@ PKktDevice CreateVirtualKkt();
 // translated, and stays untouched), else as a new device, whose state is
 // written at once; after every command that changed the state it is written
 // again, atomically. A write that fails is reported on standard error and
-// tried again after the next command; the device goes on.
+// tried again after the next command; the device goes on. A new device's
+// clock runs with the computer's.
 PKktDevice CreateVirtualKkt(const std::string& StateFile);
 // As above (an empty StateFile keeps no file); a new device's clock runs
 // with the computer's when RunningClock, as a real device's clock does, else

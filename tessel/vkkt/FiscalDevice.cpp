@@ -275,11 +275,11 @@ const TFNDocument& TDevice::MakeDocument(int Type, const TTagValues& Values, int
   Head(1048, Registered(1048, kFNUser));
   Head(1009, Registered(1009, kFNAddress));
   Head(1187, Registered(1187, kFNPlace));
+  Head(1021, tlv::String(OperatorName(Operator)));
+  Head(1209, Byte(FFDVersion()));
   // A tag the program sent stands in place of the device's own value.
   if (const auto Sent = tlv::Parse(FFN.DocumentTags()))
     for (const tlv::TItem& I : *Sent) ByTag.erase(I.Tag);
-  Head(1021, tlv::String(OperatorName(Operator)));
-  Head(1209, Byte(FFDVersion()));
   tlv::TItems Items;
   for (std::uint16_t Tag : Listed) {
     const auto [From, To] = ByTag.equal_range(Tag);

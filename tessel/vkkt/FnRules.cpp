@@ -126,6 +126,9 @@ bool TDevice::OfdOverdueBlocks(int Type) const {
   if (Type != ffd::doc::kOpenShift && Type != ffd::doc::kReceipt &&
       Type != ffd::doc::kCorrectionReceipt)
     return false;
+  // An OFD that answers at once has every document by now, even where no
+  // command has run its exchange yet.
+  if (FTables.Int(19, 1, 7) == 0) return false;
   return (FNWarningFlags() & kWarnOfdOverdue) != 0;
 }
 

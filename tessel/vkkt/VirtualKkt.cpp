@@ -64,11 +64,11 @@ class TVirtualKkt : public IKktDevice {
 }  // namespace
 
 PKktDevice CreateVirtualKkt() {
-  return std::make_shared<TVirtualKkt>(std::string(), false);
+  return std::make_shared<TVirtualKkt>(std::string(), true);
 }
 
 PKktDevice CreateVirtualKkt(const std::string& StateFile) {
-  return std::make_shared<TVirtualKkt>(StateFile, false);
+  return std::make_shared<TVirtualKkt>(StateFile, true);
 }
 
 PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock) {

@@ -107,7 +107,7 @@ TEST(WorkTypeTest, ChoicesSetTheJobAndTheNextPage) {
 
 TEST(ControllerTest, ClearRegParamsLeavesTheJobAndDocumentFields) {
   TController C;
-  C.RegParams.INN = QStringLiteral("7700000000");
+  C.RegParams.INN = QStringLiteral("7707083893");
   C.RegParams.OFDServer = QStringLiteral("ofd.example");
   C.RegParams.TaxSystem = 1;
   C.RegParams.FFD = 2;

@@ -160,7 +160,7 @@ TEST_F(WizardTest, WorkTypeItemsByModelParameter73) {
     TfmMain& Main = Open();
     Controller().KKTName = QStringLiteral("ШТРИХ-М-01Ф");
     Controller().KKTSN = QStringLiteral("0001");
-    Controller().RegParams.INN = QStringLiteral("7700000000");
+    Controller().RegParams.INN = QStringLiteral("7707083893");
     Main.ShowPage(Main.Pages().IndexByClass(QStringLiteral("TfmSelectWorkType")));
     auto* W = dynamic_cast<TfmSelectWorkType*>(Page("TfmSelectWorkType"));
     EXPECT_EQ(W->lbWorkType->count(), Param > 0 ? 6 : 5) << Param;

@@ -6,7 +6,7 @@
 //                 [--password N]
 //   kktctl driver [--type N] [--port N] [--baud CODE] [--protocol P]
 //                 [--server HOST[:PORT]] [--ip ADDR] [--tcp-port P]
-//                 [--timeout MS] [--state FILE] SCRIPT...
+//                 [--timeout MS] [--state FILE] [--fixed-clock] SCRIPT...
 //
 // send: one command block to COMN through the link layer, printing the
 // answer block and the device's error byte. With --server the same command
@@ -81,7 +81,8 @@ void PrintUsage() {
                "  kktctl driver [ключи подключения] СЦЕНАРИЙ...\n"
                "Драйвер ККТ из командной строки. Ключи: --type N (ConnectionType), --port N,\n"
                "--baud КОД, --protocol P, --server ХОСТ[:ПОРТ], --ip АДРЕС, --tcp-port P,\n"
-               "--timeout МС, --state ФАЙЛ (состояние виртуальной ККТ, тип 7).\n"
+               "--timeout МС, --state ФАЙЛ (состояние виртуальной ККТ, тип 7),\n"
+               "--fixed-clock (часы новой виртуальной ККТ стоят на 15.01.2026 10:00).\n"
                "Сценарий читается слева направо:\n"
                "  set ИМЯ ЗНАЧЕНИЕ   записать свойство\n"
                "  call МЕТОД         вызвать метод, напечатать «МЕТОД: <код> <описание>»\n"
@@ -368,6 +369,7 @@ constexpr int kBadScript = -2;
 int Driver(const std::vector<std::string>& words) {
   TTessel driver;
   std::string state;
+  bool fixedClock = false;
   TOptionReader in(words);
   // Options first; the script starts at the first word that is not one.
   while (!in.Done() && IsOption(in.Word())) {
@@ -398,6 +400,9 @@ int Driver(const std::vector<std::string>& words) {
       driver.SetUseIPAddress(false);
     } else if (a == "--state") {
       ok = in.Text(state);
+    } else if (a == "--fixed-clock") {
+      fixedClock = true;
+      in.Skip();
     } else if (a == "--ip") {
       ok = in.Text(text);
       driver.SetIPAddress(QString::fromStdString(text));
@@ -418,10 +423,11 @@ int Driver(const std::vector<std::string>& words) {
     return kBadScript;
   }
   // The in-process virtual KKT keeps its state in the file; a file that
-  // cannot be read is refused before the script runs.
-  if (!state.empty()) {
+  // cannot be read is refused before the script runs. Its clock runs with the
+  // computer's unless --fixed-clock stops it.
+  if (!state.empty() || fixedClock) {
     try {
-      tessel::PKktDevice device = tessel::CreateVirtualKkt(state);
+      tessel::PKktDevice device = tessel::CreateVirtualKkt(state, !fixedClock);
       tessel::SetInProcessDeviceFactory([device] { return device; });
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kktctl: %s\n", e.what());
