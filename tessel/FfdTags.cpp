@@ -79,13 +79,28 @@ constexpr TTagDef kTags[] = {
     {1117, K::String, 64, N_("Адрес электронной почты отправителя чека")},
     {1118, K::UInt32, 4, N_("Количество кассовых чеков (БСО) за смену")},
     {1126, K::Byte, 1, N_("Признак проведения лотереи")},
+    {1129, K::Stlv, 256, N_("Счетчики операций \"приход\"")},
+    {1130, K::Stlv, 256, N_("Счетчики операций \"возврат прихода\"")},
+    {1131, K::Stlv, 256, N_("Счетчики операций \"расход\"")},
+    {1132, K::Stlv, 256, N_("Счетчики операций \"возврат расхода\"")},
+    {1134, K::UInt32, 4, N_("Количество чеков (БСО) со всеми признаками расчетов")},
+    {1135, K::UInt32, 4, N_("Количество чеков (БСО) по признаку расчетов")},
+    {1136, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) наличными")},
+    {1138, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) безналичными")},
+    {1139, K::Vln, 6, N_("Сумма НДС по ставке 20%")},
+    {1140, K::Vln, 6, N_("Сумма НДС по ставке 10%")},
+    {1141, K::Vln, 6, N_("Сумма НДС по расч. ставке 20/120")},
+    {1142, K::Vln, 6, N_("Сумма НДС по расч. ставке 10/110")},
+    {1143, K::Vln, 6, N_("Сумма расчетов с НДС по ставке 0%")},
     {1162, K::Bytes, 32, N_("Код товара")},
+    {1163, K::Stlv, 1024, N_("Код товара (ФФД 1.2)")},
     {1171, K::String, 19, N_("Телефон поставщика")},
     {1173, K::Byte, 1, N_("Тип коррекции")},
     {1174, K::Stlv, 292, N_("Основание для коррекции")},
     {1177, K::String, 256, N_("Описание коррекции")},
     {1178, K::UnixTime, 4, N_("Дата совершения корректируемого расчета")},
     {1179, K::String, 32, N_("Номер предписания налогового органа")},
+    {1183, K::Vln, 6, N_("Сумма расчетов без НДС")},
     {1187, K::String, 256, N_("Место расчетов")},
     {1188, K::String, 8, N_("Версия ККТ")},
     {1189, K::Byte, 1, N_("Версия ФФД ККТ")},
@@ -93,8 +108,11 @@ constexpr TTagDef kTags[] = {
     {1191, K::String, 64, N_("Дополнительный реквизит предмета расчета")},
     {1192, K::String, 16, N_("Дополнительный реквизит чека (БСО)")},
     {1193, K::Byte, 1, N_("Признак проведения азартных игр")},
+    {1194, K::Stlv, 1024, N_("Счетчики итогов смены")},
+    {1197, K::String, 16, N_("Единица измерения предмета расчета")},
     {1199, K::Byte, 1, N_("Ставка НДС")},
     {1200, K::Vln, 6, N_("Сумма НДС за предмет расчета")},
+    {1201, K::Vln, 6, N_("Общая итоговая сумма в чеках (БСО)")},
     {1203, K::String, 12, N_("ИНН кассира")},
     {1205, K::Bits, 4, N_("Коды причин изменения сведений о ККТ")},
     {1207, K::Byte, 1, N_("Признак торговли подакцизными товарами")},
@@ -104,6 +122,9 @@ constexpr TTagDef kTags[] = {
     {1215, K::Vln, 6, N_("Сумма по чеку (БСО) предоплатой (зачетом аванса)")},
     {1216, K::Vln, 6, N_("Сумма по чеку (БСО) постоплатой (в кредит)")},
     {1217, K::Vln, 6, N_("Сумма по чеку (БСО) встречным предоставлением")},
+    {1218, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) предоплатами (авансами)")},
+    {1219, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) постоплатами (кредитами)")},
+    {1220, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) встречными предоставлениями")},
     {1221, K::Byte, 1, N_("Признак установки принтера в автомате")},
     {1222, K::Byte, 1, N_("Признак агента по предмету расчета")},
     {1223, K::Stlv, 512, N_("Данные агента")},
@@ -129,16 +150,23 @@ constexpr TTagDef kTags[] = {
     {1272, K::String, 64, N_("Данные операции")},
     {1273, K::UnixTime, 4, N_("Дата, время операции")},
     {1290, K::Bits, 4, N_("Признаки условий применения ККТ")},
-    {1291, K::Stlv, 48, N_("Дробное количество маркированного товара")},
+    {1291, K::Stlv, 80, N_("Дробное количество маркированного товара")},
+    {1292, K::String, 24, N_("Дробная часть")},
     {1293, K::Vln, 8, N_("Числитель")},
     {1294, K::Vln, 8, N_("Знаменатель")},
+    {2000, K::String, 128, N_("Код маркировки")},
+    {2100, K::Byte, 1, N_("Тип кода маркировки")},
+    {2101, K::String, 44, N_("Идентификатор товара")},
+    {2102, K::Byte, 1, N_("Режим обработки кода маркировки")},
+    {2106, K::Byte, 1, N_("Результат проверки сведений о товаре")},
     {2108, K::Byte, 1, N_("Мера количества предмета расчета")},
+    {2110, K::Byte, 1, N_("Присвоенный статус товара")},
 };
 
 // Sorted.
-constexpr std::uint16_t kFormedByFN[] = {1012, 1038, 1040, 1041, 1042, 1050, 1051, 1052,
-                                         1053, 1077, 1078, 1097, 1098, 1111, 1116, 1118,
-                                         1190, 1209};
+constexpr std::uint16_t kFormedByFN[] = {1012, 1038, 1040, 1041, 1042, 1050, 1051,
+                                         1052, 1053, 1077, 1078, 1097, 1098, 1111,
+                                         1116, 1118, 1190, 1194, 1209};
 constexpr std::uint16_t kRegistrationSendable[] = {1021, 1057, 1060, 1084, 1117, 1203};
 constexpr std::uint16_t kShiftSendable[] = {1021, 1084, 1203};
 constexpr std::uint16_t kReceiptSendable[] = {
@@ -147,7 +175,8 @@ constexpr std::uint16_t kReceiptSendable[] = {
 constexpr std::uint16_t kCorrectionSendable[] = {
     1005, 1008, 1009, 1016, 1021, 1026, 1036, 1044, 1055, 1057, 1073, 1074, 1075, 1084,
     1117, 1171, 1173, 1174, 1177, 1178, 1179, 1187, 1192, 1203, 1227, 1228, 1256, 1261, 1270};
-constexpr std::uint16_t kItemSendable[] = {1162, 1191, 1222, 1223, 1224, 1226, 1260};
+constexpr std::uint16_t kItemSendable[] = {1162, 1163, 1191, 1197, 1222, 1223, 1224, 1226,
+                                           1260, 2000, 2100, 2101, 2102, 2106, 2110};
 constexpr std::uint16_t kRepeatable[] = {1059, 1073, 1074, 1075, 1171, 1260, 1261};
 constexpr std::uint16_t kInnTags[] = {1016, 1017, 1018, 1203, 1226, 1228};
 
@@ -177,8 +206,8 @@ constexpr std::uint16_t kReregistrationTags[] = {
 constexpr std::uint16_t kOpenShiftTags[] = {1012, 1040, 1041, 1037, 1018, 1048,
                                             1009, 1187, 1038, 1021, 1209};
 constexpr std::uint16_t kCloseShiftTags[] = {1012, 1040, 1041, 1037, 1018, 1048, 1009,
-                                             1187, 1038, 1021, 1111, 1118, 1097, 1098,
-                                             1050, 1051, 1052, 1053, 1209};
+                                             1187, 1038, 1021, 1111, 1118, 1194, 1097,
+                                             1098, 1050, 1051, 1052, 1053, 1209};
 constexpr std::uint16_t kReceiptTags[] = {1012, 1040, 1041, 1037, 1018, 1048, 1009, 1187, 1038,
                                           1042, 1054, 1055, 1059, 1020, 1031, 1081, 1215, 1216,
                                           1217, 1102, 1103, 1104, 1105, 1106, 1107, 1021, 1209};
@@ -565,7 +594,20 @@ std::string FnDocumentsMarkdown() {
       "(error 51); closing the shift, the settlement report, reading and closing the archive "
       "still work, and the status flags (`FNWarningFlags` bit 3, tag 1053 of the shift closing) "
       "say so. When the OFD answers again (table 19, field 7 back to 0 or 2) the exchange of "
-      "the next command sends the waiting documents and lifts the limit.\n\n"
+      "the next command sends the waiting documents and lifts the limit.\n"
+      "- **Values.** Error 52 for an item whose cost (1043) differs from its price times its "
+      "quantity by more than one kopeck of rounding, a VAT sum on an item at 0% or without VAT, "
+      "a measure of quantity (2108, FFD 1.2) outside the FFD's list (0, 10-12, 20-22, 30-32, "
+      "40-42, 50, 51, 70-73, 80-83, 255), a receipt or correction total of 0, and an advance "
+      "offset (payment type 14, tag 1215) in a receipt with a full prepayment item (1214 = 1). "
+      "An item's name (1030) longer than 128 characters is refused (error 2), by the legacy sale "
+      "as well. Under FFD 1.2 a correction receipt without its basis (1174) is refused with "
+      "error 4F.\n"
+      "- **Counters.** From FFD 1.1 on, the shift closing holds 1194: the receipts of the shift "
+      "(1134) and, for each calculation sign (1129 income, 1130 return of income, 1131 expense, "
+      "1132 return of expense), the number of receipts (1135) and their sums by payment "
+      "(1136, 1138, 1218, 1219, 1220), by VAT rate (1139, 1140, 1141, 1142, 1143, 1183) and in "
+      "total (1201), correction receipts included.\n\n"
       "Tags the FN forms: ";
   {
     bool First = true;

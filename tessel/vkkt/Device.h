@@ -382,6 +382,19 @@ class TDevice {
   // registered? (The table's other registration data may be written for a
   // re-registration; the documents keep taking them from the registration.)
   bool RegistrationFieldLocked(int Table, int Field) const;
+  // The values of an item that a real FN refuses: a cost other than price
+  // times quantity (one kopeck of rounding either way), a VAT sum without
+  // VAT, a measure unit outside the FFD's list. Amount is the item's cost.
+  std::uint8_t CheckItemValues(const TFNOperation& Operation, std::int64_t Quantity,
+                               TMoneyUnits Amount) const;
+  // A receipt the FN refuses: a total of 0, an advance offset paying a full
+  // prepayment, a correction without its basis.
+  std::uint8_t CheckReceiptValues(const TReceipt& Receipt, const TCloseParams& Params,
+                                  TMoneyUnits Total) const;
+  // A correction receipt of FFD 1.2 needs its basis (1174) among the sent tags.
+  bool CorrectionBasisMissing() const;
+  // The counters of the open shift's receipts (tag 1194 of the shift closing).
+  QByteArray ShiftCounters() const;
   // Does the 30-day limit of documents unsent to the OFD refuse this document?
   bool OfdOverdueBlocks(int Type) const;
   bool Fiscal() const;

@@ -141,6 +141,25 @@ std::uint16_t ReceiptVatTag(int Rate) {
   return Rate >= 1 && Rate <= 6 ? Tags[Rate] : 0;
 }
 
+// The short name of a tax system (one bit of tag 1055) as receipts print it.
+const char* TaxSystemName(int TaxSystem) {
+  switch (TaxSystem) {
+    case 0x01:
+      return _("ОСН");
+    case 0x02:
+      return _("УСН доход");
+    case 0x04:
+      return _("УСН доход - расход");
+    case 0x08:
+      return _("ЕНВД");
+    case 0x10:
+      return _("ЕСХН");
+    case 0x20:
+      return _("ПСН");
+  }
+  return "";
+}
+
 // The current-document code of a document type.
 int CurrentOf(int Type) {
   switch (Type) {
@@ -518,6 +537,7 @@ void TDevice::MakeCloseShiftDocument(int Operator) {
                {1052, Byte(Warnings & kWarnMemoryFull ? 1 : 0)},
                {1053, Byte(Warnings & kWarnOfdOverdue ? 1 : 0)}};
   if (First) V.push_back({1098, tlv::UnixTime(First->Time)});
+  if (FFDVersion() >= 3) V.push_back({1194, ShiftCounters()});  // from FFD 1.1 on
   const TFNDocument& D = MakeDocument(ffd::doc::kCloseShift, V, Operator);
   PrintFiscalSign(D);
 }
@@ -611,6 +631,8 @@ std::uint8_t TDevice::FNOperation(std::uint32_t Password, const TFNOperation& Op
     return E;
   }
   if (Op.VatSum && (*Op.VatSum < 0 || *Op.VatSum > Amount)) return kBadParameter;
+  if (Fiscal())
+    if (std::uint8_t E = CheckItemValues(Op, Quantity, Amount)) return E;
   TFNItem F;
   F.Name = Op.Name;
   F.Price = Op.Price;
@@ -663,6 +685,8 @@ std::uint8_t TDevice::FNBuildCorrection(std::uint32_t Password, const TCorrectio
     return kBadParameter;
   int TaxSystem = 0;
   if (std::uint8_t E = ReceiptTaxSystem(Data.TaxSystem, TaxSystem)) return E;
+  if (Data.Total == 0) return kFNBadValue;
+  if (CorrectionBasisMissing()) return kFNTagMissing;
   const int Operator = OperatorOf(Password);
   ReceiptNumber = ++FReceiptsInShift;
   TTagValues V{{1038, UInt32(FShiftNumber)},      {1042, UInt32(ReceiptNumber)},
@@ -733,7 +757,9 @@ void TDevice::MakeReceiptDocument(const TReceipt& R, const TCloseParams& Params,
     Item.push_back({1023, tlv::Fvln(*tlv::FvlnOf(static_cast<double>(I.Quantity) / 1e6))});
     if (I.MeasureUnit >= 0 && FFDVersion() >= 4) Item.push_back({2108, Byte(I.MeasureUnit)});
     if (I.Denominator > 0) {
-      Item.push_back({1291, tlv::Encode(tlv::TItems{{1293, tlv::Vln(I.Numerator)},
+      const QString Fraction = QStringLiteral("%1/%2").arg(I.Numerator).arg(I.Denominator);
+      Item.push_back({1291, tlv::Encode(tlv::TItems{{1292, tlv::String(Fraction)},
+                                                    {1293, tlv::Vln(I.Numerator)},
                                                     {1294, tlv::Vln(I.Denominator)}})});
     }
     Item.push_back({1199, Byte(ffd::FfdVatCode(I.VatRate))});
@@ -763,6 +789,17 @@ void TDevice::MakeReceiptDocument(const TReceipt& R, const TCloseParams& Params,
   const TFNDocument& D =
       MakeDocument(R.Correction ? ffd::doc::kCorrectionReceipt : ffd::doc::kReceipt, V, R.Operator);
   Document = {D.Number, D.FiscalSign};
+  // As a real receipt reads: whose it is, the device's registration, the tax system.
+  const auto Items = tlv::Parse(D.Tlv).value_or(tlv::TItems{});
+  const auto TextOf = [&Items](std::uint16_t Tag) {
+    const tlv::TItem* I = tlv::Find(Items, Tag);
+    return I ? tlv::ToString(I->Value) : QString();
+  };
+  const tlv::TItem* System = tlv::Find(Items, 1055);
+  PrintTwoColumns(_("ИНН"), TextOf(1018));
+  PrintTwoColumns(_("РН ККТ"), TextOf(1037));
+  PrintTwoColumns(_("СНО"), TaxSystemName(static_cast<int>(
+                                System ? tlv::ToUInt(System->Value).value_or(0) : 0)));
   PrintFiscalSign(D);
 }
 

@@ -4,6 +4,7 @@
 // documents the OFD has not received.
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "tessel/FfdTags.h"
@@ -112,6 +113,80 @@ std::optional<QByteArray> TDevice::RegisteredValue(std::uint16_t Tag) const {
   if (!Items) return std::nullopt;
   const tlv::TItem* Item = tlv::Find(*Items, Tag);
   return Item ? Item->Value : QByteArray();
+}
+
+std::uint8_t TDevice::CheckItemValues(const TFNOperation& Op, std::int64_t Quantity,
+                                      TMoneyUnits Amount) const {
+  // The cost is the price times the quantity, rounded to the kopeck.
+  const __int128 Exact = static_cast<__int128>(Op.Price) * Quantity;
+  const __int128 Cost = static_cast<__int128>(Amount) * 1'000'000;
+  if (Cost - Exact > 1'000'000 || Exact - Cost > 1'000'000) return kFNBadValue;
+  // No VAT sum at 0% or without VAT.
+  if (Op.VatSum && *Op.VatSum != 0 && (Op.VatRate == 3 || Op.VatRate == 4)) return kFNBadValue;
+  // The measures of quantity of FFD 1.2 (tag 2108).
+  static constexpr int Measures[] = {0,  10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41,
+                                     42, 50, 51, 70, 71, 72, 73, 80, 81, 82, 83, 255};
+  if (FFDVersion() >= 4 &&
+      std::find(std::begin(Measures), std::end(Measures), Op.MeasureUnit) == std::end(Measures))
+    return kFNBadValue;
+  return kOk;
+}
+
+std::uint8_t TDevice::CheckReceiptValues(const TReceipt& R, const TCloseParams& Params,
+                                         TMoneyUnits Total) const {
+  if (Total == 0) return kFNBadValue;
+  // Payment type 14 is the advance offset (1215); a full prepayment (1214 =
+  // 1) is what an advance is, not what pays one off.
+  if (Params.Payments[13] != 0 &&
+      std::any_of(R.Items.begin(), R.Items.end(),
+                  [](const TFNItem& I) { return I.PaymentTypeSign == 1; }))
+    return kFNBadValue;
+  if (R.Correction && CorrectionBasisMissing()) return kFNTagMissing;
+  return kOk;
+}
+
+bool TDevice::CorrectionBasisMissing() const {
+  if (FFDVersion() < 4) return false;
+  const auto Sent = tlv::Parse(FFN.DocumentTags());
+  return !Sent || !tlv::Find(*Sent, 1174);
+}
+
+QByteArray TDevice::ShiftCounters() const {
+  // Per calculation sign (1054 = 1..4): receipts, then the sums of the
+  // receipts' tags in the order the counters list them.
+  static constexpr std::uint16_t From[] = {1031, 1081, 1215, 1216, 1217, 1102, 1103,
+                                           1106, 1107, 1104, 1105, 1020};
+  static constexpr std::uint16_t To[] = {1136, 1138, 1218, 1219, 1220, 1139, 1140,
+                                         1141, 1142, 1143, 1183, 1201};
+  std::array<std::array<std::uint64_t, std::size(From) + 1>, 4> Sums{};
+  const auto& Documents = FFN.Documents();
+  for (auto It = Documents.rbegin(); It != Documents.rend(); ++It) {
+    const auto Items = tlv::Parse(It->Tlv);
+    if (!Items) continue;
+    const tlv::TItem* Shift = tlv::Find(*Items, 1038);
+    if (!Shift) continue;  // a report outside the shifts' numbering
+    if (tlv::ToUInt(Shift->Value).value_or(0) != static_cast<std::uint64_t>(FShiftNumber)) break;
+    if (It->Type != ffd::doc::kReceipt && It->Type != ffd::doc::kCorrectionReceipt) continue;
+    const tlv::TItem* Sign = tlv::Find(*Items, 1054);
+    const std::uint64_t S = Sign ? tlv::ToUInt(Sign->Value).value_or(0) : 0;
+    if (S < 1 || S > 4) continue;
+    auto& Row = Sums[S - 1];
+    ++Row[0];
+    for (std::size_t N = 0; N < std::size(From); ++N)
+      if (const tlv::TItem* I = tlv::Find(*Items, From[N]))
+        Row[N + 1] += tlv::ToUInt(I->Value).value_or(0);
+  }
+  tlv::TItems Counters;
+  std::uint64_t All = 0;
+  for (const auto& Row : Sums) All += Row[0];
+  Counters.push_back({1134, tlv::UInt(All, 4)});
+  for (std::size_t S = 0; S < 4; ++S) {
+    tlv::TItems Row{{1135, tlv::UInt(Sums[S][0], 4)}};
+    for (std::size_t N = 0; N < std::size(To); ++N)
+      Row.push_back({To[N], tlv::Vln(Sums[S][N + 1])});
+    Counters.push_back({static_cast<std::uint16_t>(1129 + S), tlv::Encode(Row)});
+  }
+  return tlv::Encode(Counters);
 }
 
 bool TDevice::RegistrationFieldLocked(int Table, int Field) const {

@@ -107,6 +107,22 @@ class FiscalTest : public ::testing::Test {
     WriteText(18, 12, QStringLiteral("7704211201"));
   }
 
+  // The basis of a correction (1174): the order's number and date.
+  void SendBasis() {
+    Driver.SetTagNumber(1174);
+    Ok(Driver.FNBeginSTLVTag());
+    Driver.SetTagNumber(1179);
+    Driver.SetTagType(7);
+    Driver.SetTagValueStr(QStringLiteral("123-П"));
+    Ok(Driver.FNAddTag());
+    Driver.SetTagNumber(1178);
+    Driver.SetTagType(6);
+    Driver.SetTagValueDateTime(QDateTime(QDate(2026, 1, 10), QTime(0, 0)));
+    Ok(Driver.FNAddTag());
+    Driver.SetTagNumber(1174);
+    Ok(Driver.FNSendSTLVTag());
+  }
+
   void SendTag(int Tag, const QString& Value) {
     Driver.SetTagNumber(Tag);
     Driver.SetTagType(7);
@@ -479,17 +495,17 @@ TEST_F(FiscalTest, CorrectionReceipts) {
   Ok(Driver.OpenSession());
   // With a basis sent first, and sums that must add up.
   Ok(Driver.FNBeginCorrectionReceipt());
-  SendTag(1179, QStringLiteral("123-П"));
-  Driver.SetTagNumber(1178);
-  Driver.SetTagType(6);
-  Driver.SetTagValueDateTime(QDateTime(QDate(2026, 1, 10), QTime(0, 0)));
-  Ok(Driver.FNSendTag());
   Driver.SetCorrectionType(1);
   Driver.SetCalculationSign(3);
   Driver.SetSumm1(Rub("120"));
   Driver.SetSumm2(Rub("100"));
   Driver.SetSumm3(Rub("10"));
   Driver.SetSumm7(Rub("20"));
+  Driver.SetSumm3(Rub("20"));
+  // FFD 1.2: no correction without its basis (1174).
+  EXPECT_EQ(Driver.FNBuildCorrectionReceipt2(), err::kFNTagMissing);
+  SendBasis();
+  Driver.SetSumm3(Rub("10"));
   EXPECT_EQ(Driver.FNBuildCorrectionReceipt2(), err::kBadParameter);  // 110 paid of 120
   Driver.SetSumm3(Rub("20"));
   Ok(Driver.FNBuildCorrectionReceipt2());
@@ -503,8 +519,10 @@ TEST_F(FiscalTest, CorrectionReceipts) {
   EXPECT_EQ(Number(Doc, 1031), 10000u);
   EXPECT_EQ(Number(Doc, 1081), 2000u);
   EXPECT_EQ(Number(Doc, 1102), 2000u);
-  EXPECT_EQ(Text(Doc, 1179), QStringLiteral("123-П"));
-  EXPECT_EQ(tlv::ToDateTime(tlv::Find(Doc, 1178)->Value)->date(), QDate(2026, 1, 10));
+  ASSERT_NE(tlv::Find(Doc, 1174), nullptr);
+  const tlv::TItems Basis = *tlv::Parse(tlv::Find(Doc, 1174)->Value);
+  EXPECT_EQ(Text(Basis, 1179), QStringLiteral("123-П"));
+  EXPECT_EQ(tlv::ToDateTime(tlv::Find(Basis, 1178)->Value)->date(), QDate(2026, 1, 10));
 
   // Item by item: the receipt corrects the fiscal data, not the cash in the drawer.
   Driver.SetRegisterNumber(241);
@@ -521,6 +539,7 @@ TEST_F(FiscalTest, CorrectionReceipts) {
   Driver.SetPaymentTypeSign(4);
   Driver.SetPaymentItemSign(1);
   Ok(Driver.FNOperation());
+  SendBasis();
   Driver.SetSumm3(Rub("0"));
   Driver.SetSumm7(Rub("0"));
   Driver.SetSumm1(Rub("7"));
@@ -647,6 +666,8 @@ TEST_F(FiscalTest, TheFiscalSignIsPredictable) {
   Ok(Driver.CloseCheck());
   Driver.SetSumm1(Rub("5"));
   Driver.SetCheckType(1);
+  Ok(Driver.FNBeginCorrectionReceipt());
+  SendBasis();
   Ok(Driver.FNBuildCorrectionReceipt());
   Ok(Driver.PrintReportWithCleaning());
   Ok(Driver.FNGetSerial());

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "common/text/Crc.h"
 #include "tessel/FfdTags.h"
 #include "tessel/Tlv.h"
@@ -301,6 +304,106 @@ TEST_F(FnRulesTest, AnItemsVatRateIsStoredInTheDocumentsNumbering) {
         << Rate;
   }
   EXPECT_EQ(Rate, 10);
+}
+
+// Item values a real FN refuses; nothing of a refused item is kept.
+TEST_F(FnRulesTest, ItemValuesThatContradictTheFormatAreRefused) {
+  ASSERT_EQ(D.OpenSession(kCashier), kOk);
+  const auto Op = [](std::int64_t Quantity, TMoneyUnits Price, std::optional<TMoneyUnits> Amount) {
+    TFNOperation O;
+    O.Quantity = Quantity;
+    O.Price = Price;
+    O.Amount = Amount;
+    O.Name = QStringLiteral("Товар");
+    return O;
+  };
+  TFNOperation VatWithoutVat = Op(1'000'000, 1000, std::nullopt);
+  VatWithoutVat.VatRate = 4;
+  VatWithoutVat.VatSum = 100;
+  TFNOperation VatAtZero = VatWithoutVat;
+  VatAtZero.VatRate = 3;
+  TFNOperation NoVatSumWithoutVat = VatWithoutVat;
+  NoVatSumWithoutVat.VatSum = 0;
+  TFNOperation Grams = Op(1'000'000, 1000, std::nullopt);
+  Grams.MeasureUnit = 11;
+  TFNOperation NoSuchMeasure = Grams;
+  NoSuchMeasure.MeasureUnit = 13;
+  TFNOperation LongName = Op(1'000'000, 1000, std::nullopt);
+  LongName.Name = QString(129, QChar(u'я'));
+  const struct {
+    const char* What;
+    TFNOperation Operation;
+    std::uint8_t Error;
+  } Cases[] = {
+      {"cost as price x quantity", Op(1'500'000, 3333, 4999), kOk},
+      {"cost within a kopeck's rounding", Op(1'500'000, 3333, 5000), kOk},
+      {"cost two kopecks off", Op(1'500'000, 3333, 5001), kFNBadValue},
+      {"cost far below", Op(2'000'000, 10000, 15000), kFNBadValue},
+      {"VAT sum without VAT", VatWithoutVat, kFNBadValue},
+      {"VAT sum at 0%", VatAtZero, kFNBadValue},
+      {"zero VAT sum without VAT", NoVatSumWithoutVat, kOk},
+      {"grams", Grams, kOk},
+      {"no such measure", NoSuchMeasure, kFNBadValue},
+      {"a name of 129 characters", LongName, kBadParameter},
+  };
+  int Accepted = 0;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    EXPECT_EQ(D.FNOperation(kCashier, C.Operation), C.Error);
+    if (C.Error == kOk) ++Accepted;
+  }
+  EXPECT_EQ(D.OperationsInReceipt(), Accepted);
+
+  // The legacy sale refuses a name too long as well, instead of cutting it.
+  TItem Item;
+  Item.Price = 100;
+  Item.Text = QString(129, QChar(u'я'));
+  EXPECT_EQ(D.Register(kCashier, TReceiptType::Sale, Item), kBadParameter);
+  EXPECT_EQ(D.OperationsInReceipt(), Accepted);
+}
+
+// Receipts a real FN refuses, and the correction's basis of FFD 1.2.
+TEST_F(FnRulesTest, ReceiptsThatContradictTheFormatAreRefused) {
+  ASSERT_EQ(D.OpenSession(kCashier), kOk);
+  const std::size_t Before = Documents();
+  // A total of 0.
+  TFNOperation Free;
+  Free.Price = 0;
+  Free.Name = QStringLiteral("Подарок");
+  ASSERT_EQ(D.FNOperation(kCashier, Free), kOk);
+  EXPECT_EQ(Close(0), kFNBadValue);
+  ASSERT_EQ(D.CancelReceipt(kCashier), kOk);
+
+  // An advance offset paying for a full prepayment.
+  TFNOperation Prepayment;
+  Prepayment.Price = 10000;
+  Prepayment.PaymentTypeSign = 1;
+  Prepayment.Name = QStringLiteral("Предоплата");
+  ASSERT_EQ(D.FNOperation(kCashier, Prepayment), kOk);
+  TCloseParams P;
+  P.Payments[13] = 10000;
+  TMoneyUnits Change = 0;
+  EXPECT_EQ(D.CloseReceipt(kCashier, P, Change), kFNBadValue);
+  P.Payments[13] = 0;
+  P.Payments[0] = 10000;
+  EXPECT_EQ(D.CloseReceipt(kCashier, P, Change), kOk);
+  EXPECT_EQ(Documents(), Before + 1);
+
+  // A correction receipt needs its basis.
+  ASSERT_EQ(D.FNOpenCorrection(kCashier, TReceiptType::Sale, 0), kOk);
+  TFNOperation Corrected;
+  Corrected.Price = 500;
+  Corrected.Name = QStringLiteral("Товар");
+  ASSERT_EQ(D.FNOperation(kCashier, Corrected), kOk);
+  EXPECT_EQ(Close(500), kFNTagMissing);
+  EXPECT_EQ(Documents(), Before + 1);
+  const QByteArray Basis = tlv::Encode(
+      1174, tlv::Encode(tlv::TItems{{1177, tlv::String(QStringLiteral("Не пробит чек"))},
+                                    {1178, tlv::UnixTime(D.Now())}}));
+  ASSERT_EQ(D.FNSendTags(kCashier, Basis, false), kOk);
+  EXPECT_EQ(Close(500), kOk);
+  EXPECT_EQ(Documents(), Before + 2);
+  EXPECT_NE(tlv::Find(Document(Documents()), 1174), nullptr);
 }
 
 }  // namespace

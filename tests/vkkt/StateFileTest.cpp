@@ -160,16 +160,24 @@ TEST(VkktStateFile, ADamagedFileIsRefusedAndLeftAsItIs) {
   Tables.insert("2", Rows);
   BadTable.insert("tables", Tables);
 
+  // A register of 10^30, which no qint64 holds.
+  QJsonObject BadRegister = QJsonDocument::fromJson(Good).object();
+  QJsonArray Cash = BadRegister.value("cashRegisters").toArray();
+  Cash[5] = 1e30;
+  BadRegister.insert("cashRegisters", Cash);
+
   const struct {
     const char* Name;
     QByteArray Text;
+    const char* Reason;
   } Cases[] = {
-      {"truncated", Good.left(Good.size() / 2)},
-      {"empty", QByteArray()},
-      {"not JSON", QByteArray("garbage\n")},
-      {"another kind of file", QByteArray("{\"format\": \"something\"}")},
-      {"a document changed", QJsonDocument(Tampered).toJson()},
-      {"a table value that does not fit", QJsonDocument(BadTable).toJson()},
+      {"truncated", Good.left(Good.size() / 2), ""},
+      {"empty", QByteArray(), ""},
+      {"not JSON", QByteArray("garbage\n"), ""},
+      {"another kind of file", QByteArray("{\"format\": \"something\"}"), ""},
+      {"a document changed", QJsonDocument(Tampered).toJson(), ""},
+      {"a table value that does not fit", QJsonDocument(BadTable).toJson(), ""},
+      {"a register of 10^30", QJsonDocument(BadRegister).toJson(), "cashRegisters"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -180,6 +188,7 @@ TEST(VkktStateFile, ADamagedFileIsRefusedAndLeftAsItIs) {
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& E) {
       EXPECT_TRUE(QString::fromUtf8(E.what()).contains(File)) << E.what();
+      EXPECT_TRUE(QString::fromUtf8(E.what()).contains(QLatin1String(C.Reason))) << E.what();
     }
     EXPECT_EQ(Read(File), C.Text);
   }
