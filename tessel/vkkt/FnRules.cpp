@@ -34,6 +34,21 @@ bool InnsValid(const tlv::TItems& Items) {
   return true;
 }
 
+// Text tags hold text: no control characters (binary data sent as a string).
+bool TextsValid(const tlv::TItems& Items) {
+  for (const tlv::TItem& I : Items) {
+    const ffd::TTagDef* Def = ffd::FindTag(I.Tag);
+    if (!Def) continue;
+    if (Def->Kind == ffd::TTagKind::String &&
+        std::any_of(I.Value.begin(), I.Value.end(),
+                    [](char C) { return static_cast<unsigned char>(C) < 0x20 || C == 0x7F; }))
+      return false;
+    if (Def->Kind == ffd::TTagKind::Stlv)
+      if (const auto Inner = tlv::Parse(I.Value); Inner && !TextsValid(*Inner)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int TDevice::SentTagsDocument() const {
@@ -74,6 +89,7 @@ std::uint8_t TDevice::CheckSentTags(const tlv::TItems& Items, const QByteArray& 
           std::any_of(Items.begin(), Items.begin() + static_cast<std::ptrdiff_t>(N), Same))
         return kFNTagRepeated;
     }
+    if (!TextsValid({I})) return kFNBadText;
     if (!InnsValid({I})) return kFNBadINN;
     if (I.Tag == 1055) {
       const int System = static_cast<int>(tlv::ToUInt(I.Value).value_or(0));

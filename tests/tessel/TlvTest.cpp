@@ -149,3 +149,24 @@ TEST(Tlv, VatRatesMapBetweenTheDriverAndTheDocument) {
   }
   EXPECT_EQ(ffd::ValueText(1199, tlv::UInt(11, 1)), QStringLiteral("11"));
 }
+
+// The parts of a fractional quantity are counts; the marking and unit tags
+// are known by name.
+TEST(Tlv, CountsAndTheNewerTagsRenderAsWhatTheyAre) {
+  const tlv::TItems Items{
+      {1291, tlv::Encode(tlv::TItems{{1292, tlv::String(QStringLiteral("1/3"))},
+                                     {1293, tlv::Vln(1)},
+                                     {1294, tlv::Vln(3)}})},
+      {1197, tlv::String(QStringLiteral("кг"))},
+      {2000, tlv::String(QStringLiteral("0104600000000000"))},
+  };
+  EXPECT_EQ(ffd::DocumentText(ffd::doc::kReceipt, Items, true),
+            QStringLiteral("КАССОВЫЙ ЧЕК\r\n"
+                           "[1291] Дробное количество маркированного товара:\r\n"
+                           "  [1292] Дробная часть: 1/3\r\n"
+                           "  [1293] Числитель: 1\r\n"
+                           "  [1294] Знаменатель: 3\r\n"
+                           "[1197] Единица измерения предмета расчета: кг\r\n"
+                           "[2000] Код маркировки: 0104600000000000\r\n"));
+  for (std::uint16_t Tag : {1163, 1194, 2100, 2110}) EXPECT_NE(ffd::FindTag(Tag), nullptr) << Tag;
+}

@@ -490,6 +490,33 @@ TEST_F(FiscalTest, TagsForAnItemAndForTheReceiptGoWhereTheyBelong) {
   EXPECT_EQ(Receipt.back().Tag, 1077);
 }
 
+// Text the FN could not carry is refused, not stored as "?" or as bytes.
+TEST_F(FiscalTest, TextsTheFNCannotCarryAreRefused) {
+  Register();
+  Ok(Driver.OpenSession());
+  Driver.SetCheckType(1);
+  Driver.SetQuantity(1);
+  Driver.SetPrice(Rub("10"));
+  Driver.SetTax1(4);
+  Driver.SetPaymentTypeSign(4);
+  Driver.SetPaymentItemSign(1);
+  Driver.SetStringForPrinting(QStringLiteral("Чай"));
+  Ok(Driver.FNOperation());
+  Driver.SetTagNumber(1008);
+  Driver.SetTagType(7);
+  Driver.SetTagValueStr(QStringLiteral("снеговик ☃"));
+  EXPECT_EQ(Driver.FNSendTag(), err::kFNBadText);
+  Driver.SetTLVData(tlv::Encode(1008, QByteArray("\x01\x02\x03", 3)));
+  EXPECT_EQ(Driver.FNSendTLV(), err::kFNBadText);
+  EXPECT_FALSE(Driver.ResultCodeDescription().isEmpty());
+  Driver.SetTagValueStr(QStringLiteral("+79990000000"));
+  Ok(Driver.FNSendTag());
+  Driver.SetSumm1(Rub("10"));
+  Ok(Driver.FNCloseCheckEx());
+  const tlv::TItems Receipt = ReadDocument(Driver.DocumentNumber());
+  EXPECT_EQ(Text(Receipt, 1008), QStringLiteral("+79990000000"));
+}
+
 TEST_F(FiscalTest, CorrectionReceipts) {
   Register();
   Ok(Driver.OpenSession());

@@ -406,4 +406,50 @@ TEST_F(FnRulesTest, ReceiptsThatContradictTheFormatAreRefused) {
   EXPECT_NE(tlv::Find(Document(Documents()), 1174), nullptr);
 }
 
+// The shift closing counts the shift's receipts by calculation sign, and a
+// fiscal receipt's tape reads as a real one: its sign, INN, RN KKT, tax system.
+TEST_F(FnRulesTest, TheShiftClosingCountsAndTheTapeReadsAsARealReceipt) {
+  OpenReceiptWithItem();  // income of 100.00 without VAT
+  ASSERT_EQ(Close(15000), kOk);
+  TFNOperation Back;
+  Back.CheckType = 2;  // return of income
+  Back.Price = 2500;
+  Back.VatRate = 4;
+  Back.Name = QStringLiteral("Возврат");
+  ASSERT_EQ(D.FNOperation(kCashier, Back), kOk);
+  TCloseParams P;
+  P.Payments[1] = 2500;  // electronic
+  TMoneyUnits Change = 0;
+  ASSERT_EQ(D.CloseReceipt(kCashier, P, Change), kOk);
+  const QStringList Tape = D.TakeTape();
+  const auto Printed = [&Tape](const QString& Line) {
+    return std::any_of(Tape.begin(), Tape.end(),
+                       [&Line](const QString& L) { return L.simplified() == Line; });
+  };
+  for (const char* Line : {"ПРИХОД", "ВОЗВРАТ ПРИХОДА", "ИНН 7707083893", "СНО ОСН"})
+    EXPECT_TRUE(Printed(QString::fromUtf8(Line))) << Line << "\n" << Tape.join('\n').toStdString();
+  EXPECT_TRUE(Printed(QStringLiteral("РН ККТ ") + Rnm(QStringLiteral("7707083893"))));
+  EXPECT_FALSE(Printed(QStringLiteral("ПРОДАЖА")));
+
+  ASSERT_EQ(D.PrintReportWithCleaning(kAdmin), kOk);
+  const tlv::TItems Close = Document(Documents());
+  ASSERT_NE(tlv::Find(Close, 1194), nullptr);
+  const tlv::TItems Counters = *tlv::Parse(tlv::Find(Close, 1194)->Value);
+  EXPECT_EQ(tlv::ToUInt(tlv::Find(Counters, 1134)->Value), 2u);
+  const auto Counter = [&Counters](std::uint16_t Sign, std::uint16_t Tag) {
+    const tlv::TItems Row = *tlv::Parse(tlv::Find(Counters, Sign)->Value);
+    return *tlv::ToUInt(tlv::Find(Row, Tag)->Value);
+  };
+  EXPECT_EQ(Counter(1129, 1135), 1u);
+  EXPECT_EQ(Counter(1129, 1201), 10000u);
+  EXPECT_EQ(Counter(1129, 1136), 10000u);  // cash net of change
+  EXPECT_EQ(Counter(1129, 1183), 10000u);  // without VAT
+  EXPECT_EQ(Counter(1129, 1139), 0u);
+  EXPECT_EQ(Counter(1130, 1135), 1u);
+  EXPECT_EQ(Counter(1130, 1138), 2500u);
+  EXPECT_EQ(Counter(1130, 1183), 2500u);  // without VAT
+  EXPECT_EQ(Counter(1131, 1135), 0u);
+  EXPECT_EQ(Counter(1132, 1201), 0u);
+}
+
 }  // namespace

@@ -136,6 +136,23 @@ TEST(VkktStateFile, ADeviceKeptInAFileResumesWhereItStopped) {
   EXPECT_EQ(Status.Fields.UInt("DocumentNumber"), 2u);
 }
 
+// A running clock goes on from its saved time, never back, even when the
+// computer's clock is now behind the saved offset.
+TEST(VkktStateFile, ALoadedRunningClockNeverGoesBack) {
+  TDevice D;
+  D.FollowSystemClock(true);
+  QJsonObject State = D.SaveState();
+  const QDateTime Ahead = QDateTime(QDate::currentDate().addDays(2), QTime(12, 0), Qt::UTC);
+  State.insert("clock", QJsonObject{{"time", Ahead.toString(Qt::ISODate)},
+                                    {"followsSystemClock", true},
+                                    {"offsetMs", 0}});
+  QString Why;
+  const auto Loaded = TDevice::LoadState(State, Why);
+  ASSERT_TRUE(Loaded) << Why.toStdString();
+  EXPECT_GE(Loaded->Now(), Ahead);
+  EXPECT_LT(Loaded->Now(), Ahead.addSecs(60));
+}
+
 TEST(VkktStateFile, ADamagedFileIsRefusedAndLeftAsItIs) {
   TempDir Dir;
   TDevice D;
