@@ -490,6 +490,82 @@ TEST_F(FiscalTest, TagsForAnItemAndForTheReceiptGoWhereTheyBelong) {
   EXPECT_EQ(Receipt.back().Tag, 1077);
 }
 
+// A whole working day on the strict FN, as a shop's program does it: every
+// step is accepted and every document follows the last.
+TEST_F(FiscalTest, AWholeWorkingDayPassesOnTheStrictFN) {
+  Register();
+  Ok(Driver.OpenSession());
+  Driver.SetSumm1(Rub("1000"));
+  Ok(Driver.CashIncome());
+  // An FFD 1.2 receipt with buyer data and an item's code.
+  Driver.SetCheckType(1);
+  Driver.SetQuantity(3);
+  Driver.SetPrice(Rub("49.90"));
+  Driver.SetTax1(1);
+  Driver.SetPaymentTypeSign(4);
+  Driver.SetPaymentItemSign(1);
+  Driver.SetMeasureUnit(0);
+  Driver.SetStringForPrinting(QStringLiteral("Кофе"));
+  Ok(Driver.FNOperation());
+  Driver.SetTagNumber(1162);
+  Driver.SetTagType(9);
+  Driver.SetTagValueBin(QByteArray::fromHex("444d0001"));
+  Ok(Driver.FNSendTagOperation());
+  SendTag(1008, QStringLiteral("buyer@example.ru"));
+  SendTag(1228, QStringLiteral("500100732259"));
+  Driver.SetSumm1(Rub("200"));
+  Driver.SetTaxType(0);
+  Driver.SetStringForPrinting(QString());
+  Ok(Driver.FNCloseCheckEx());
+  // A legacy sale with a discount, a return, an X report.
+  Driver.SetQuantity(1);
+  Driver.SetPrice(Rub("35"));
+  Driver.SetDepartment(1);
+  Driver.SetTax1(0);
+  Ok(Driver.Sale());
+  Driver.SetSumm1(Rub("5"));
+  Ok(Driver.Discount());
+  Driver.SetSumm1(Rub("30"));
+  Ok(Driver.CloseCheck());
+  Driver.SetPrice(Rub("10"));
+  Ok(Driver.ReturnSale());
+  Driver.SetSumm1(Rub("10"));
+  Ok(Driver.CloseCheck());
+  Driver.SetSumm1(Rub("100"));
+  Ok(Driver.CashOutcome());
+  Ok(Driver.PrintReportWithoutCleaning());
+  // A correction with its basis, the shift's end, the settlement report.
+  Ok(Driver.FNBeginCorrectionReceipt());
+  SendBasis();
+  Driver.SetCorrectionType(1);
+  Driver.SetCalculationSign(1);
+  Driver.SetSumm1(Rub("15"));
+  Driver.SetSumm2(Rub("15"));
+  Ok(Driver.FNBuildCorrectionReceipt2());
+  Ok(Driver.PrintReportWithCleaning());
+  Ok(Driver.FNBuildCalculationStateReport());
+  Ok(Driver.FNGetStatus());
+  EXPECT_EQ(Driver.DocumentNumber(), 8);  // registration, opening, 3 receipts, correction, closing, report
+
+  QDateTime Previous;
+  for (int N = 1; N <= 8; ++N) {
+    const QDateTime Time = *tlv::ToDateTime(tlv::Find(ReadDocument(N), 1012)->Value);
+    EXPECT_LE(Previous, Time) << N;
+    Previous = Time;
+  }
+  int Type = 0;
+  const tlv::TItems Close = ReadDocument(7, &Type);
+  EXPECT_EQ(Type, ffd::doc::kCloseShift);
+  EXPECT_EQ(Number(Close, 1118), 4u);  // three receipts and the correction
+  const tlv::TItems Counters = *tlv::Parse(tlv::Find(Close, 1194)->Value);
+  EXPECT_EQ(Number(Counters, 1134), 4u);
+  const tlv::TItems Income = *tlv::Parse(tlv::Find(Counters, 1129)->Value);
+  EXPECT_EQ(Number(Income, 1135), 3u);
+  EXPECT_EQ(Number(Income, 1201), 14970u + 3000u + 1500u);
+  const tlv::TItems Returns = *tlv::Parse(tlv::Find(Counters, 1130)->Value);
+  EXPECT_EQ(Number(Returns, 1201), 1000u);
+}
+
 // Text the FN could not carry is refused, not stored as "?" or as bytes.
 TEST_F(FiscalTest, TextsTheFNCannotCarryAreRefused) {
   Register();
