@@ -3,10 +3,13 @@
 #include "common/text/Intl.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
+#include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuReceipt.h"
 #include "tesselbench/pages/fmuTestMultiReceipt.h"
 #include "tesselbench/pages/fmuTestReceipt.h"
+#include "tesselbench/pages/fmuTable.h"
+#include "tesselbench/pages/fmuTotalizers.h"
 
 namespace {
 
@@ -31,8 +34,13 @@ TPageTable BenchPageTable() {
       {N_("Печать текста"), QStringLiteral("fmPrintTextPages"), {}},
       {N_("Печать графики"), QStringLiteral("fmPrintGraphicsPages"), {}},
       {N_("ПД"), QStringLiteral("fmSlipPages"), {}},
-      {N_("Параметры устройства"), QStringLiteral("fmDeviceParamPages"), {}},
-      {N_("Сервис"), QStringLiteral("fmServicePages"), {Make<TfmCashDrawer>()}},
+      {N_("Параметры устройства"),
+       QStringLiteral("fmDeviceParamPages"),
+       {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),
+        Make<TfmWorkTotalizer>()}},
+      {N_("Сервис"),
+       QStringLiteral("fmServicePages"),
+       {Make<TfmDateTime>(), Make<TfmCashDrawer>()}},
       {N_("ЭКЛЗ"), QStringLiteral("fmEJPages"), {}},
       {N_("Купюроприемник"), QString(), {}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},

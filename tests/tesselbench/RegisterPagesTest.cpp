@@ -1,0 +1,261 @@
+// The register, table and clock pages: on the recording driver (the pairs of
+// operation registers, the end code 51, a failing register and its stop line,
+// a refused question, a number field written as a number, the clock set from
+// one reading) and on the stand-in driver with the virtual KKT, where every
+// button of these pages answers.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+
+#include "BenchFixture.h"
+#include "tessel/KktDevice.h"
+#include "tessel/Tessel.h"
+#include "tessel/vkkt/Device.h"
+#include "tesselbench/pages/fmuDateTime.h"
+#include "tesselbench/pages/fmuTable.h"
+#include "tesselbench/pages/fmuTotalizers.h"
+#include "tesselbench/shell/Driver.h"
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using P = TPropertyId;
+using M = TMethodId;
+
+namespace {
+
+QStringList MemoLines(TEnginePage& Page) {
+  return qobject_cast<QPlainTextEdit*>(Page.Control(QStringLiteral("memResult")))
+      ->toPlainText()
+      .split(QLatin1Char('\n'));
+}
+
+class RegisterPages : public TBenchTest {
+ protected:
+  // An FN model (or not) and operation registers 0 ... Count - 1 with the
+  // given values; the register after them answers Code.
+  void ScriptOperationRegs(bool Fn, const std::map<int, int>& Values, int Count, int Code) {
+    Recorder().Script(M::ReadModelParamValue, {0, {{P::ModelParamValue, Fn}}});
+    for (int R = 0; R < Count; ++R) {
+      const auto It = Values.find(R);
+      Recorder().Script(M::GetOperationReg,
+                        {0,
+                         {{P::ContentsOfOperationRegister, It == Values.end() ? 0 : It->second},
+                          {P::NameOperationReg, QStringLiteral("Reg %1").arg(R)}}});
+    }
+    if (Count < 256) Recorder().Script(M::GetOperationReg, {Code, {}, QStringLiteral("Stop")});
+  }
+};
+
+TEST_F(RegisterPages, PairTotalIsUnsignedOnTheHighRegister) {
+  TfmWorkTotalizer Page;
+  ScriptOperationRegs(true, {{198, 1}, {199, 0x8000}, {185, 2}, {186, 1}}, 256, 0);
+  Page.Press("btnReadAll");
+  const QStringList Lines = MemoLines(Page);
+  ASSERT_EQ(Lines.size(), 1 + 256 - 3);  // the caption, the first halves print nothing
+  EXPECT_EQ(Lines[0], " ОПЕРАЦИОННЫЕ РЕГИСТРЫ:");
+  EXPECT_THAT(Lines.join('\n').toStdString(), HasSubstr("199.Reg 199"));
+  EXPECT_THAT(Lines.join('\n').toStdString(), HasSubstr(": 32768 (Total: 2147483649)"));
+  EXPECT_THAT(Lines.join('\n').toStdString(), HasSubstr(": 1 (Total: 65538)"));
+  EXPECT_THAT(Lines.join('\n').toStdString(), ::testing::Not(HasSubstr("198.Reg 198")));
+  EXPECT_EQ(Lines[1], QStringLiteral("   0.%1 : 0").arg(QStringLiteral("Reg 0").leftJustified(50)));
+}
+
+TEST_F(RegisterPages, OtherModelsPairOtherRegisters) {
+  TfmWorkTotalizer Page;
+  ScriptOperationRegs(false, {{197, 3}, {198, 1}}, 256, 0);
+  Page.Press("btnReadAll");
+  const QString Text = MemoLines(Page).join('\n');
+  EXPECT_THAT(Text.toStdString(), HasSubstr("198.Reg 198"));
+  EXPECT_THAT(Text.toStdString(), HasSubstr(": 1 (Total: 65539)"));
+  EXPECT_THAT(Text.toStdString(), ::testing::Not(HasSubstr("197.Reg 197")));
+  EXPECT_THAT(Text.toStdString(), HasSubstr("199.Reg 199"));
+}
+
+TEST_F(RegisterPages, CodeFiftyOneEndsTheListNormally) {
+  TfmWorkTotalizer Page;
+  ScriptOperationRegs(true, {}, 120, 51);
+  Page.Press("btnReadAll");
+  const QStringList Lines = MemoLines(Page);
+  EXPECT_EQ(Lines.size(), 121);
+  EXPECT_THAT(Lines.last().toStdString(), HasSubstr("119.Reg 119"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty());
+}
+
+// A failure right after the low half of a pair still shows the half read,
+// then the stop line with the code.
+TEST_F(RegisterPages, FailureAfterAHalfShowsItAndTheStopLine) {
+  TfmWorkTotalizer Page;
+  ScriptOperationRegs(true, {{198, 7}}, 199, 4);
+  Page.Press("btnReadAll");
+  const QStringList Lines = MemoLines(Page);
+  ASSERT_GE(Lines.size(), 2);
+  EXPECT_THAT(Lines[Lines.size() - 2].toStdString(), HasSubstr("198.Reg 198"));
+  EXPECT_THAT(Lines[Lines.size() - 2].toStdString(), HasSubstr(": 7"));
+  EXPECT_EQ(Lines.last(), "<Прервано в результате ошибки: 4 Stop>");
+}
+
+TEST_F(RegisterPages, CashListStopsOnAFailureWithItsLine) {
+  TfmCashTotalizer Page;
+  Recorder().Preset(P::PointPosition, true);
+  for (int R = 0; R < 5; ++R)
+    Recorder().Script(M::GetCashReg,
+                      {0,
+                       {{P::ContentsOfCashRegister, QVariant::fromValue(TMoney::FromUnits(12345))},
+                        {P::NameCashReg, QStringLiteral("Cash %1").arg(R)}}});
+  Recorder().Script(M::GetCashReg, {0x21, {}, QStringLiteral("Bad register")});
+  Page.Press("btnReadCashRegs");
+  const QStringList Lines = MemoLines(Page);
+  ASSERT_EQ(Lines.size(), 7);
+  EXPECT_EQ(Lines[0], " ДЕНЕЖНЫЕ РЕГИСТРЫ:");
+  EXPECT_EQ(Lines[1], QStringLiteral("   0.%1 : 1.23").arg(QStringLiteral("Cash 0").leftJustified(56)));
+  EXPECT_EQ(Lines[6], "<Прервано в результате ошибки: 33 Bad register>");
+}
+
+TEST_F(RegisterPages, CountRegistersAreWholeNumbers) {
+  TfmCashTotalizer Page;
+  Recorder().Preset(P::PointPosition, true);
+  for (int R = 4096; R <= 4490; ++R)
+    Recorder().Script(
+        M::GetCashRegEx,
+        {0,
+         {{P::ContentsOfCashRegister, QVariant::fromValue(TMoney::FromUnits(R == 4229 ? 70000 : 15000))},
+          {P::NameCashRegEx, QStringLiteral("X")}}});
+  Page.Press("btnReadCashRegsEx");
+  const QStringList Lines = MemoLines(Page);
+  ASSERT_EQ(Lines.size(), 1 + 395);
+  EXPECT_TRUE(Lines[1 + 4229 - 4096].endsWith(" : 7")) << Lines[1 + 4229 - 4096].toStdString();
+  EXPECT_TRUE(Lines[1].endsWith(" : 1.50")) << Lines[1].toStdString();
+}
+
+TEST_F(RegisterPages, InitTablesAnsweredNoMakesNoCall) {
+  TfmTable Page;
+  FDialogs.AskAnswer = false;
+  Page.Press("btnInitTable");
+  EXPECT_TRUE(Recorder().Transcript().empty());
+  ASSERT_EQ(FDialogs.Questions.size(), 1);
+  EXPECT_THAT(FDialogs.Questions[0].toStdString(), HasSubstr("Вы уверены?"));
+  FDialogs.AskAnswer = true;
+  Page.Press("btnInitTable");
+  EXPECT_THAT(Recorder().MethodNames(), ElementsAre("InitTable"));
+}
+
+TEST_F(RegisterPages, WriteTableSetsTheFieldsOwnType) {
+  TfmTable Page;
+  Page.SetText("edtValue", "42");
+  Recorder().ScriptDefault(M::GetFieldStruct, {0, {{P::FieldType, false}, {P::FieldSize, 4}}});
+  Page.Press("btnWriteTable");
+  const auto Calls = Recorder().Calls();
+  ASSERT_GE(Calls.size(), 2u);
+  EXPECT_EQ(Calls[1].Method, M::WriteTable);
+  EXPECT_EQ(Calls[1].Setting(P::ValueOfFieldInteger).toLongLong(), 42);
+  EXPECT_FALSE(Calls[1].HasSetting(P::ValueOfFieldString));
+
+  Recorder().ForgetCalls();
+  Page.SetText("edtValue", "abc");
+  Page.Press("btnWriteTable");  // text in a number field: refused before the write
+  EXPECT_THAT(Recorder().MethodNames(), ElementsAre("GetFieldStruct"));
+  EXPECT_EQ(FDialogs.Errors.size(), 1);
+
+  Recorder().ForgetCalls();
+  Recorder().ScriptDefault(M::GetFieldStruct, {0, {{P::FieldType, true}, {P::FieldSize, 40}}});
+  Page.Press("btnWriteTable");
+  const auto Text = Recorder().Calls();
+  ASSERT_GE(Text.size(), 2u);
+  EXPECT_EQ(Text[1].Setting(P::ValueOfFieldString).toString(), "abc");
+}
+
+TEST_F(RegisterPages, SetDateFailingSetsNothingMore) {
+  TfmDateTime Page;
+  Recorder().Script(M::SetDate, 0x33);
+  Page.Press("btnSetCurrentDateTime");
+  EXPECT_THAT(Recorder().MethodNames(), ElementsAre("SetDate"));
+  Recorder().ForgetCalls();
+  Page.Press("btnSetCurrentDateTime");
+  EXPECT_THAT(Recorder().MethodNames(), ElementsAre("SetDate", "ConfirmDate", "SetTime"));
+  const auto Calls = Recorder().Calls();
+  EXPECT_EQ(Calls[0].Setting(P::Date), Calls[1].Setting(P::Date));
+}
+
+// ---- On the virtual KKT -----------------------------------------------------
+
+class VirtualDevice : public tessel::IKktDevice {
+ public:
+  std::string Execute(const std::string& Command) override {
+    const QByteArray Answer =
+        Device.Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));
+    return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
+  }
+  vkkt::TDevice Device;
+};
+
+class RegisterPagesOnKkt : public TBenchTest {
+ protected:
+  RegisterPagesOnKkt() : Kkt(std::make_shared<VirtualDevice>()) {
+    tessel::SetInProcessDeviceFactory([K = Kkt] { return K; });
+    InstallDriver(std::make_unique<TTessel>());
+  }
+  ~RegisterPagesOnKkt() override {
+    FreeDriver();
+    tessel::SetInProcessDeviceFactory({});
+  }
+  void Press(TEnginePage& Page, const char* Button, int Code = 0) {
+    Page.Press(QString::fromLatin1(Button));
+    EXPECT_EQ(Driver()->ResultCode(), Code)
+        << Button << ": " << Driver()->ResultCodeDescription().toStdString();
+  }
+  std::shared_ptr<VirtualDevice> Kkt;
+};
+
+TEST_F(RegisterPagesOnKkt, EveryRegisterButtonAnswers) {
+  TfmTotalizers One;
+  One.SetText("edtRegisterNumber", "241");
+  Press(One, "btnCashReg");
+  EXPECT_FALSE(One.Text("edtRegisterName").isEmpty());
+  EXPECT_EQ(One.Text("edtRegisterContent"), Driver().AmountToStr(TMoney()));
+  One.SetText("edtRegisterNumber", "185");
+  Press(One, "btnOperationReg");
+  EXPECT_FALSE(One.Text("edtRegisterName").isEmpty());
+  One.SetText("edtRegisterNumber", "4229");
+  Press(One, "btnCashRegEx");
+  One.SetText("edtRegisterNumber", "5000");
+  One.Press("btnCashRegEx");
+  EXPECT_NE(Driver()->ResultCode(), 0);
+  EXPECT_EQ(One.Text("edtRegisterName"), "");
+
+  TfmCashTotalizer Cash;
+  Press(Cash, "btnReadCashRegs");
+  EXPECT_EQ(MemoLines(Cash).size(), 257);
+  Press(Cash, "btnReadCashRegsEx");
+  EXPECT_EQ(MemoLines(Cash).size(), 396);
+
+  TfmWorkTotalizer Work;
+  Press(Work, "btnReadAll");
+  EXPECT_THAT(MemoLines(Work).join('\n').toStdString(), HasSubstr("(Total: "));
+}
+
+TEST_F(RegisterPagesOnKkt, TablePageReadsAndWrites) {
+  TfmTable Page;
+  Page.SetText("edtTableNumber", "1");
+  Press(Page, "btnGetTableStruct");
+  EXPECT_THAT(MemoLines(Page)[0].toStdString(), HasSubstr("Название таблицы: "));
+  Press(Page, "btnGetFieldStruct");
+  EXPECT_THAT(MemoLines(Page)[0].toStdString(), HasSubstr("Название поля: "));
+  Press(Page, "btnReadTable");
+  const QString Before = Page.Text("edtValue");
+  Press(Page, "btnWriteTable");
+  EXPECT_EQ(MemoLines(Page)[0], "Структура поля:");
+  EXPECT_EQ(Page.Text("edtValue"), Before);
+  Press(Page, "btnInitTable");
+}
+
+TEST_F(RegisterPagesOnKkt, ClockIsSet) {
+  TfmDateTime Page;
+  Press(Page, "btnSetCurrentDateTime");
+  Press(Page, "btnSetDate");
+  Press(Page, "btnConfirmDate");
+  Press(Page, "btnSetTime");
+}
+
+}  // namespace
