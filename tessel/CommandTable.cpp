@@ -1,4 +1,5 @@
 #include "tessel/CommandTable.h"
+#include "tessel/ServiceCommandCodes.h"
 
 #include <QString>
 #include <algorithm>
@@ -945,6 +946,44 @@ std::vector<TCommandDef> BuildTable() {
                                              "the operator whose password the command carried"));
     }
   }
+
+  // ---- Device maintenance ----------------------------------------------------
+  T.push_back({cmd::kSetSerialNumber,
+               "Set serial number",
+               true,
+               {Text("SerialNumber", 0, {P::SerialNumber}, "digits only, up to 20")},
+               {},
+               {M::SetSerialNumber},
+               "Administrator only; refused while a shift or a receipt is open."});
+  T.push_back({cmd::kResetSettings, "Technological reset", true, {}, {}, {M::ResetSettings},
+               "FN models answer 55: the reset needs the service jumper."});
+  T.push_back({cmd::kResetSummary, "General clearing", true, {}, {}, {M::ResetSummary},
+               "FN models answer 55: the totals live in the FN."});
+  T.push_back({cmd::kInitEEPROM, "Initialise EEPROM", true, {}, {}, {M::InitEEPROM},
+               "FN models answer 55."});
+  T.push_back({cmd::kRebootKKT, "Reboot", true, {}, {}, {M::RebootKKT},
+               "Restarts the device; its state is kept."});
+  T.push_back({cmd::kLoaderVersion,
+               "Loader version",
+               true,
+               {},
+               {Text("Version", 0, {P::LoaderVersion}, "the boot loader's version")},
+               {M::ReadLoaderVersion},
+               ""});
+  T.push_back({cmd::kSetPointPosition,
+               "Set point position",
+               true,
+               {Bits("Point", {P::PointPosition}, "bit 0: two decimals")},
+               {},
+               {M::SetPointPosition},
+               "FN models answer 55: prices always have two decimals."});
+  T.push_back({cmd::kSetSCPassword,
+               "Set service centre password",
+               true,
+               {UInt("Password", 4, {P::SCPassword}), UInt("NewPassword", 4, {P::NewSCPassword})},
+               {},
+               {M::SetSCPassword},
+               "FN models answer 55."});
 
   std::sort(T.begin(), T.end(),
             [](const TCommandDef& A, const TCommandDef& B) { return A.Code < B.Code; });

@@ -8,6 +8,8 @@
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
 #include "tessel/FfdTags.h"
+#include "tessel/ServiceCommandCodes.h"
+#include "tessel/vkkt/ServiceCommands.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
 
@@ -651,6 +653,12 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
     case cmd::kFNReplace:
       return ReplaceFN(Pw);
+
+    case cmd::kSetSerialNumber:
+      return SetSerialNumber(Pw, R.Text("SerialNumber"));
+    case cmd::kRebootKKT:
+    case cmd::kLoaderVersion:
+      return HandleServiceCommand(*this, Request.Command->Code, Pw, A);
 
     default:
       // A command of the driver's set that this model does not carry out.

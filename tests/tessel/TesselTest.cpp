@@ -273,7 +273,10 @@ const std::set<TMethodId>& Implemented() {
       // FN tags and documents composed by the driver
       M::FNSendTLV, M::FNSendTLVOperation, M::FNSendTag, M::FNSendTagOperation, M::GetTagAsTLV,
       M::FNBeginSTLVTag, M::FNAddTag, M::FNSendSTLVTag, M::FNSendSTLVTagOperation,
-      M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV};
+      M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV,
+      // device maintenance
+      M::SetSerialNumber, M::ResetSettings, M::ResetSummary, M::InitEEPROM, M::RebootKKT,
+      M::ReadLoaderVersion, M::SetPointPosition, M::SetSCPassword};
   return Set;
 }
 

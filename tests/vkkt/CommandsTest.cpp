@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "tessel/ServiceCommandCodes.h"
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
 #include "tessel/vkkt/Device.h"
@@ -323,6 +324,9 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kFNReplace,
       cmd::kFontMetrics,
       cmd::kCashRegEx,
+      cmd::kSetSerialNumber,
+      cmd::kRebootKKT,
+      cmd::kLoaderVersion,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
