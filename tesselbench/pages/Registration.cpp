@@ -6,6 +6,7 @@
 #include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuReceipt.h"
+#include "tesselbench/pages/fmuService.h"
 #include "tesselbench/pages/fmuTestMultiReceipt.h"
 #include "tesselbench/pages/fmuTestReceipt.h"
 #include "tesselbench/pages/fmuTable.h"
@@ -37,10 +38,11 @@ TPageTable BenchPageTable() {
       {N_("Параметры устройства"),
        QStringLiteral("fmDeviceParamPages"),
        {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),
-        Make<TfmWorkTotalizer>()}},
+        Make<TfmWorkTotalizer>(), Make<TfmLoader>()}},
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
-       {Make<TfmDateTime>(), Make<TfmCashDrawer>()}},
+       {Make<TfmDateTime>(), Make<TfmWriteSerial>(), Make<TfmResetSettings>(),
+        Make<TfmCashDrawer>(), Make<TfmReboot>()}},
       {N_("ЭКЛЗ"), QStringLiteral("fmEJPages"), {}},
       {N_("Купюроприемник"), QString(), {}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},

@@ -13,6 +13,7 @@
 #include "tessel/Tessel.h"
 #include "tessel/vkkt/Device.h"
 #include "tesselbench/pages/fmuDateTime.h"
+#include "tesselbench/pages/fmuService.h"
 #include "tesselbench/pages/fmuTable.h"
 #include "tesselbench/pages/fmuTotalizers.h"
 #include "tesselbench/shell/Driver.h"
@@ -256,6 +257,36 @@ TEST_F(RegisterPagesOnKkt, ClockIsSet) {
   Press(Page, "btnSetDate");
   Press(Page, "btnConfirmDate");
   Press(Page, "btnSetTime");
+}
+
+}  // namespace
+
+namespace {
+
+// The service pages on the FN model: the reboot and the loader's version
+// work, the serial number is written, and the functions the model lacks
+// answer the device's own "not supported", never the driver's.
+TEST_F(RegisterPagesOnKkt, ServicePagesAnswer) {
+  TfmReboot Reboot;
+  Press(Reboot, "btnRebootKKT");
+  TfmLoader Loader;
+  Press(Loader, "btnReadLoaderVersion");
+  EXPECT_EQ(Loader.Text("edtLoaderVersion"), "1.0.12");
+  TfmWriteSerial Serial;
+  Serial.SetText("edtSerialNumber", "0012345678");
+  Press(Serial, "btnSetSerialNumber");
+  EXPECT_EQ(Kkt->Device.Identity().SerialNumber, "0012345678");
+  TfmResetSettings Reset;
+  for (const char* Button : {"btnResetSettings", "btnResetSummary", "btnInitEEPROM"}) {
+    Reset.Press(QString::fromLatin1(Button));
+    EXPECT_NE(Driver()->ResultCode(), 0) << Button;
+    EXPECT_NE(Driver()->ResultCode(), kResultNotSupported) << Button;
+  }
+  for (const char* Button : {"btnSetPointPosition", "btnSetSCPassword"}) {
+    Serial.Press(QString::fromLatin1(Button));
+    EXPECT_NE(Driver()->ResultCode(), 0) << Button;
+    EXPECT_NE(Driver()->ResultCode(), kResultNotSupported) << Button;
+  }
 }
 
 }  // namespace
