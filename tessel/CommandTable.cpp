@@ -985,6 +985,24 @@ std::vector<TCommandDef> BuildTable() {
                {M::SetSCPassword},
                "FN models answer 55."});
 
+  // ---- Reports on request ------------------------------------------------------
+  T.push_back({cmd::kDepartmentReport, "Department report", true, {}, {},
+               {M::PrintDepartmentReport}, "The shift's turnover of each department."});
+  T.push_back({cmd::kTaxReport, "Tax report", true, {}, {}, {M::PrintTaxReport},
+               "The shift's turnover and tax of each tax group."});
+  T.push_back({cmd::kOperationRegReport, "Operation registers report", true, {}, {},
+               {M::PrintOperationReg}, "The shift's counts of receipts, cash ins and outs."});
+  T.push_back({cmd::kCashierReport, "Cashier report", true, {}, {}, {M::PrintCashierReport},
+               "FN models answer 55."});
+  T.push_back({cmd::kHourlyReport, "Hourly report", true, {}, {}, {M::PrintHourlyReport},
+               "FN models answer 55."});
+  T.push_back({cmd::kWareReport, "Ware report", true, {}, {}, {M::PrintWareReport},
+               "FN models answer 55: they keep no ware base."});
+  T.push_back({cmd::kZReportInBuffer, "Shift closing report into the buffer", true, {}, {},
+               {M::PrintZReportInBuffer}, "FN models answer 55."});
+  T.push_back({cmd::kZReportFromBuffer, "Shift closing report from the buffer", true, {}, {},
+               {M::PrintZReportFromBuffer}, "FN models answer 55."});
+
   std::sort(T.begin(), T.end(),
             [](const TCommandDef& A, const TCommandDef& B) { return A.Code < B.Code; });
   return T;

@@ -15,3 +15,15 @@ inline constexpr std::uint16_t kLoaderVersion = 0xA5;
 inline constexpr std::uint16_t kSetPointPosition = 0xA6;
 inline constexpr std::uint16_t kSetSCPassword = 0xA7;
 }  // namespace tessel::cmd
+
+// Reports printed on request, without clearing.
+namespace tessel::cmd {
+inline constexpr std::uint16_t kDepartmentReport = 0xA8;
+inline constexpr std::uint16_t kTaxReport = 0xA9;
+inline constexpr std::uint16_t kOperationRegReport = 0xAA;
+inline constexpr std::uint16_t kCashierReport = 0xAB;
+inline constexpr std::uint16_t kHourlyReport = 0xAC;
+inline constexpr std::uint16_t kWareReport = 0xAD;
+inline constexpr std::uint16_t kZReportInBuffer = 0xAE;
+inline constexpr std::uint16_t kZReportFromBuffer = 0xAF;
+}  // namespace tessel::cmd

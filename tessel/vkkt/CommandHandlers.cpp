@@ -659,6 +659,10 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kRebootKKT:
     case cmd::kLoaderVersion:
       return HandleServiceCommand(*this, Request.Command->Code, Pw, A);
+    case cmd::kDepartmentReport:
+    case cmd::kTaxReport:
+    case cmd::kOperationRegReport:
+      return PrintRequestedReport(*this, Request.Command->Code, Pw);
 
     default:
       // A command of the driver's set that this model does not carry out.

@@ -18,4 +18,8 @@ inline constexpr const char* kLoaderVersionText = "1.0.12";
 std::uint8_t HandleServiceCommand(TDevice& Device, std::uint16_t Code, std::uint32_t Password,
                                   tessel::TFieldValues& Answer);
 
+// The department, tax and operation-register reports: the shift's registers
+// printed on the tape, nothing cleared; refused while a receipt is open.
+std::uint8_t PrintRequestedReport(TDevice& Device, std::uint16_t Code, std::uint32_t Password);
+
 }  // namespace vkkt

@@ -276,7 +276,11 @@ const std::set<TMethodId>& Implemented() {
       M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV,
       // device maintenance
       M::SetSerialNumber, M::ResetSettings, M::ResetSummary, M::InitEEPROM, M::RebootKKT,
-      M::ReadLoaderVersion, M::SetPointPosition, M::SetSCPassword};
+      M::ReadLoaderVersion, M::SetPointPosition, M::SetSCPassword,
+      // reports on request
+      M::PrintDepartmentReport, M::PrintTaxReport, M::PrintOperationReg, M::PrintCashierReport,
+      M::PrintHourlyReport, M::PrintWareReport, M::PrintZReportInBuffer,
+      M::PrintZReportFromBuffer};
   return Set;
 }
 

@@ -327,6 +327,9 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kSetSerialNumber,
       cmd::kRebootKKT,
       cmd::kLoaderVersion,
+      cmd::kDepartmentReport,
+      cmd::kTaxReport,
+      cmd::kOperationRegReport,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
