@@ -6,6 +6,7 @@
 #include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuReceipt.h"
+#include "tesselbench/pages/fmuReports.h"
 #include "tesselbench/pages/fmuService.h"
 #include "tesselbench/pages/fmuTestMultiReceipt.h"
 #include "tesselbench/pages/fmuTestReceipt.h"
@@ -31,7 +32,7 @@ TPageTable BenchPageTable() {
       {N_("Чеки (ФФД 1.0)"),
        QStringLiteral("fmReceiptPages"),
        {Make<TfmReceipt>(), Make<TfmTestReceipt>(), Make<TfmTestMultiReceipt>()}},
-      {N_("Отчеты"), QString(), {}},
+      {N_("Отчеты"), QString(), {Make<TfmReports>()}},
       {N_("Печать текста"), QStringLiteral("fmPrintTextPages"), {}},
       {N_("Печать графики"), QStringLiteral("fmPrintGraphicsPages"), {}},
       {N_("ПД"), QStringLiteral("fmSlipPages"), {}},

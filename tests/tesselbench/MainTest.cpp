@@ -120,8 +120,9 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   auto W = Open(BenchPageTable());
   EXPECT_THAT(W->ListLines(),
               ElementsAre(QString::fromUtf8("  01. Чеки (ФФД 1.0)"),
-                          QString::fromUtf8("  02. Параметры устройства"),
-                          QString::fromUtf8("  03. Сервис"), QString::fromUtf8("  04. Прочее")));
+                          QString::fromUtf8("  02. Отчеты"),
+                          QString::fromUtf8("  03. Параметры устройства"),
+                          QString::fromUtf8("  04. Сервис"), QString::fromUtf8("  05. Прочее")));
   auto* Receipts = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
   ASSERT_NE(Receipts, nullptr);
   QStringList Tabs;
@@ -129,7 +130,7 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   EXPECT_THAT(Tabs,
               ElementsAre(QString::fromUtf8("Регистрация (устаревш.)"),
                           QString::fromUtf8("Тестовый чек"), QString::fromUtf8("Тестовые чеки")));
-  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(3));
+  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(4));
   ASSERT_NE(Other, nullptr);
   EXPECT_EQ(Other->Tabs()->tabText(0), QString::fromUtf8("ЛУ"));
   EXPECT_EQ(Other->Tabs()->tabText(1), QString::fromUtf8("Связь"));

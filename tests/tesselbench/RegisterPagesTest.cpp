@@ -13,6 +13,7 @@
 #include "tessel/Tessel.h"
 #include "tessel/vkkt/Device.h"
 #include "tesselbench/pages/fmuDateTime.h"
+#include "tesselbench/pages/fmuReports.h"
 #include "tesselbench/pages/fmuService.h"
 #include "tesselbench/pages/fmuTable.h"
 #include "tesselbench/pages/fmuTotalizers.h"
@@ -287,6 +288,32 @@ TEST_F(RegisterPagesOnKkt, ServicePagesAnswer) {
     EXPECT_NE(Driver()->ResultCode(), 0) << Button;
     EXPECT_NE(Driver()->ResultCode(), kResultNotSupported) << Button;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every report button answers on the FN model: the reports it prints, and the
+// device's own "not supported" for those it lacks.
+TEST_F(RegisterPagesOnKkt, ReportButtonsAnswer) {
+  TfmReports Page;
+  Press(Page, "btnOpenSession");
+  Kkt->Device.TakeTape();
+  Press(Page, "btnDepartmentReport");
+  EXPECT_THAT(Kkt->Device.TakeTape(), Contains(QString::fromUtf8("ОТЧЕТ ПО ОТДЕЛАМ")));
+  Press(Page, "btnTaxReport");
+  Press(Page, "btnOperationReg");
+  Press(Page, "btnXReport");
+  for (const char* Button : {"btnCashierReport", "btnHourlyReport", "btnWareReport",
+                             "btnZReportInBuffer", "btnZReportFromBuffer"}) {
+    Page.Press(QString::fromLatin1(Button));
+    EXPECT_NE(Driver()->ResultCode(), 0) << Button;
+    EXPECT_NE(Driver()->ResultCode(), kResultNotSupported) << Button;
+  }
+  Press(Page, "btnZReport");
+  Page.Press("btnCalculationReport");
+  EXPECT_NE(Driver()->ResultCode(), kResultNotSupported);
 }
 
 }  // namespace
