@@ -1003,6 +1003,23 @@ std::vector<TCommandDef> BuildTable() {
   T.push_back({cmd::kZReportFromBuffer, "Shift closing report from the buffer", true, {}, {},
                {M::PrintZReportFromBuffer}, "FN models answer 55."});
 
+  // ---- Non-clearable totals ----------------------------------------------------
+  T.push_back({cmd::kFNNonClearableSumm,
+               "Non-clearable totals",
+               true,
+               {},
+               {Money("Sale", {P::Summ1}), Money("ReturnSale", {P::Summ2}), Money("Buy", {P::Summ3}),
+                Money("ReturnBuy", {P::Summ4})},
+               {M::FNGetNonClearableSumm},
+               "The totals of every receipt type since the FN was registered."});
+  T.push_back({cmd::kFNNonClearableSummEx,
+               "Non-clearable totals by payment",
+               true,
+               {UInt("CheckType", 1, {P::CheckType}, "1..5")},
+               {},
+               {M::FNGetNonClearableSummEx},
+               "This FN model answers 55."});
+
   std::sort(T.begin(), T.end(),
             [](const TCommandDef& A, const TCommandDef& B) { return A.Code < B.Code; });
   return T;

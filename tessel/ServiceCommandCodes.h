@@ -27,3 +27,9 @@ inline constexpr std::uint16_t kWareReport = 0xAD;
 inline constexpr std::uint16_t kZReportInBuffer = 0xAE;
 inline constexpr std::uint16_t kZReportFromBuffer = 0xAF;
 }  // namespace tessel::cmd
+
+// The FN's non-clearable totals.
+namespace tessel::cmd {
+inline constexpr std::uint16_t kFNNonClearableSumm = 0xFF60;
+inline constexpr std::uint16_t kFNNonClearableSummEx = 0xFF61;
+}  // namespace tessel::cmd

@@ -9,6 +9,7 @@
 #include "tessel/CommandTable.h"
 #include "tessel/FfdTags.h"
 #include "tessel/ServiceCommandCodes.h"
+#include "tessel/vkkt/Registers.h"
 #include "tessel/vkkt/ServiceCommands.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
@@ -663,6 +664,19 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kTaxReport:
     case cmd::kOperationRegReport:
       return PrintRequestedReport(*this, Request.Command->Code, Pw);
+    case cmd::kFNNonClearableSumm: {
+      if (std::uint8_t E = Authenticate(Pw)) return E;
+      const char* Names[] = {"Sale", "ReturnSale", "Buy", "ReturnBuy"};
+      const TReceiptType Types[] = {TReceiptType::Sale, TReceiptType::ReturnSale,
+                                    TReceiptType::Buy, TReceiptType::ReturnBuy};
+      for (int I = 0; I < 4; ++I) {
+        TMoneyUnits V = 0;
+        QString Name;
+        CashRegister(Pw, reg::NonClearable(static_cast<int>(Types[I])), V, Name);
+        A.Set(Names[I], QVariant::fromValue(ToMoney(V)));
+      }
+      return kOk;
+    }
 
     default:
       // A command of the driver's set that this model does not carry out.

@@ -280,7 +280,7 @@ const std::set<TMethodId>& Implemented() {
       // reports on request
       M::PrintDepartmentReport, M::PrintTaxReport, M::PrintOperationReg, M::PrintCashierReport,
       M::PrintHourlyReport, M::PrintWareReport, M::PrintZReportInBuffer,
-      M::PrintZReportFromBuffer};
+      M::PrintZReportFromBuffer, M::FNGetNonClearableSumm, M::FNGetNonClearableSummEx};
   return Set;
 }
 

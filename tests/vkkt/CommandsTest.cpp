@@ -330,6 +330,7 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kDepartmentReport,
       cmd::kTaxReport,
       cmd::kOperationRegReport,
+      cmd::kFNNonClearableSumm,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
