@@ -5,6 +5,7 @@
 #include "tesselbench/pages/fmuConnection.h"
 #include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
+#include "tesselbench/pages/fmuNonClearableSumm.h"
 #include "tesselbench/pages/fmuReceipt.h"
 #include "tesselbench/pages/fmuReports.h"
 #include "tesselbench/pages/fmuService.h"
@@ -39,7 +40,7 @@ TPageTable BenchPageTable() {
       {N_("Параметры устройства"),
        QStringLiteral("fmDeviceParamPages"),
        {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),
-        Make<TfmWorkTotalizer>(), Make<TfmLoader>()}},
+        Make<TfmWorkTotalizer>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>()}},
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
        {Make<TfmDateTime>(), Make<TfmWriteSerial>(), Make<TfmResetSettings>(),

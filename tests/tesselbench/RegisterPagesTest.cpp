@@ -13,10 +13,12 @@
 #include "tessel/Tessel.h"
 #include "tessel/vkkt/Device.h"
 #include "tesselbench/pages/fmuDateTime.h"
+#include "tesselbench/pages/fmuNonClearableSumm.h"
 #include "tesselbench/pages/fmuReports.h"
 #include "tesselbench/pages/fmuService.h"
 #include "tesselbench/pages/fmuTable.h"
 #include "tesselbench/pages/fmuTotalizers.h"
+#include "driver/ByName.h"
 #include "tesselbench/shell/Driver.h"
 
 using ::testing::Contains;
@@ -313,6 +315,43 @@ TEST_F(RegisterPagesOnKkt, ReportButtonsAnswer) {
   }
   Press(Page, "btnZReport");
   Page.Press("btnCalculationReport");
+  EXPECT_NE(Driver()->ResultCode(), kResultNotSupported);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegisterPages, ExtendedNonClearableSumsAddUp) {
+  TfmNonClearableSumm Page;
+  std::vector<TRecordingDriver::TSetting> Sums;
+  for (int I = 1; I <= 16; ++I)
+    Sums.push_back({PropertyIdByName(QStringLiteral("Summ%1").arg(I)),
+                    QVariant::fromValue(TMoney::FromUnits(I * 10050))});  // 1.005 ... 16.08
+  Recorder().Script(M::FNGetNonClearableSummEx, {0, Sums});
+  Page.Press("btnGetNonClearableSummEx");
+  const QStringList Lines = MemoLines(Page);
+  ASSERT_EQ(Lines.size(), 19);
+  EXPECT_EQ(Lines[0], "Необн. суммы прихода:");
+  EXPECT_EQ(Lines[1], "Summ1 : 1.00");
+  EXPECT_EQ(Lines[16], "Summ16: 16.08");
+  EXPECT_EQ(Lines[17], QString(25, '-'));
+  EXPECT_EQ(Lines[18], "Total : 136.68");  // 1.005 x 136, not the sum of rounded lines
+  EXPECT_EQ(Recorder().Calls()[0].Setting(P::CheckType).toInt(), 1);
+
+  Recorder().ForgetCalls();
+  Page.Press("btnGetAllNonClearableSummEx");
+  std::vector<int> Types;
+  for (const auto& C : Recorder().Calls()) Types.push_back(C.Setting(P::CheckType).toInt());
+  EXPECT_THAT(Types, ElementsAre(1, 2, 3, 4));
+}
+
+TEST_F(RegisterPagesOnKkt, NonClearableSumsAnswer) {
+  TfmNonClearableSumm Page;
+  Press(Page, "btnGetNonClearableSumm");
+  EXPECT_EQ(MemoLines(Page)[0], "Приход: 0.00");
+  Page.Press("btnGetNonClearableSummEx");
+  EXPECT_NE(Driver()->ResultCode(), 0);
   EXPECT_NE(Driver()->ResultCode(), kResultNotSupported);
 }
 
