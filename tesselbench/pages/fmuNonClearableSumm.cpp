@@ -11,7 +11,11 @@ const QString kMemo = QStringLiteral("memResult");
 QString Tr(const char* Text) { return QString::fromUtf8(_(Text)); }
 
 TMoney Summ(int Index) {
-  return GetPropertyByName(Driver().Instance(), QStringLiteral("Summ%1").arg(Index)).value<TMoney>();
+  using P = TPropertyId;
+  static const P Summs[] = {P::Summ1,  P::Summ2,  P::Summ3,  P::Summ4,  P::Summ5,  P::Summ6,
+                            P::Summ7,  P::Summ8,  P::Summ9,  P::Summ10, P::Summ11, P::Summ12,
+                            P::Summ13, P::Summ14, P::Summ15, P::Summ16};
+  return Driver()->GetValue(Summs[Index - 1]).value<TMoney>();
 }
 
 QString Line(const QString& Label, TMoney Value) {

@@ -325,9 +325,11 @@ namespace {
 TEST_F(RegisterPages, ExtendedNonClearableSumsAddUp) {
   TfmNonClearableSumm Page;
   std::vector<TRecordingDriver::TSetting> Sums;
-  for (int I = 1; I <= 16; ++I)
-    Sums.push_back({PropertyIdByName(QStringLiteral("Summ%1").arg(I)),
-                    QVariant::fromValue(TMoney::FromUnits(I * 10050))});  // 1.005 ... 16.08
+  const P Ids[] = {P::Summ1,  P::Summ2,  P::Summ3,  P::Summ4,  P::Summ5,  P::Summ6,
+                   P::Summ7,  P::Summ8,  P::Summ9,  P::Summ10, P::Summ11, P::Summ12,
+                   P::Summ13, P::Summ14, P::Summ15, P::Summ16};
+  for (int I = 1; I <= 16; ++I)  // 1.005 ... 16.08
+    Sums.push_back({Ids[I - 1], QVariant::fromValue(TMoney::FromUnits(I * 10050))});
   Recorder().Script(M::FNGetNonClearableSummEx, {0, Sums});
   Page.Press("btnGetNonClearableSummEx");
   const QStringList Lines = MemoLines(Page);
