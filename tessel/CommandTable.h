@@ -155,6 +155,22 @@ inline constexpr std::uint16_t kFNBuildCorrection = 0xFF43;
 inline constexpr std::uint16_t kFNBuildCorrection2 = 0xFF44;
 inline constexpr std::uint16_t kFNOpenCorrection = 0xFF45;
 inline constexpr std::uint16_t kFNReplace = 0xFFF0;  // service: a new FN goes in
+// The FN's service, notification and printing commands of the FN pages.
+inline constexpr std::uint16_t kFinishDocument = 0x94;
+inline constexpr std::uint16_t kResetState = 0x95;
+inline constexpr std::uint16_t kFNImplementation = 0xFF06;
+inline constexpr std::uint16_t kFNResetState = 0xFF07;
+inline constexpr std::uint16_t kFNDocumentSize = 0xFF09;
+inline constexpr std::uint16_t kFNOsuSupport = 0xFF0A;
+inline constexpr std::uint16_t kFNCountersSync = 0xFF0B;
+inline constexpr std::uint16_t kFNPrintOperatorConfirm = 0xFF23;
+inline constexpr std::uint16_t kFNNotificationStatus = 0xFF24;
+inline constexpr std::uint16_t kFNPrintDocument = 0xFF33;
+// Raw service commands start with this byte, then a sub-command byte and a
+// four-byte field; their answer is FE, the error byte and the payload. They
+// are sent with ExchangeBytes and have no entry in the table.
+inline constexpr std::uint8_t kServicePrefix = 0xFE;
+inline constexpr std::uint8_t kServiceUpdateKeys = 0xE1;  // marking-code checking keys
 }  // namespace cmd
 
 // The largest piece of TLV data one command carries; longer data go in

@@ -96,6 +96,8 @@ QByteArray TDevice::Execute(const QByteArray& Command) {
 QByteArray TDevice::ExecuteLocked(const QByteArray& Command) {
   const std::string_view Block(Command.constData(), static_cast<std::size_t>(Command.size()));
   if (Block.empty()) return {};
+  if (static_cast<std::uint8_t>(Command[0]) == tessel::cmd::kServicePrefix)
+    return ExecuteService(Command);
   std::uint16_t Code = 0;
   try {
     Code = tessel::BlockCode(Block);
@@ -653,8 +655,9 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       return ReplaceFN(Pw);
 
     default:
-      // A command of the driver's set that this model does not carry out.
-      return kNotSupported;
+      // The FN pages' commands, else a command of the driver's set that this
+      // model does not carry out.
+      return HandleFNService(Request, A);
   }
 }
 

@@ -397,6 +397,10 @@ class TDevice {
                        TMoneyUnits Amount, const TFNItem& Fiscal);
   // Takes a storno out of the matching item of the open receipt.
   std::uint8_t StornoItem(const TItem& Item, TMoneyUnits Amount);
+  // The FN pages' service, notification and printing commands, and the raw
+  // service commands (FNService.cpp); kNotSupported for a command they lack.
+  std::uint8_t HandleFNService(const tessel::TRequest& Request, tessel::TFieldValues& Answer);
+  QByteArray ExecuteService(const QByteArray& Command);
   // The answer fields of a found document (CommandHandlers.cpp).
   void FillDocumentRecord(const TFNDocument& Document, tessel::TFieldValues& Answer) const;
 

@@ -273,7 +273,12 @@ const std::set<TMethodId>& Implemented() {
       // FN tags and documents composed by the driver
       M::FNSendTLV, M::FNSendTLVOperation, M::FNSendTag, M::FNSendTagOperation, M::GetTagAsTLV,
       M::FNBeginSTLVTag, M::FNAddTag, M::FNSendSTLVTag, M::FNSendSTLVTagOperation,
-      M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV};
+      M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV,
+      // the FN pages' service, notification, printing and archive methods
+      M::FinishDocument, M::ResetECR, M::FNGetImplementation, M::FNResetState,
+      M::FNGetDocumentSize, M::FNGetOSUSupportStatus, M::FNCountersSync,
+      M::FNPrintOperatorConfirm, M::FNGetKMServerExchangeStatus, M::FNPrintDocument,
+      M::FNReadFiscalBarcode, M::FNBeginReadArchive, M::FNReadArchiveItem, M::FNSaveArchive};
   return Set;
 }
 

@@ -323,6 +323,16 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kFNReplace,
       cmd::kFontMetrics,
       cmd::kCashRegEx,
+      // The FN pages' commands; a serial FN refuses kFNResetState as unsupported.
+      cmd::kFinishDocument,
+      cmd::kResetState,
+      cmd::kFNImplementation,
+      cmd::kFNDocumentSize,
+      cmd::kFNOsuSupport,
+      cmd::kFNCountersSync,
+      cmd::kFNPrintOperatorConfirm,
+      cmd::kFNNotificationStatus,
+      cmd::kFNPrintDocument,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
