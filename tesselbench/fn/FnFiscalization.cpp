@@ -2,6 +2,7 @@
 
 #include "common/text/Intl.h"
 #include "driver/IDriver.h"
+#include "tesselbench/shell/CodeTables.h"
 #include "tesselbench/shell/TextValues.h"
 
 namespace {
@@ -124,7 +125,7 @@ QString KeyUpdateResultText(const QByteArray& Payload) {
   return Tr(N_("Результат обновления ключей ОКП: ")) + Text;
 }
 
-QString UpdateKeysResultText(int Code, int Status, const std::function<QString(int)>& FNError) {
+QString FNUpdateKeysLine(int Code, int Status, const std::function<QString(int)>& FNError) {
   QString Text;
   if (Code == 0) {
     Text = Tr(N_("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ"))
@@ -134,7 +135,7 @@ QString UpdateKeysResultText(int Code, int Status, const std::function<QString(i
   } else if (Code == 255) {
     Text = Tr(N_("НЕТ СВЯЗИ"));
   } else {
-    Text = FNError ? FNError(Code) : QString::number(Code);
+    Text = FNError ? FNError(Code) : GetFNErrorDescription(Code);
   }
   if (Status & 0x02) {
     Text += QStringLiteral("\r\n") +

@@ -71,5 +71,7 @@ QByteArray KeyUpdateCommand();
 QString KeyUpdateResultText(const QByteArray& Payload);
 
 // The key-update line after a shift was opened: UpdateKeysResultCode and
-// UpdateKeysStatus; FNError gives the FN's description of any other code.
-QString UpdateKeysResultText(int Code, int Status, const std::function<QString(int)>& FNError);
+// UpdateKeysStatus; FNError gives the FN's description of any other code
+// (GetFNErrorDescription when none is given).
+QString FNUpdateKeysLine(int Code, int Status,
+                         const std::function<QString(int)>& FNError = nullptr);

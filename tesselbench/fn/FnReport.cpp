@@ -114,10 +114,6 @@ constexpr TBitText kInfoExchange[] = {
     {5, N_("Ожидание ответа на команду от ОФД")},
 };
 
-QString Padded(const QString& Label, int Width) {
-  return QStringLiteral(" ") + Label.leftJustified(Width, QLatin1Char(' '));
-}
-
 }  // namespace
 
 std::span<const TBitText> WorkModeBits() {
@@ -139,26 +135,10 @@ std::span<const TBitText> InfoExchangeBits() {
   return kInfoExchange;
 }
 
-void TReport::AddLine(const QString& Label, const QString& Value) {
-  FLines << Padded(Label, kLabelWidth) + QStringLiteral(": ") + Value;
-}
 
-void TReport::AddLine(const QString& Label, qint64 Value) {
-  AddLine(Label, QString::number(Value));
-}
 
-void TReport::AddBool(const QString& Label, bool Value) {
-  FLines << Padded(Label, kBoolWidth) + QStringLiteral(": ") +
-                (Value ? Tr(N_("[да]")) : Tr(N_("[нет]")));
-}
 
-void TReport::AddSeparator() {
-  FLines << QStringLiteral(" ") + QString(40, QLatin1Char('-'));
-}
 
-void TReport::Add(const QString& Line) {
-  FLines << Line;
-}
 
 void TReport::AddBits(std::span<const TBitText> Table, std::uint32_t Mask, int FirstBit,
                       int LastBit) {
@@ -174,9 +154,6 @@ void TReport::AddReasonCodes(std::uint32_t Mask) {
   }
 }
 
-QString TReport::Text() const {
-  return FLines.join(QLatin1Char('\n'));
-}
 
 QString CodeWithName(int Code, const QString& Name) {
   return QStringLiteral("%1h, %2")

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "tesselbench/shell/Report.h"
+
 // One bit of a mask and its label (a message id).
 struct TBitText {
   int Bit;
@@ -24,31 +26,23 @@ std::span<const TBitText> ReasonCodeExBits();
 // The bits of the OFD exchange status.
 std::span<const TBitText> InfoExchangeBits();
 
-class TReport {
+// The FN pages' report: the shell's report text with their widths (24 for
+// values, 40 for yes/no lines and separators) and the bit tables above.
+class TReport : public TReportText {
  public:
   static constexpr int kLabelWidth = 24;
   static constexpr int kBoolWidth = 40;
 
+  TReport() : TReportText(TReportLayout{kLabelWidth, kBoolWidth, 40}) {}
+
   // " label: value", the label padded to kLabelWidth characters.
-  void AddLine(const QString& Label, const QString& Value);
-  void AddLine(const QString& Label, qint64 Value);
-  // " label: [да]" / "[нет]", the label padded to kBoolWidth characters.
-  void AddBool(const QString& Label, bool Value);
-  // " " and 40 hyphens.
-  void AddSeparator();
-  // A line as it stands.
-  void Add(const QString& Line);
+  void AddLine(const QString& Label, const QString& Value) { AddValue(Label, Value); }
+  void AddLine(const QString& Label, qint64 Value) { AddValue(Label, QString::number(Value)); }
   // One yes/no line per bit of the table, indented by two blanks.
   void AddBits(std::span<const TBitText> Table, std::uint32_t Mask, int FirstBit = 0,
                int LastBit = 31);
   // One "[да]" line, indented by two blanks, per set bit of the reasons.
   void AddReasonCodes(std::uint32_t Mask);
-
-  const QStringList& Lines() const { return FLines; }
-  QString Text() const;  // lines joined with "\n"
-
- private:
-  QStringList FLines;
 };
 
 // "%.2xh, %s": a code with its name.

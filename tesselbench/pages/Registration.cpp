@@ -1,6 +1,9 @@
 #include "tesselbench/pages/Registration.h"
 
 #include "common/text/Intl.h"
+#include "tesselbench/fn/fmuFNTag.h"
+#include "tesselbench/fn/fmuMinimizeEF.h"
+#include "tesselbench/fn/fmuRNM.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
@@ -22,8 +25,8 @@ std::function<TPage*()> Make() {
 TPageTable BenchPageTable() {
   return {
       {N_("Состояние"), QStringLiteral("fmStatusPages"), {}},
-      {N_("ФН сервис"), QStringLiteral("fmFNServicePages"), {}},
-      {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {}},
+      {N_("ФН сервис"), QStringLiteral("fmFNServicePages"), {Make<TfmRNM>()}},
+      {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {Make<TfmFNTag>()}},
       {N_("Чеки (ФФД 1.0)"),
        QStringLiteral("fmReceiptPages"),
        {Make<TfmReceipt>(), Make<TfmTestReceipt>(), Make<TfmTestMultiReceipt>()}},
@@ -31,7 +34,9 @@ TPageTable BenchPageTable() {
       {N_("Печать текста"), QStringLiteral("fmPrintTextPages"), {}},
       {N_("Печать графики"), QStringLiteral("fmPrintGraphicsPages"), {}},
       {N_("ПД"), QStringLiteral("fmSlipPages"), {}},
-      {N_("Параметры устройства"), QStringLiteral("fmDeviceParamPages"), {}},
+      {N_("Параметры устройства"),
+       QStringLiteral("fmDeviceParamPages"),
+       {Make<TfmMinimizeEF>()}},
       {N_("Сервис"), QStringLiteral("fmServicePages"), {Make<TfmCashDrawer>()}},
       {N_("ЭКЛЗ"), QStringLiteral("fmEJPages"), {}},
       {N_("Купюроприемник"), QString(), {}},

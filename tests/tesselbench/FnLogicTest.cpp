@@ -262,11 +262,11 @@ TEST(FnFiscalizationRules, KeyUpdateReadsThePayloadAfterCodeAndError) {
 
 TEST(FnFiscalizationRules, UpdateKeysLine) {
   const auto FnError = [](int Code) { return QStringLiteral("E%1").arg(Code); };
-  EXPECT_EQ(UpdateKeysResultText(0, 0x0C, FnError), U("ОБНОВЛЕНО КЛЮЧЕЙ: 3, ОШИБОК НЕТ"));
-  EXPECT_EQ(UpdateKeysResultText(254, 0, FnError), U("Обновление не требуется"));
-  EXPECT_EQ(UpdateKeysResultText(255, 0x01, FnError),
+  EXPECT_EQ(FNUpdateKeysLine(0, 0x0C, FnError), U("ОБНОВЛЕНО КЛЮЧЕЙ: 3, ОШИБОК НЕТ"));
+  EXPECT_EQ(FNUpdateKeysLine(254, 0, FnError), U("Обновление не требуется"));
+  EXPECT_EQ(FNUpdateKeysLine(255, 0x01, FnError),
             U("НЕТ СВЯЗИ\r\nОбновление ключей проверки не выполнено."));
-  EXPECT_TRUE(UpdateKeysResultText(3, 0x03, FnError).startsWith(U("E3\r\nОбновление ключей проверки "
+  EXPECT_TRUE(FNUpdateKeysLine(3, 0x03, FnError).startsWith(U("E3\r\nОбновление ключей проверки "
                                                                    "не выполнено. Обратитесь")));
 }
 

@@ -187,9 +187,10 @@ TEST_F(TestReceiptPages, ClosingTheWindowStopsTheGeneratorFirst) {
   TfmMain W(BenchPageTable());
   QCoreApplication::processEvents();
   W.show();
-  auto* Receipts = qobject_cast<TfmTabbedPage*>(W.LinePage(0));
+  const int ReceiptLine = 2;  // "Чеки (ФФД 1.0)" after the FN lines
+  auto* Receipts = qobject_cast<TfmTabbedPage*>(W.LinePage(ReceiptLine));
   ASSERT_NE(Receipts, nullptr);
-  W.SelectLine(0);
+  W.SelectLine(ReceiptLine);
   Receipts->SetTabIndex(2);
   auto* P = qobject_cast<TfmTestMultiReceipt*>(Receipts->ActivePage());
   ASSERT_NE(P, nullptr);
@@ -197,12 +198,12 @@ TEST_F(TestReceiptPages, ClosingTheWindowStopsTheGeneratorFirst) {
   Tick(*P, "chbUnlimitedDayCount", true);
   bool ClosedAtOnce = true;
   QTimer::singleShot(0, &W, [&] {
-    W.SelectLine(1);  // refused while the run goes on
+    W.SelectLine(ReceiptLine + 1);  // refused while the run goes on
     ClosedAtOnce = W.close();
   });
   P->Press(QStringLiteral("btnStart"));
   EXPECT_FALSE(ClosedAtOnce);
-  EXPECT_EQ(W.CurrentLine(), 0);
+  EXPECT_EQ(W.CurrentLine(), ReceiptLine);
   EXPECT_TRUE(W.isVisible());
   EXPECT_EQ(Recorder().MethodNames().back(), "UnlockPort");
   QCoreApplication::processEvents();  // the close waited for the run
