@@ -5,10 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+using ::testing::ElementsAre;
+
 #include "BenchFixture.h"
 #include "support/TestKkt.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
+#include "tesselbench/fn/ServiceState.h"
+#include "tesselbench/fn/fmuFNOFD.h"
 #include "tesselbench/fn/fmuFNTag.h"
 #include "tesselbench/fn/fmuMinimizeEF.h"
 #include "tesselbench/fn/fmuRNM.h"
@@ -90,4 +94,51 @@ TEST_F(FnPages, TagPageSendsTypedTagsAndRefusesValuesOutOfRange) {
   qobject_cast<QComboBox*>(P.Control("cbTagType"))->setCurrentIndex(7);
   P.SetText("edtTagValueStr", "client@example.com");
   Press(P, "btnFNSendTag");
+}
+
+TEST(FnServiceState, SystemctlOutput) {
+  EXPECT_EQ(ServiceStateOfSystemctl("LoadState=loaded\nActiveState=active\n"),
+            TServiceState::Running);
+  EXPECT_EQ(ServiceStateOfSystemctl("LoadState=loaded\nActiveState=inactive\n"),
+            TServiceState::Stopped);
+  EXPECT_EQ(ServiceStateOfSystemctl("LoadState=not-found\nActiveState=inactive\n"),
+            TServiceState::NotInstalled);
+  EXPECT_EQ(ServiceStateOfSystemctl(""), TServiceState::NotInstalled);
+}
+
+TEST_F(FnPages, OfdPageShowsTheExchangeAndTheKestrelService) {
+  TfmFNOFD P;
+  struct TCase {
+    TServiceState State;
+    const char* Line;
+  };
+  for (const TCase& C : std::vector<TCase>{{TServiceState::NotInstalled, " Kestrel    : Служба не установлена"},
+                                           {TServiceState::Running, " Kestrel    : Служба запущена"},
+                                           {TServiceState::Stopped, " Kestrel    : Служба остановлена"}}) {
+    QStringList Asked;
+    SetServiceQuery([&](const QString& Name) {
+      Asked << Name;
+      return C.State;
+    });
+    Press(P, "btnFNGetInfoExchangeStatusEx");
+    SetServiceQuery({});
+    EXPECT_THAT(Asked, ElementsAre("Kestrel"));
+    const QStringList Lines = P.Text("memReport").split('\n');
+    EXPECT_EQ(Lines.last(), QString::fromUtf8(C.Line));
+    EXPECT_TRUE(Lines.contains(QString::fromUtf8(" Код ответа ОФД: 0, Нет ошибок")));
+    EXPECT_TRUE(Lines.contains(QString::fromUtf8(" Порт Socks5: 1080")));
+  }
+  Press(P, "btnFNGetKMServerExchangeStatus");
+  EXPECT_THAT(P.Text("memReport").split('\n'),
+              ElementsAre(QString::fromUtf8("Состояние передачи уведомлений   : 0, нет активного обмена"),
+                          QString::fromUtf8("Количество уведомлений в очереди : 0"),
+                          QString::fromUtf8("Номер текущего уведомления       : 0"),
+                          QString::fromUtf8("Дата и время текущего уведомления: на все уведомления "
+                                            "получена квитанция"),
+                          QString::fromUtf8("Заполн. обл. хранения уведомлений  : 0%")));
+  // No document yet: the device's own answer, the memo empty.
+  Press(P, "btnFNGetOFDTicketByDocNumber", 0x41);
+  EXPECT_TRUE(P.Text("memReport").isEmpty());
+  Press(P, "btnFNGetUnconfirmedDocCount");
+  EXPECT_TRUE(P.Text("memReport").endsWith(": 0"));
 }
