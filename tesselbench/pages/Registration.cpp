@@ -1,6 +1,7 @@
 #include "tesselbench/pages/Registration.h"
 
 #include "common/text/Intl.h"
+#include "tesselbench/fn/fmuFNArchive.h"
 #include "tesselbench/fn/fmuFNOFD.h"
 #include "tesselbench/fn/fmuFNTag.h"
 #include "tesselbench/fn/fmuMinimizeEF.h"
@@ -26,7 +27,9 @@ std::function<TPage*()> Make() {
 TPageTable BenchPageTable() {
   return {
       {N_("Состояние"), QStringLiteral("fmStatusPages"), {}},
-      {N_("ФН сервис"), QStringLiteral("fmFNServicePages"), {Make<TfmFNOFD>(), Make<TfmRNM>()}},
+      {N_("ФН сервис"),
+       QStringLiteral("fmFNServicePages"),
+       {Make<TfmFNOFD>(), Make<TfmFNArchive>(), Make<TfmRNM>()}},
       {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {Make<TfmFNTag>()}},
       {N_("Чеки (ФФД 1.0)"),
        QStringLiteral("fmReceiptPages"),
