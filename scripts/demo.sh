@@ -80,7 +80,7 @@ else
   mode="with its window (tray icon where the desktop has a tray)"
 fi
 halden_log=$demo/halden.log
-nohup "$bin/halden" "/t$halden_port" /r >"$halden_log" 2>&1 </dev/null &
+nohup "$bin/halden" "/t$halden_port" /a /r >"$halden_log" 2>&1 </dev/null &
 halden=$!
 started+=("$halden")
 echo "$halden" >"$demo/halden.pid"

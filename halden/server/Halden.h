@@ -22,6 +22,10 @@
 
 class THalden : public IHalden {
  public:
+  // The port numbers served: the COM range.
+  static constexpr int MinPortNumber = 1;
+  static constexpr int MaxPortNumber = 256;
+
   THalden();
   ~THalden() override;
   THalden(const THalden&) = delete;

@@ -238,6 +238,8 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     IHalden& o = Object(R);
     if (R.Has("Value")) {
       const int value = R.Int("Value");
+      // 0 the standard protocol, 1 protocol 2; nothing else is served.
+      if (value != 0 && value != 1) InvalidParams("ProtocolType must be 0 or 1");
       FInvoker([&] { o.SetProtocolType(value); });
     } else {
       int v = 0;

@@ -193,17 +193,20 @@ class TPrinterPort : public std::enable_shared_from_this<TPrinterPort> {
   bool UnlockPort(int ClientID);
   void OpenCheck(int APassword);
   void CloseCheck();
-  // One client command; errors of the link propagate.
-  void SendData(int CmdTimeout, const std::string& Data);
+  // One client command; errors of the link propagate. Only a command of the
+  // lock holder (or any command while the port is not locked) restarts the
+  // lock time-out.
+  void SendData(int ClientID, int CmdTimeout, const std::string& Data);
 
   // The critical section of one client command.
   void Lock() { FCS.lock(); }
   void Unlock() { FCS.unlock(); }
   std::recursive_mutex& CS() { return FCS; }
 
-  // With AutoRecCancel on, the serial port open and a receipt reported open:
-  // asks the device's status and cancels the receipt when one is open there.
-  // Never raises; the receipt flag stays set unless the cancel went through.
+  // With AutoRecCancel on and a receipt reported open: asks the device's
+  // status and cancels the receipt when one is open there. A serial port that
+  // another client closed is opened for this and closed again. Never raises;
+  // the receipt flag stays set unless the cancel went through.
   void CancelOpenReceipt();
 
   int ID() const { return FID; }
@@ -236,8 +239,12 @@ class TPrinterPort : public std::enable_shared_from_this<TPrinterPort> {
   friend class TPrinterPorts;
   TPrinterPort(const PPrinterPorts& AOwner, int PortNumber, int AProtocolType);
 
+  bool TimerWanted() const;
   void ArmTimer();
   void RestartTimeout();
+  // The client holds the lock, or nobody does.
+  bool IsHolder(int ClientID) const;
+  void CancelOnOpenPort();
   void TimerExpired();
   // The port's own command: true when the device answered with error byte 0.
   bool SendOwnCommand(const std::string& Block);
