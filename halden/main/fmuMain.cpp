@@ -441,6 +441,7 @@ void TfmMain::UnlockSelectedPort() {
 
 void TfmMain::FillClients() {
   lvClients->clear();
+  FClientRows.clear();
   FClients->Lock();
   for (int i = 0; i < FClients->Count(); ++i) AddClientRow(i + 1, *FClients->Items(i));
   FClients->Unlock();
@@ -452,21 +453,17 @@ void TfmMain::AddClientRow(int Position, const THalden& Client) {
   item->setData(0, IDRole, Client.ID());
   SetRowTexts(item, ClientRowTexts(Position, Client));
   lvClients->addTopLevelItem(item);
+  FClientRows.insert(Client.ID(), item);
 }
 
 void TfmMain::ClientChanged(int ID, TChangeType ChangeType) {
-  QTreeWidgetItem* row = RowOf(lvClients, ID);
+  QTreeWidgetItem* row = FClientRows.value(ID, nullptr);
   if (ChangeType == ctRemove) {
+    FClientRows.remove(ID);
     delete row;
   } else if (ChangeType == ctInsert && !row) {
     FClients->Lock();
-    for (int i = 0; i < FClients->Count(); ++i) {
-      THalden* client = FClients->Items(i);
-      if (client->ID() == ID) {
-        AddClientRow(i + 1, *client);
-        break;
-      }
-    }
+    if (THalden* client = FClients->ItemByID(ID)) AddClientRow(FClients->IndexOf(ID) + 1, *client);
     FClients->Unlock();
   }
   UpdateClientCount();

@@ -2,6 +2,10 @@
 // this and other computers, over TCP.
 //
 //   halden [/a] [/r] [/p<seconds>] [/t<port>]
+//   halden --help | --version
+//
+// An argument that is no switch is refused with the usage (status 2) before
+// anything is read or stored.
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY) it runs without a
 // window on Qt's offscreen platform, prints its messages on standard error
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "common/logging/LogFile.h"
 #include "common/text/Intl.h"
 #include "halden/main/Dialogs.h"
@@ -67,6 +72,25 @@ void PrintLines(const std::vector<std::string>& Lines) {
 
 int main(int argc, char** argv) {
   varkon::InitCatalogue("halden");
+
+  // Before the application and the settings: asking for help, or a mistyped
+  // argument, must not start a server nor change what is stored.
+  const TCommandLine commandLine = ExamineArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (commandLine.Action) {
+    case TCommandLine::Help:
+      std::fputs(HaldenUsage().c_str(), stdout);
+      return 0;
+    case TCommandLine::Version:
+      std::printf("halden %s\n", VARKON_FILE_VERSION);
+      return 0;
+    case TCommandLine::Refused:
+      std::fprintf(stderr, "Halden: %s: %s\n", _("неизвестный аргумент"),
+                   commandLine.Argument.c_str());
+      std::fputs(HaldenUsage().c_str(), stderr);
+      return 2;
+    case TCommandLine::Run:
+      break;
+  }
   ConfigureLogFromEnvironment();
 
   const bool display = HasDisplay();

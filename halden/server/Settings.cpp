@@ -76,6 +76,40 @@ std::optional<bool> ReadBool(const QString& Text) {
 
 }  // namespace
 
+TCommandLine ExamineArguments(const std::vector<std::string>& Args) {
+  TCommandLine result;
+  for (const std::string& arg : Args) {
+    if (arg == "--help" || arg == "-h" || arg == "/?" || arg == "-?") return {TCommandLine::Help, {}};
+    if (arg == "--version" || arg == "-v") return {TCommandLine::Version, {}};
+  }
+  for (const std::string& arg : Args) {
+    // A switch is known by its second character alone, as ParseSwitches
+    // reads it; the first one (/ or -) plays no part.
+    const char letter = arg.size() >= 2 ? arg[1] : '\0';
+    if (letter != 'a' && letter != 'r' && letter != 'p' && letter != 't')
+      return {TCommandLine::Refused, arg};
+  }
+  return result;
+}
+
+std::string HaldenUsage() {
+  return std::string(_("Использование: halden [/a] [/r] [/p<секунды>] [/t<порт>]\n"
+                       "       halden --help | --version\n"
+                       "\n"
+                       "Сервер ККТ: делит последовательные порты с ККТ между клиентами по TCP.\n"
+                       "\n"
+                       "  /a           снимать блокировку порта по таймауту\n"
+                       "  /r           отменять открытый чек по таймауту (вместе с /a)\n"
+                       "  /p<секунды>  таймаут блокировки, от 0 до 32767 с (10 с без числа)\n"
+                       "  /t<порт>     TCP сервер на порту от 1 до 65535 (211 без числа),\n"
+                       "               /t0 выключает TCP\n"
+                       "  --help       показать эту справку и выйти\n"
+                       "  --version    показать версию и выйти\n"
+                       "\n"
+                       "Ключи заменяют сохраненные настройки и сохраняются; без ключей\n"
+                       "действуют сохраненные настройки ($XDG_CONFIG_HOME/Varkon/Tessel.conf).\n"));
+}
+
 TSwitchSettings ParseSwitches(const std::vector<std::string>& Args) {
   TSwitchSettings result;
   THaldenSettings& s = result.Settings;

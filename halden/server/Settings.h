@@ -43,6 +43,25 @@ struct TSwitchSettings {
 // TCPEnabled when the port is not 0). Other arguments have no effect.
 TSwitchSettings ParseSwitches(const std::vector<std::string>& Args);
 
+// What the command line asks for.
+struct TCommandLine {
+  enum TAction {
+    Run,      // serve, with the switches (or the stored settings when there are none)
+    Help,     // print the usage and end
+    Version,  // print the version and end
+    Refused,  // an argument is no switch: print the usage and end with status 2
+  };
+  TAction Action = Run;
+  std::string Argument;  // the argument that was refused
+};
+
+// --help (-h, /?) and --version (-v) win wherever they stand; otherwise every
+// argument must be a switch: two or more characters, the second one of a, r,
+// p, t (see ParseSwitches). Nothing here reads or writes the settings.
+TCommandLine ExamineArguments(const std::vector<std::string>& Args);
+// The usage text, several lines, each ended by "\n".
+std::string HaldenUsage();
+
 enum class TSettingsFileState {
   Missing,  // no file: the defaults, and the first apply creates it
   Read,     // every stored value was taken

@@ -357,3 +357,34 @@ TEST_F(SettingsFolder, PortZeroIsAcceptedWhileTcpIsOff) {
   EXPECT_EQ(applier.Apply(form).Status, TApplyResult::Applied);
   EXPECT_EQ(store.Read().Settings.TCPPort, 0);
 }
+
+// Help and version win wherever they stand; an argument whose second
+// character names none of the four switches is refused, and named.
+TEST(HaldenArguments, HelpVersionSwitchesAndRefusals) {
+  struct TCase {
+    std::vector<std::string> Args;
+    TCommandLine::TAction Action;
+    const char* Refused;
+  };
+  const TCase cases[] = {
+      {{}, TCommandLine::Run, ""},
+      {{"/a", "/r", "/p30", "/t2002", "-t0", "/p", "/t", "xa", "/ab"}, TCommandLine::Run, ""},
+      {{"--help"}, TCommandLine::Help, ""},
+      {{"/a", "bogus", "-h"}, TCommandLine::Help, ""},
+      {{"/?"}, TCommandLine::Help, ""},
+      {{"--version", "/a"}, TCommandLine::Version, ""},
+      {{"/a", "settings.conf"}, TCommandLine::Refused, "settings.conf"},
+      {{"a"}, TCommandLine::Refused, "a"},
+      {{"/"}, TCommandLine::Refused, "/"},
+      {{"/A"}, TCommandLine::Refused, "/A"},
+      {{"/x"}, TCommandLine::Refused, "/x"},
+      {{""}, TCommandLine::Refused, ""},
+      {{"--port=2002"}, TCommandLine::Refused, "--port=2002"},
+  };
+  for (const TCase& c : cases) {
+    const TCommandLine result = ExamineArguments(c.Args);
+    EXPECT_EQ(result.Action, c.Action) << testing::PrintToString(c.Args);
+    EXPECT_EQ(result.Argument, c.Refused) << testing::PrintToString(c.Args);
+  }
+  EXPECT_NE(HaldenUsage().find("/p<секунды>"), std::string::npos);
+}
