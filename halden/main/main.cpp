@@ -1,7 +1,7 @@
 // Halden, the KKT server: shares the serial ports with KKTs among clients on
 // this and other computers, over TCP.
 //
-//   halden [/a] [/r] [/p<seconds>] [/t<port>]
+//   halden [/a] [/r] [/p<seconds>] [/t<port>] [/b<address>] [/l<networks>]
 //   halden --help | --version
 //
 // An argument that is no switch is refused with the usage (status 2) before
@@ -126,8 +126,11 @@ int main(int argc, char** argv) {
     const TStartSettings start = ReadStartSettings(args, store);
     PrintLines(start.Problems);
 
+    TDispatcherOptions options;
+    options.Access = start.Access;
     THaldenListener listener(
-        [&](const std::string& Question) { return dialogs.AskYesNo("Halden", Question); });
+        [&](const std::string& Question) { return dialogs.AskYesNo("Halden", Question); },
+        options);
     {
       TfmMain window(dialogs, listener, store, behaviour);
       widgetDialogs.SetParent(&window);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/text/Intl.h"
+#include "halden/server/Access.h"
 #include "halden/server/Halden.h"
 #include "halden/server/HaldenLib.h"
 
@@ -63,15 +64,25 @@ std::string JsonRpc::LineTooLongResponse() {
   return ErrorResponse(QJsonValue::Null, InvalidRequest, "Invalid Request: line longer than 1 MiB");
 }
 
+std::string JsonRpc::LineTooLongResponse(std::size_t Limit) {
+  if (Limit == MaxLineLength) return LineTooLongResponse();
+  return ErrorResponse(QJsonValue::Null, InvalidRequest,
+                       "Invalid Request: line longer than " + std::to_string(Limit) + " bytes");
+}
+
+std::string JsonRpc::ErrorWithoutId(int Code, const std::string& Message) {
+  return ErrorResponse(QJsonValue::Null, Code, Message);
+}
+
 std::optional<std::string> TJsonRpcLines::Next() {
   if (FTooLong) return std::nullopt;
   const std::size_t end = FPending.find('\n', FScanned);
   if (end == std::string::npos) {
     FScanned = FPending.size();
-    FTooLong = FPending.size() > JsonRpc::MaxLineLength;
+    FTooLong = FPending.size() > FMaxLine;
     return std::nullopt;
   }
-  if (end > JsonRpc::MaxLineLength) {
+  if (end > FMaxLine) {
     FTooLong = true;
     return std::nullopt;
   }
@@ -115,8 +126,8 @@ TJsonRpcSession::TFactory TJsonRpcSession::DefaultFactory() {
   return [] { return std::make_unique<THalden>(); };
 }
 
-TJsonRpcSession::TJsonRpcSession(TFactory Factory, TInvoker Invoker)
-    : FFactory(std::move(Factory)), FInvoker(std::move(Invoker)) {}
+TJsonRpcSession::TJsonRpcSession(TFactory Factory, TInvoker Invoker, TPolicy Policy)
+    : FFactory(std::move(Factory)), FInvoker(std::move(Invoker)), FPolicy(std::move(Policy)) {}
 
 TJsonRpcSession::~TJsonRpcSession() {
   try {
@@ -151,6 +162,16 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
       if (!KnownClass(name.toString()))
         InvalidParams("unknown class " + name.toString().toStdString());
     }
+    if (!FPolicy.Secret.empty()) {
+      const QJsonValue secret = R.Params.value("secret");
+      if (!secret.isString() || !SecretMatches(FPolicy.Secret, secret.toString().toStdString()))
+        throw ERpcError{JsonRpc::AccessDenied, "Access denied: Create needs Halden's secret"};
+      FSecretGiven = true;
+    }
+    if (FPolicy.MaxObjects > 0 && static_cast<int>(FObjects.size()) >= FPolicy.MaxObjects)
+      throw ERpcError{JsonRpc::LimitReached, "Limit reached: at most " +
+                                                 std::to_string(FPolicy.MaxObjects) +
+                                                 " objects on one connection"};
     if (FNextHandle == INT_MAX) throw ERpcError{JsonRpc::ServerError, "no more handles"};
     std::unique_ptr<IHalden> object;
     FInvoker([&] { object = FFactory(); });
@@ -168,6 +189,11 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     FInvoker([&] { object.reset(); });
     return;
   }
+
+  if ((m == "AdminUnlockPort" || m == "AdminUnlockPorts") && !FPolicy.Trusted && !FSecretGiven)
+    throw ERpcError{JsonRpc::AccessDenied,
+                    "Access denied: " + m.toStdString() +
+                        " is served only on this computer or after Create with the secret"};
 
   // The members of IHalden. Parameters are read here, on the caller's
   // thread; only the call goes through the invoker.

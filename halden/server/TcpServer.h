@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "halden/server/Access.h"
 #include "halden/server/JsonRpc.h"
 
 class TSocketDispatcherImpl;
@@ -41,9 +42,14 @@ struct TDispatcherOptions {
   std::function<int()> LiveObjects;
   // Lets port 0 pick a free port (tests); otherwise 0 is out of range.
   bool AnyFreePort = false;
+  // The bind address, the allowed client networks, the secret and the caps.
+  TAccessSettings Access;
 };
 
-// The listener on all local addresses with its connections.
+// The listener (on all local addresses unless Access names one) with its
+// connections. A connection from outside the allow-list, or beyond the caps
+// of connections in total or from one address, gets one JSON-RPC error line
+// and is closed; the others are not disturbed.
 class TSocketDispatcher {
  public:
   // Starts listening; fails with ETCPServerError and the reason.
