@@ -79,6 +79,27 @@ TEST_P(KktsimProtocol, ServesAsCOMnAndGivesTheNumberBackAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, KktsimProtocol, ::testing::Values(0, 1));
 
+// The entry of a kktsim that was killed is stale for the next one: it is not
+// put back at the next one's end, so no later kktsim answers under a number
+// that names a dead pseudo-terminal.
+TEST_F(KktsimTest, TheEntryOfAKilledKktsimIsNotPutBack) {
+  std::ofstream(FMap) << "[Ports]\n2=/dev/ttyUSB9\n";
+  std::string killedPath;
+  {
+    TKktsim Killed({"--serial", "COM5"}, FMap);
+    ASSERT_TRUE(Killed.Ready()) << Killed.Process().Err();
+    killedPath = PortMapEntry(5).value_or("");
+    Killed.Stop(SIGKILL);
+  }
+  ASSERT_EQ(PortMapEntry(5), killedPath);  // left behind
+  TKktsim Next({"--serial", "COM5"}, FMap);
+  ASSERT_TRUE(Next.Ready()) << Next.Process().Err();
+  EXPECT_NE(PortMapEntry(5), std::nullopt);
+  EXPECT_EQ(Next.Stop(SIGTERM), 0) << Next.Process().Err();
+  EXPECT_EQ(PortMapEntry(5), std::nullopt) << ReadFileText(FMap);
+  EXPECT_EQ(ReadFileText(FMap).find("PortOwners]\n/"), std::string::npos) << ReadFileText(FMap);
+}
+
 TEST_F(KktsimTest, AnswersOnlyAtItsOwnLineSpeed) {
   TKktsim Sim({"--serial", "COM6", "--baud", "9600"}, FMap);
   ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();

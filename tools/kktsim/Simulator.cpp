@@ -119,7 +119,7 @@ void TSimulator::Cleanup() {
   if (FRegistered) {
     FRegistered = false;
     try {
-      RestorePortMapEntry(FOptions.ComNumber, FOldEntry, FSlavePath);
+      ReleasePortMapEntry(FOptions.ComNumber, FOldEntry, FSlavePath);
     } catch (const EPortMapError& E) {
       std::fprintf(stderr, "kktsim: %s\n", E.what());
     }
@@ -195,7 +195,7 @@ void TSimulator::OpenPty() {
   FPtyLink = std::make_unique<TDeviceLink>(FOptions.ProtocolType,
                                            [this](const std::string& C) { return Execute(C); });
   try {
-    FOldEntry = SetPortMapEntry(FOptions.ComNumber, FSlavePath);
+    FOldEntry = ClaimPortMapEntry(FOptions.ComNumber, FSlavePath, static_cast<int>(getpid()));
   } catch (const EPortMapError& E) {
     throw ESimulatorError(E.what());
   }
