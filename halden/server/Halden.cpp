@@ -26,16 +26,24 @@ THalden::~THalden() {
     TPrinterPort& port = FPortLink->Port();
     // A client that vanished under its lock may have left a receipt open;
     // nothing else will cancel it once the lock is gone.
-    if (port.Locked() && port.LockerID() == FID) port.CancelOpenReceipt();
+    if (!FLeft && port.Locked() && port.LockerID() == FID) port.CancelOpenReceipt();
     try {
       UnlockPort();
     } catch (...) {
     }
-    ClosePort();
+    if (!FLeft) ClosePort();
   }
   FClientsLink->Remove(this);
   FPortLink.reset();
   --FObjectCount;
+}
+
+void THalden::Leave() {
+  if (!FPortLink || FLeft) return;
+  TPrinterPort& port = FPortLink->Port();
+  if (port.Locked() && port.LockerID() == FID) port.CancelOpenReceipt();
+  ClosePort();
+  FLeft = true;
 }
 
 int THalden::Success() {

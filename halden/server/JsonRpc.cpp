@@ -139,10 +139,28 @@ TJsonRpcSession::~TJsonRpcSession() {
   FObjects.clear();
 }
 
+namespace {
+
+// Halden's own server objects talk to their device on the caller's thread
+// (under the port's critical section), so that a slow device holds back only
+// its own port's clients; any other object is called through the invoker.
+THalden* OwnObject(IHalden& Object) {
+  return dynamic_cast<THalden*>(&Object);
+}
+
+// The device work of an object's end, on this thread, before the end itself
+// goes to the invoker.
+void LeaveHere(IHalden& Object) {
+  if (THalden* own = OwnObject(Object)) own->Leave();
+}
+
+}  // namespace
+
 void TJsonRpcSession::ReleaseAll() {
   if (FObjects.empty()) return;
   auto objects = std::move(FObjects);
   FObjects.clear();
+  for (auto& [handle, object] : objects) LeaveHere(*object);
   FInvoker([&] { objects.clear(); });
 }
 
@@ -186,6 +204,7 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     if (found == FObjects.end()) InvalidParams("unknown object " + std::to_string(handle));
     std::unique_ptr<IHalden> object = std::move(found->second);
     FObjects.erase(found);
+    LeaveHere(*object);
     FInvoker([&] { object.reset(); });
     return;
   }
@@ -208,12 +227,16 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     IHalden& o = Object(R);
     if (m == "ResultCode" && R.Has("Value")) InvalidParams("ResultCode is read-only");
     int v = 0;
-    FInvoker([&] {
-      v = m == "ClosePort"    ? o.ClosePort()
-          : m == "UnlockPort" ? o.UnlockPort()
-          : m == "ResultCode" ? o.ResultCode()
-                              : o.AdminUnlockPorts();
-    });
+    if (m == "ClosePort" && OwnObject(o)) {
+      v = o.ClosePort();
+    } else {
+      FInvoker([&] {
+        v = m == "ClosePort"    ? o.ClosePort()
+            : m == "UnlockPort" ? o.UnlockPort()
+            : m == "ResultCode" ? o.ResultCode()
+                                : o.AdminUnlockPorts();
+      });
+    }
     R.Value(v);
   } else if (m == "SendData") {
     IHalden& o = Object(R);
@@ -221,7 +244,10 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     const std::string txData = R.Text("TxData");
     int code = 0;
     std::string rx;
-    FInvoker([&] { rx = o.SendData(cmdTimeout, txData, code); });
+    if (OwnObject(o))
+      rx = o.SendData(cmdTimeout, txData, code);
+    else
+      FInvoker([&] { rx = o.SendData(cmdTimeout, txData, code); });
     R.Value(rx);
     R.Result.insert("ResultCode", code);
   } else if (m == "FileVersion" || m == "ResultDescription" || m == "GetComputerName" ||

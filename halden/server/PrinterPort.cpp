@@ -96,6 +96,7 @@ bool TPrinterPort::IsHolder(int ClientID) const {
 // Only the lock holder's own calls count as its activity: another client
 // working on the port must not keep a vanished holder's lock alive.
 void TPrinterPort::OpenPort(int ClientID) {
+  std::lock_guard<std::recursive_mutex> guard(FCS);
   if (FLocked && ClientID == FLockerID) RestartTimeout();
   FPort->Open();
   FTimer->SetEnabled(TimerWanted());
@@ -104,6 +105,7 @@ void TPrinterPort::OpenPort(int ClientID) {
 // Closes the serial port for every client (they share it); the holder's
 // time-out goes on, and its cancel reopens the port when it must.
 void TPrinterPort::ClosePort(int ClientID) {
+  std::lock_guard<std::recursive_mutex> guard(FCS);
   if (FLocked && ClientID == FLockerID) RestartTimeout();
   FPort->Close();
   FTimer->SetEnabled(TimerWanted());
@@ -217,6 +219,11 @@ void TPrinterPort::CancelOnOpenPort() {
 }
 
 void TPrinterPort::TimerExpired() {
+  // The timer fires on the main thread: it never waits for a command that
+  // runs on the port now (a working port is no vanished holder's); the
+  // next firing looks again.
+  std::unique_lock<std::recursive_mutex> busy(FCS, std::try_to_lock);
+  if (!busy.owns_lock()) return;
   CancelOpenReceipt();
   if (FOwner->Settings().AutoPortClose && FLocked) UnlockPort(0);
   // Nothing left to guard on a closed port: the timer rests until the next

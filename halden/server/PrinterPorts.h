@@ -9,9 +9,13 @@
 // of the registry, which ends when the last of them goes. The registry itself
 // only lists its ports; it does not keep them alive.
 //
-// Everything but the registry's list and settings is used on the main thread
-// only (client calls and timer events arrive there); the registry's lock is
-// for readers on the main window that walk the list.
+// Threads: the registry's list and settings are guarded by its lock. A port's
+// exchanges with its device (SendData, OpenPort, ClosePort, the receipt
+// cancel) run under the port's critical section, on whatever thread calls
+// them: the TCP dispatcher runs them on the client's connection thread, so a
+// slow device holds back only the clients of its own port. Locking and
+// unlocking, the registry and the timer events stay on the main thread; the
+// timer never waits for a port whose command is running.
 
 #include <cstdint>
 #include <functional>

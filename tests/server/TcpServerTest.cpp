@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -203,6 +204,58 @@ TEST_F(TcpDispatcher, TwoConnectionsContendForOnePort) {
     EXPECT_EQ(a.Int("UnlockPort"), 0);
     EXPECT_EQ(b.Int("LockPort", {{"PortNumber", 4}}), 0);
   });
+}
+
+// A device that does not answer holds back only the clients of its own port:
+// while one client waits on it, another port answers command after command,
+// the main thread's timers keep firing, and the other port's lock time-out
+// unlocks its vanished holder.
+TEST_F(TcpDispatcher, ASilentDeviceHoldsBackOnlyItsOwnPort) {
+  FPorts->SetSettings({true, false, 300});  // AutoPortClose at 300 ms
+  TPtyDevice silent(6), busy(7);
+  silent.Run({pty::Silence(30000)});
+  TInstantDevice device([](const std::string& Command) {
+    return Command.substr(0, 1) + std::string(1, '\0');
+  });
+  busy.Serve(std::ref(device));
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(20);
+  std::atomic<bool> waiting{false}, waited{false};
+  int ticksDuringTheWait = -1;
+  WithClients([&] {
+    TClient stuck(FPort), other(FPort), holder(FPort);
+    // 1 s for each of the handshake's five ENQs: about 5 s in all.
+    ASSERT_EQ(stuck.Int("OpenPort", {{"PortNumber", 6}, {"BaudRate", 6}, {"Timeout", 1000}}), 0);
+    ASSERT_EQ(other.Int("OpenPort", {{"PortNumber", 7}, {"BaudRate", 6}, {"Timeout", 100}}), 0);
+    ASSERT_EQ(holder.Int("LockPort", {{"PortNumber", 7}}), 0);
+    std::thread waiter([&] {
+      waiting = true;
+      EXPECT_EQ(stuck.Result("SendData", {{"CmdTimeout", 5000}, {"TxData", "10"}})
+                    .value("ResultCode")
+                    .toInt(),
+                -1);
+      waited = true;
+    });
+    while (!waiting) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int ticksBefore = ticks;
+    for (int i = 0; i < 20; ++i) {
+      const QJsonObject sent = other.Result("SendData", {{"CmdTimeout", 1000}, {"TxData", "11"}});
+      EXPECT_EQ(sent.value("Value").toString(), "1100");
+    }
+    // The holder of port 7 falls silent: its lock goes at the time-out.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (FPorts->ItemByPortNumber(7)->Locked() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(FPorts->ItemByPortNumber(7)->Locked());
+    EXPECT_FALSE(waited) << "the other port waited for the silent device";
+    ticksDuringTheWait = ticks - ticksBefore;
+    waiter.join();
+  });
+  EXPECT_GT(ticksDuringTheWait, 0);
+  silent.Stop();
 }
 
 TEST_F(TcpDispatcher, AClientThatDropsItsConnectionLosesItsLockAndItsOpenReceipt) {
