@@ -518,8 +518,7 @@ int main(int argc, char** argv) {
                 fHalden.Median() / fSerOff.Median());
   if (fSerOff.Valid() && fSerLowest.Valid())
     std::printf(
-        "  ser2net / Halden: %.2fx with chardelay off, %.2fx at its lowest, by the medians "
-        "(goal >= 3x)\n",
+        "  ser2net / Halden: %.2fx with chardelay off, %.2fx at its lowest, by the medians\n",
         fSerOff.Median() / fHalden.Median(), fSerLowest.Median() / fHalden.Median());
   if (fSerDefault.Valid())
     std::printf("  ser2net at its default chardelay / Halden: %.1fx\n",
