@@ -29,6 +29,7 @@
 #include "Version.h"
 #include "common/logging/LogFile.h"
 #include "common/text/Intl.h"
+#include "common/text/QtTranslations.h"
 #include "halden/main/Dialogs.h"
 #include "halden/main/MainView.h"
 #include "halden/main/TcpListener.h"
@@ -104,10 +105,13 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // The application name is the window class the desktop's launcher matches
+  // (StartupWMClass); no display name, which Qt would append to every title.
   QApplication::setApplicationName("Halden");
-  QApplication::setApplicationDisplayName("Halden");
+  QApplication::setDesktopFileName("halden");
   QApplication::setOrganizationName("Varkon");
   QApplication::setQuitOnLastWindowClosed(false);
+  varkon::LoadQtTranslations();
   CatchEndSignals(&app);
 
   const TWindowBehaviour behaviour =

@@ -42,7 +42,9 @@ void OnSignal(int) {
   (void)ignored;
 }
 
-void PrintUsage() {
+// On standard output when asked for (--help), on standard error after bad
+// arguments.
+void PrintUsage(std::FILE* Out = stderr) {
   std::fputs(_("Использование:\n"
                "  kktsim [--serial COMn [--protocol 0|1] [--baud СКОРОСТЬ]]\n"
                "         [--tcp ПОРТ [--announce [--announce-port ПОРТ] [--broadcast]]]\n"
@@ -60,7 +62,7 @@ void PrintUsage() {
                "  --tape ФАЙЛ          печатать ленту в файл (по умолчанию на стандартный вывод)\n"
                "  --fixed-clock        часы новой ККТ стоят на 15.01.2026 10:00 (для повторяемых\n"
                "                       проверок); иначе идут вместе с часами компьютера\n"),
-             stderr);
+             Out);
 }
 
 std::optional<int> ParseInt(const std::string& Text) {
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!Raw.empty() && (Raw[0] == "--help" || Raw[0] == "-h")) {
-    PrintUsage();
+    PrintUsage(stdout);
     return 0;
   }
   const auto Args = Parse(Raw);
