@@ -41,6 +41,12 @@ constexpr const char* S_TCPPORTPRIVILEGED =
 constexpr const char* S_TCPPORTFAILED = N_("Не удается открыть порт TCP %d: %s");
 constexpr const char* S_BADBINDADDRESS =
     N_("Неверный адрес для TCP сервера: %s (нужен IPv4 или IPv6 адрес)");
+// A tray Halden and the Halden service started on the same port: the second
+// one says who most likely holds it.
+constexpr const char* S_TCPPORTINUSE =
+    N_("Не удается открыть порт TCP %d: его уже занимает другая программа (например, другой "
+       "Halden: служба halden или Halden в области уведомлений). Остановите её или выберите "
+       "другой порт");
 
 std::string Format(const char* Format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* Format, ...) {
@@ -143,6 +149,7 @@ void SendAll(int Fd, const std::string& Data) {
 std::string TcpListenErrorText(int Port, int Error) {
   if ((Error == EACCES || Error == EPERM) && Port > 0 && Port < 1024)
     return Format(_(S_TCPPORTPRIVILEGED), Port);
+  if (Error == EADDRINUSE) return Format(_(S_TCPPORTINUSE), Port);
   return Format(_(S_TCPPORTFAILED), Port, SystemError(Error).c_str());
 }
 

@@ -165,6 +165,8 @@ TEST(HaldenProgram, APortInUseAtStartEndsWithANonZeroStatus) {
   THaldenProcess halden(config.path(), {"/t" + port});
   EXPECT_EQ(halden.Wait(), 1) << halden.Err;
   EXPECT_NE(halden.Err.find(port), std::string::npos) << halden.Err;
+  // A second Halden (the service beside a tray Halden) says who holds the port.
+  EXPECT_NE(halden.Err.find("другая программа"), std::string::npos) << halden.Err;
   // The stored choice stays for the next start.
   const std::string file = ReadFile(config.path() / "Varkon" / "Tessel.conf");
   EXPECT_NE(file.find("TCPEnabled=true"), std::string::npos) << file;
