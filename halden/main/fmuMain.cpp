@@ -159,6 +159,9 @@ void TfmMain::CreateControls() {
   pcMain->addTab(tsParams, Q(_("Параметры")));
   pcMain->addTab(tsPorts, Q(_("Порты")));
   pcMain->addTab(tsClients, Q(_("Клиенты")));
+  // The lists are named by their tabs' captions.
+  lvPorts->setAccessibleName(pcMain->tabText(pcMain->indexOf(tsPorts)));
+  lvClients->setAccessibleName(pcMain->tabText(pcMain->indexOf(tsClients)));
 
   btnOK = new QPushButton(Q(_("OK")));
   btnOK->setDefault(true);

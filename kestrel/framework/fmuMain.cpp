@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -99,9 +101,11 @@ TfmMain::TfmMain(const QString& ProgramDir, QWidget* Parent)
   btnHome = new QPushButton(HomeIcon(IconColor), QString(), this);
   btnHome->setObjectName(QStringLiteral("btnHome"));
   btnHome->setToolTip(Text(_("Вернуться в начало")));
+  btnHome->setAccessibleName(btnHome->toolTip());  // an icon alone names nothing
   btnMenu = new QPushButton(SettingsIcon(IconColor), QString(), this);
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
   btnMenu->setToolTip(Text(_("Настройки драйвера")));
+  btnMenu->setAccessibleName(btnMenu->toolTip());
 
   auto* Buttons = new QHBoxLayout;
   Buttons->addWidget(btnHome);
@@ -143,6 +147,23 @@ void TfmMain::RegisterPages() {
       AddPage(Factory());
 }
 
+// A page's lists and tables are named by the page's caption, which is their
+// question. A row selected through the accessibility interface (a screen
+// reader, a UI-automation tool) becomes the current row, which the pages
+// read, as a click makes it.
+static void FollowSelectionOfLists(TParamPage* Page) {
+  for (QAbstractItemView* View : Page->findChildren<QAbstractItemView*>()) {
+    if (View->accessibleName().isEmpty()) View->setAccessibleName(Page->Caption());
+    QItemSelectionModel* Selection = View->selectionModel();
+    if (!Selection) continue;
+    QObject::connect(Selection, &QItemSelectionModel::selectionChanged, View, [Selection] {
+      const QModelIndexList Rows = Selection->selectedRows();
+      if (Rows.size() == 1 && Rows.first().row() != Selection->currentIndex().row())
+        Selection->setCurrentIndex(Rows.first(), QItemSelectionModel::NoUpdate);
+    });
+  }
+}
+
 void TfmMain::AddPage(TParamPage* Page) {
   Page->SetOwner(FPages.get());
   // The page area keeps the margins; every page fills it alike.
@@ -150,6 +171,7 @@ void TfmMain::AddPage(TParamPage* Page) {
   Page->setParent(pnlSite);
   FSiteLayout->addWidget(Page);
   Page->hide();
+  FollowSelectionOfLists(Page);
   if (Controller().CurrentPage == nullptr) Controller().CurrentPage = FPages->GetItem(0);
 }
 
@@ -174,6 +196,8 @@ void TfmMain::ShowPage(int Index) {
   FSiteLayout->setCurrentWidget(Page);
   Page->show();
   pnlTop->setText(Page->Caption());
+  // A screen reader names the window by the step it is at.
+  setAccessibleName(Page->Caption());
   if (Old && Old != Page) Old->hide();
   FIndex = Index;
   // An error of the on-show code is shown; the switch itself is complete.

@@ -95,6 +95,7 @@ TNetworkPage::TNetworkPage(bool WithDHCP, const QString& Hint, QWidget* Parent)
     auto* Edit = new TIPAddressEdit(this);
     Edit->setObjectName(QLatin1String(Name));
     Label = new QLabel(Caption, this);
+    Label->setBuddy(Edit);
     return Edit;
   };
   edtIP = Address("edtIP", lblIP, Text(_("IP адрес:")));

@@ -28,7 +28,9 @@ TfmSelectPortType::TfmSelectPortType(QWidget* Parent) : TParamPage(Parent) {
   edtPassword->setValidator(new QIntValidator(0, 2147483647, edtPassword));
   edtPassword->setMaximumWidth(120);
   auto* Password = new QHBoxLayout;
-  Password->addWidget(new QLabel(Text(_("Пароль системного администратора:")), this));
+  auto* lblPassword = new QLabel(Text(_("Пароль системного администратора:")), this);
+  lblPassword->setBuddy(edtPassword);
+  Password->addWidget(lblPassword);
   Password->addWidget(edtPassword);
   Password->addStretch(1);
   auto* Layout = new QVBoxLayout(this);

@@ -151,6 +151,7 @@ void TfmMain::BuildWindow() {
   FSplitter = new QSplitter(Qt::Horizontal, Central);
   FPageList = new QListWidget(FSplitter);
   FPageList->setObjectName(QStringLiteral("lbPages"));
+  FPageList->setAccessibleName(Tr("Страницы тестов"));
   FPageList->setMinimumWidth(kListMinWidth);
   FPageList->setMaximumWidth(kListMaxWidth);
   // A caption wider than the list ends in an ellipsis (its full text is the
