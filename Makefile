@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: demo test bench fuzz build clean
+.PHONY: demo test bench fuzz build clean install package
 
 build:
 	scripts/deps.sh build
@@ -18,6 +18,20 @@ test:
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVARKON_SANITIZE=ON -DVARKON_BENCH=OFF
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# `make install PREFIX=/usr/local DESTDIR=...` installs the release build.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
+# The Debian package (CPack) of a release build installed under /usr.
+package:
+	scripts/deps.sh build package
+	cmake -S . -B build/package $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKON_TESTS=OFF \
+	      -DVARKON_BENCH=OFF
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	lintian --fail-on error build/package/varkon_*.deb
 
 bench:
 	scripts/deps.sh build bench
