@@ -4,9 +4,11 @@ CMAKE_GEN := -G Ninja
 
 .PHONY: demo test bench fuzz build clean install package
 
+# Configured once; the build configures itself again when the CMake files change.
 build:
 	scripts/deps.sh build
-	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKON_TESTS=OFF
+	@[ -f build/release/build.ninja ] || \
+	  cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKON_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
 demo: build
