@@ -191,6 +191,7 @@ void TEnginePage::Build() {
     W->setObjectName(C.Name);
     if (!C.Persisted) SetNotPersisted(W);
     FControls[C.Name] = W;
+    if (C.AccessibleName) W->setAccessibleName(Tr(C.AccessibleName));
     QLabel* L = nullptr;
     if (C.Kind != TControlKind::Check && C.Caption && *C.Caption) {
       L = new QLabel(Tr(C.Caption), this);

@@ -45,6 +45,8 @@ struct TControlSpec {
   bool NewColumn = false;
   const char* Group = nullptr;  // message id of the group's title
   int MaxLength = 0;            // edits: the most characters it takes; 0 no limit
+  // Message id of the name assistive technology gives a control without a label.
+  const char* AccessibleName = nullptr;
 
   TControlSpec& AtRight() {
     Beside = true;
@@ -64,6 +66,10 @@ struct TControlSpec {
   }
   TControlSpec& Live() {
     Persisted = false;
+    return *this;
+  }
+  TControlSpec& Named(const char* Name) {
+    AccessibleName = Name;
     return *this;
   }
 };

@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-// "<class> <objectName>" of each visible, enabled control in Window's focus
-// chain that Tab reaches and whose accessible name is empty.
+// "<class> <objectName>" of each visible control in Window's focus chain
+// that Tab reaches (or will reach once enabled) and whose accessible name is
+// empty.
 inline std::vector<std::string> UnnamedFocusableControls(QWidget* Window) {
   std::vector<std::string> Unnamed;
   QWidget* W = Window;
   for (int Guard = 0; Guard < 10000; ++Guard) {
     W = W->nextInFocusChain();
     if (!W || W == Window) break;
-    if (W->window() != Window || !W->isVisibleTo(Window) || !W->isEnabled()) continue;
+    if (W->window() != Window || !W->isVisibleTo(Window)) continue;
     if (!(W->focusPolicy() & Qt::TabFocus) || W->focusProxy()) continue;
     QAccessibleInterface* A = QAccessible::queryAccessibleInterface(W);
     const QString Name = A ? A->text(QAccessible::Name).trimmed() : QString();
