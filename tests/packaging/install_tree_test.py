@@ -42,7 +42,7 @@ with temp_folder() as destdir:
     expected += [f"share/applications/{p}.desktop" for p in gui]
     expected += [f"share/icons/hicolor/scalable/apps/{p}.svg" for p in gui]
     expected += [f"share/man/man1/{p}.1.gz" for p in programs]
-    expected += ["lib/systemd/system/halden.service", "share/varkon/halden_jsonrpc.py",
+    expected += ["lib/systemd/system/halden.service", "share/doc/varkon/examples/halden_jsonrpc.py",
                  "share/doc/varkon/copyright", "share/doc/varkon/README.md"]
     missing = [f for f in expected if not os.path.isfile(os.path.join(root, f))]
     assert not missing, f"not installed: {missing}"
