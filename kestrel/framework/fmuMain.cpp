@@ -221,7 +221,15 @@ void TfmMain::Next() {
   TController& C = Controller();
   TParamPage* Cur = C.CurrentPage;
   if (!Cur || !RunHook([Cur] { Cur->Next(); })) return;
-  const int Index = std::max(0, FPages->IndexByClass(C.NextPageClass));
+  // The target must be a page of the wizard that this program has; anything
+  // else is shown and the wizard stays where it is.
+  const int Index = FPages->IndexByClass(C.NextPageClass);
+  if (Index < 0) {
+    Dialogs().ShowError(this, IsKnownPageClass(C.NextPageClass)
+                                  ? Text(_("Страница %1 недоступна")).arg(C.NextPageClass)
+                                  : Text(_("Неизвестная страница %1")).arg(C.NextPageClass));
+    return;
+  }
   TParamPage* Target = FPages->GetItem(Index);
   C.CurrentPage = Target;
   // A hook that keeps the wizard on its page must not make the page its own

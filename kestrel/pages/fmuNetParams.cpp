@@ -9,6 +9,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
@@ -174,7 +175,7 @@ void TfmEthernetParams::Next() {
     WriteTableInt(D, kInterfaces, 1, 4, Port);
     WriteTableInt(D, kInterfaces, 1, 9, 0);
   });
-  C.NextPageClass = QStringLiteral("TfmCheckEthernet");
+  GoNext("TfmEthernetParams");
   Dialogs().ShowMessage(this,
                         LabelText(Text(_("Настройки Ethernet успешно записаны.\nПерезагрузите "
                                          "устройство и нажмите \"ОК\""))));
@@ -212,7 +213,7 @@ void TfmRNDISParams::Next() {
     C.IP = AddressText(Static.Address);
     C.TCPPort = Port;
   });
-  C.NextPageClass = QStringLiteral("TfmCheckRNDIS");
+  GoNext("TfmRNDISParams");
   Dialogs().ShowMessage(this, LabelText(Text(_("Настройки RNDIS успешно записаны.\nПерезагрузите "
                                                "устройство и нажмите \"ОК\""))));
 }

@@ -10,6 +10,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/pages/Pages.h"
@@ -156,7 +157,7 @@ void TfmSearchDevice::Home() {
 void TfmSearchDevice::Next() {
   TController& C = Controller();
   StopAll();
-  C.NextPageClass = QStringLiteral("TfmSelectWorkType");
+  GoNext("TfmSearchDevice");
   if (!C.Driver) throw EKestrelError(Text(_("Драйвер ФР не установлен")));
   IDriver& D = *C.Driver;
   D.Disconnect();

@@ -9,6 +9,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 
@@ -58,10 +59,10 @@ void TfmSelectPortType::Next() {
   D.SetPassword(D.SysAdminPassword());
   if (lbPortType->currentRow() == 1) {
     C.IsComConnection = false;
-    C.NextPageClass = QStringLiteral("TfmTCPParams");
+    GoNext("TfmSelectPortType", "TCP (Ethernet, WiFi, RNDIS)");
   } else {
     C.IsComConnection = true;
-    C.NextPageClass = QStringLiteral("TfmSearchDevice");
+    GoNext("TfmSelectPortType", "COM-порт");
   }
 }
 
@@ -84,9 +85,9 @@ void TfmSelectNetType::Activate() {
 void TfmSelectNetType::Next() {
   TController& C = Controller();
   const int Index = lbNetType->currentRow();
-  static const char* const Pages[] = {"TfmEthernetParams", "TfmWiFiParams", "TfmRNDISParams"};
+  static const char* const Links[] = {"Ethernet", "WiFi", "RNDIS"};
   if (Index < 0 || Index > 2) throw EKestrelError(Text(_("Выберите тип подключения")));
   C.NetType = Index;
   C.IsRNDIS = Index == 2;
-  C.NextPageClass = QString::fromLatin1(Pages[Index]);
+  GoNext("TfmSelectNetType", Links[Index]);
 }

@@ -14,6 +14,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
@@ -164,7 +165,7 @@ void TfmTCPParams::CheckConnection() {
 void TfmTCPParams::Next() {
   TController& C = Controller();
   if (C.Driver) C.Driver->Disconnect();
-  C.NextPageClass = QStringLiteral("TfmSelectWorkType");
+  GoNext("TfmTCPParams");
   StopDiscovery();
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/KestrelError.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -68,6 +69,21 @@ TEST(PageGraphTest, JobSequences) {
   EXPECT_EQ(Walk("TFmCheckStatusBeforeCloseFN", {}, 3).join(' ').toStdString(),
             "TFmCheckStatusBeforeCloseFN TfmBeforeCloseFN TfmCloseFN TfmSelectWorkType");
   EXPECT_EQ(Walk("TfmWiFiParams", {}, 3).join(' ').toStdString(), "TfmWiFiParams");
+}
+
+TEST(PageGraphTest, PagesTakeTheirTargetsFromTheGraph) {
+  EXPECT_EQ(PageGraphTarget("TfmFFD"), QStringLiteral("TfmOFDParams"));
+  EXPECT_EQ(PageGraphTarget("TfmOFDParams", "IsOFDSettingMode"), QStringLiteral("TfmSelectNetType"));
+  EXPECT_EQ(PageGraphTarget("TfmWiFiParams"), QString());
+  for (const auto& [Page, Condition] : {std::pair{"TfmFFDX", ""}, std::pair{"TfmOFDParams", ""},
+                                        std::pair{"TfmEnterSerial", "X5"}}) {
+    try {
+      PageGraphTarget(Page, Condition);
+      ADD_FAILURE() << Page << " " << Condition;
+    } catch (const EKestrelError& E) {
+      EXPECT_TRUE(E.Message().contains(QLatin1String(Page))) << E.Message().toStdString();
+    }
+  }
 }
 
 TEST(WorkTypeTest, SixthItemOnlyWithOFDTable) {
