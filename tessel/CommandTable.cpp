@@ -937,6 +937,22 @@ std::vector<TCommandDef> BuildTable() {
                {},
                {M::ContinuePrint},
                "Finishes a document interrupted by the end of the paper."});
+  T.push_back({cmd::kSetSerialNumber,
+               "Set serial number",
+               true,
+               {Text("SerialNumber", 0, {P::SerialNumber}, "1 to 20 digits")},
+               {},
+               {M::SetSerialNumber},
+               "Enters the device's serial number with the administrator's password. Once a "
+               "number other than zeros is entered, the device refuses another (error 0x04)."});
+  T.push_back({cmd::kFNOSUSupport,
+               "FN OSU support",
+               true,
+               {},
+               {UInt("OSUSupportStatus", 1, {P::FNOSUSupportStatus},
+                     "1: the FN keeps the data of the settlement device (OSU); 255: it does not")},
+               {M::FNGetOSUSupportStatus},
+               "Whether the FN supports the settlement device's data of FFD 1.2."});
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {

@@ -155,6 +155,8 @@ inline constexpr std::uint16_t kFNBuildCorrection = 0xFF43;
 inline constexpr std::uint16_t kFNBuildCorrection2 = 0xFF44;
 inline constexpr std::uint16_t kFNOpenCorrection = 0xFF45;
 inline constexpr std::uint16_t kFNReplace = 0xFFF0;  // service: a new FN goes in
+inline constexpr std::uint16_t kSetSerialNumber = 0x17;
+inline constexpr std::uint16_t kFNOSUSupport = 0xFF06;
 }  // namespace cmd
 
 // The largest piece of TLV data one command carries; longer data go in

@@ -651,6 +651,14 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
     case cmd::kFNReplace:
       return ReplaceFN(Pw);
+    case cmd::kSetSerialNumber:
+      return EnterSerialNumber(Pw, R.Text("SerialNumber"));
+    case cmd::kFNOSUSupport: {
+      int Status = 0;
+      if (std::uint8_t E = FNOSUSupportStatus(Pw, Status)) return E;
+      A.Set("OSUSupportStatus", Status);
+      return kOk;
+    }
 
     default:
       // A command of the driver's set that this model does not carry out.

@@ -179,6 +179,11 @@ class TDevice {
   // ---- Identity and state -------------------------------------------------
   TIdentity Identity() const;
   std::uint8_t SetSerialNumber(std::uint32_t Password, const QString& Serial);
+  // The serial-number command (ServiceFunctions.cpp): as SetSerialNumber, but
+  // only while no number other than zeros is entered.
+  std::uint8_t EnterSerialNumber(std::uint32_t Password, const QString& Serial);
+  // The FN's support of the settlement device's data: 1 supported, 255 not.
+  std::uint8_t FNOSUSupportStatus(std::uint32_t Password, int& Status);
   // Operator number (1..30) of a password, or 0.
   int OperatorOf(std::uint32_t Password) const;
   int ECRMode() const;

@@ -273,7 +273,9 @@ const std::set<TMethodId>& Implemented() {
       // FN tags and documents composed by the driver
       M::FNSendTLV, M::FNSendTLVOperation, M::FNSendTag, M::FNSendTagOperation, M::GetTagAsTLV,
       M::FNBeginSTLVTag, M::FNAddTag, M::FNSendSTLVTag, M::FNSendSTLVTagOperation,
-      M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV};
+      M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV,
+      // the registration pages' service functions
+      M::SetSerialNumber, M::FNGetOSUSupportStatus};
   return Set;
 }
 

@@ -12,6 +12,7 @@
 #include "tessel/CommandTable.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
+#include "tests/support/KktWithoutSerial.h"
 
 using namespace vkkt;
 namespace cmd = tessel::cmd;
@@ -323,6 +324,8 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kFNReplace,
       cmd::kFontMetrics,
       cmd::kCashRegEx,
+      cmd::kSetSerialNumber,
+      cmd::kFNOSUSupport,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
@@ -397,3 +400,26 @@ TEST(VkktCommands, FontsExtendedRegistersAndTheMissingJournal) {
   // The old electronic journal: the device's own "not supported".
   EXPECT_EQ(Admin.Code(cmd::kEKLZVersion), kNotSupported);
 }
+
+namespace {
+
+TEST(VkktService, TheSerialNumberIsEnteredOnceWithTheAdministratorsPassword) {
+  auto D = NewDeviceWithoutSerial();
+  ASSERT_EQ(D->Identity().SerialNumber, QStringLiteral("0000000000000000"));
+  EXPECT_EQ(D->EnterSerialNumber(1, QStringLiteral("123")), kNeedsAdministrator);
+  EXPECT_EQ(D->EnterSerialNumber(30, QStringLiteral("12A")), kBadParameter);
+  EXPECT_EQ(D->EnterSerialNumber(30, QStringLiteral("123456789012345678901")), kBadParameter);
+  EXPECT_EQ(D->EnterSerialNumber(30, QStringLiteral("00106700001234")), kOk);
+  EXPECT_EQ(D->Identity().SerialNumber, QStringLiteral("00106700001234"));
+  EXPECT_EQ(D->EnterSerialNumber(30, QStringLiteral("555")), kWrongMode);
+  EXPECT_EQ(D->Identity().SerialNumber, QStringLiteral("00106700001234"));
+  // The factory's number of a new device counts as entered.
+  TDevice Default;
+  EXPECT_EQ(Default.EnterSerialNumber(30, QStringLiteral("555")), kWrongMode);
+  int Status = 0;
+  EXPECT_EQ(D->FNOSUSupportStatus(30, Status), kOk);
+  EXPECT_EQ(Status, 1);
+  EXPECT_EQ(D->FNOSUSupportStatus(12345, Status), kWrongPassword);
+}
+
+}  // namespace
