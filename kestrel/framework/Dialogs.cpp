@@ -1,5 +1,6 @@
 #include "kestrel/framework/Dialogs.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -58,6 +59,10 @@ TMessageBoxes MessageBoxes;
 IDialogs* Current = nullptr;
 
 }  // namespace
+
+int IDialogs::Exec(QDialog* Dialog) {
+  return Dialog->exec();
+}
 
 IDialogs& Dialogs() {
   return Current ? *Current : MessageBoxes;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 enum class TBoxIcon { Information, Question, Warning, Error };
@@ -45,6 +46,9 @@ class IDialogs {
     else
       ShowMessage(Parent, Message);
   }
+  // Shows a dialog of a page modally; its result (QDialog::Accepted or
+  // Rejected). Tests answer it by working the dialog's controls.
+  virtual int Exec(QDialog* Dialog);
   // The chosen file's full name; empty when the dialog was cancelled.
   virtual QString OpenFileName(QWidget* Parent, const TFileRequest& Request) {
     (void)Parent;

@@ -130,6 +130,7 @@ TEST(ControllerTest, ClearRegParamsLeavesTheJobAndDocumentFields) {
   C.RegParams.OFDPort = 7777;
   C.RegParams.FirstTime = true;
   C.RegParams.PortKM = 2222;
+  C.RegParams.ServerKM = QStringLiteral("km.example");
   C.RegParams.DocNumber = 5;
   C.ClearRegParams();
   EXPECT_TRUE(C.RegParams.INN.isEmpty());
@@ -139,7 +140,9 @@ TEST(ControllerTest, ClearRegParamsLeavesTheJobAndDocumentFields) {
   EXPECT_EQ(C.RegParams.ReasonCode, kUnset);
   EXPECT_EQ(C.RegParams.OFDPort, 0);
   EXPECT_TRUE(C.RegParams.FirstTime);
-  EXPECT_EQ(C.RegParams.PortKM, 2222);
+  // The KM server of the previous KKT goes with the other registration data.
+  EXPECT_EQ(C.RegParams.PortKM, 0);
+  EXPECT_TRUE(C.RegParams.ServerKM.isEmpty());
   EXPECT_EQ(C.RegParams.DocNumber, 5);
 }
 
