@@ -44,8 +44,10 @@ class TAnsweringDialogs : public IDialogs {
     FileRequests.push_back(Request);
     return SaveName;
   }
+  int Exec(QDialog* Dialog) override { return OnExec ? OnExec(Dialog) : 0; }
   QStringList Errors, Messages, Questions;
   bool Answer = true;
+  std::function<int(QDialog*)> OnExec;  // works a page's dialog; Rejected without it
   QList<bool> Answers;  // used first, one per question
   std::vector<TQuestion> Asked;
   std::vector<TQuestion> Told;  // CancelDefault unused
