@@ -1,6 +1,8 @@
 #include "kestrel/framework/fmuMain.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QAbstractItemView>
@@ -283,6 +285,22 @@ void TfmMain::EnableSettings(bool Value) {
 
 TParamPage* TfmMain::FindPageByClass(const QString& ClassName) const {
   return FPages->PageByClass(ClassName);
+}
+
+void TfmMain::keyPressEvent(QKeyEvent* Event) {
+  // Fields and lists leave Enter to their window (a line edit after
+  // returnPressed, a list after activated); outside a dialog no button takes
+  // it, so the window presses "Далее >" itself. A button with the focus acts
+  // on its own keys, and a field that uses Enter keeps it.
+  const int Key = Event->key();
+  if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) &&
+      (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+      !qobject_cast<QAbstractButton*>(focusWidget())) {
+    if (btnNext->isEnabled()) btnNext->click();
+    Event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
 }
 
 void TfmMain::closeEvent(QCloseEvent* Event) {

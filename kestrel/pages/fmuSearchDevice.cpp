@@ -111,15 +111,18 @@ void TfmSearchDevice::ReleaseJobs() {
 }
 
 void TfmSearchDevice::Refresh() {
+  // One look at each job decides both what is listed and whether the search
+  // is over: a job that ends between two looks would otherwise be taken for
+  // finished without ever having been listed.
+  bool AllFinished = true;
   for (const PSearchDevice& Job : FJobs) {
     const TSearchState S = Job->GetState();
+    AllFinished = AllFinished && S.Finished;
     if (!S.Finished || !S.Succeded || S.Added) continue;
     auto* Row = new QListWidgetItem(S.Text, lvDevices);
     Row->setData(Qt::UserRole, Job->GetParams().PortNumber);
     Job->Added();
   }
-  bool AllFinished = true;
-  for (const PSearchDevice& Job : FJobs) AllFinished = AllFinished && Job->GetState().Finished;
   if (AllFinished) {
     pbAnimation->hide();
     lblStatus->setText(Text(_("Поиск завершен")));

@@ -94,14 +94,21 @@ TfmTCPParams::~TfmTCPParams() {
   StopDiscovery();
 }
 
+namespace {
+constexpr int kConnectionTypeTCP = 6;
+}  // namespace
+
 void TfmTCPParams::Activate() {
   TController& C = Controller();
   C.EnableNext(false);
   lblInfo->clear();
   lvDevices->clear();
   if (C.Driver) {
-    edtAddress->setText(C.Driver->ComputerName());
-    edtPort->setText(QString::number(C.Driver->TCPPort()));
+    // Only a direct TCP connection names the KKT's own address; through a
+    // Halden server the driver's address is the server's, not the KKT's.
+    const bool Direct = C.Driver->ConnectionType() == kConnectionTypeTCP;
+    edtAddress->setText(Direct ? C.Driver->ComputerName() : QString());
+    edtPort->setText(Direct ? QString::number(C.Driver->TCPPort()) : QString());
     C.Driver->Disconnect();
   }
   // A port that cannot be bound leaves the typed address working.

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -673,6 +674,43 @@ TEST_F(OFDPageTest, TemplatesListedLoadedRestoredAndSaved) {
   FDialogs.OpenName = Folder + QStringLiteral("/ЯРУС (ОФД-Я).xml");
   P->btnOpenTemplate->click();
   EXPECT_EQ(P->edtOFDName->text(), QStringLiteral("ЯРУС"));
+}
+
+}  // namespace
+
+namespace {
+
+void PressEnter(QWidget* Widget) {
+  QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(Widget, &Press);
+}
+
+TEST_F(RegPagesTest, EnterInAFieldOrListPressesNext) {
+  auto* Client = Show<TfmSelectClientType>("TfmSelectClientType");
+  Client->lbClientType->setCurrentRow(1);
+  PressEnter(Client->lbClientType);
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFFD"));
+  EXPECT_FALSE(Controller().Yur);
+
+  Controller().RegParams.FirstTime = true;
+  FShared->ScriptDefault(TMethodId::ReadSerialNumber,
+                         TAnswer(0, {{TPropertyId::SerialNumber, QStringLiteral("1")}}));
+  auto* INN = Show<TfmINN>("TfmINN");
+  INN->edtINN->setText(QStringLiteral("1234567894"));
+  INN->edtRNM->setText(QStringLiteral("0000000001020223"));
+  PressEnter(INN->edtRNM);
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmWorkMode"));
+
+  // Enter after a scanned label takes its number and waits: the number is
+  // written into the KKT for good only by "Далее >".
+  FShared->ScriptDefault(TMethodId::ReadSerialNumber,
+                         TAnswer(0, {{TPropertyId::SerialNumber, QStringLiteral("0000")}}));
+  auto* Serial = Show<TfmEnterSerial>("TfmEnterSerial");
+  Serial->edtSerial->setText(QStringLiteral("A;B;00106700001234;C"));
+  PressEnter(Serial->edtSerial);
+  EXPECT_EQ(Serial->edtSerial->text(), QStringLiteral("00106700001234"));
+  EXPECT_EQ(Serial->edtSerial->cursorPosition(), 14);
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmEnterSerial"));
 }
 
 }  // namespace
