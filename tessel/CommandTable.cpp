@@ -953,6 +953,14 @@ std::vector<TCommandDef> BuildTable() {
                      "1: the FN keeps the data of the settlement device (OSU); 255: it does not")},
                {M::FNGetOSUSupportStatus},
                "Whether the FN supports the settlement device's data of FFD 1.2."});
+  T.push_back({cmd::kPrintStringWithWrap,
+               "Print wrapped text",
+               true,
+               {Ribbons(), UInt("Font", 1, {P::FontType}), Text("Text", 0, {P::StringForPrinting})},
+               {},
+               {M::PrintStringWithWrap},
+               "Prints the text in the font, cut into lines of the font's width (and at line "
+               "breaks); error 0x02 for a font the device lacks."});
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {

@@ -157,6 +157,7 @@ inline constexpr std::uint16_t kFNOpenCorrection = 0xFF45;
 inline constexpr std::uint16_t kFNReplace = 0xFFF0;  // service: a new FN goes in
 inline constexpr std::uint16_t kSetSerialNumber = 0x17;
 inline constexpr std::uint16_t kFNOSUSupport = 0xFF06;
+inline constexpr std::uint16_t kPrintStringWithWrap = 0x45;
 }  // namespace cmd
 
 // The largest piece of TLV data one command carries; longer data go in

@@ -653,6 +653,8 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       return ReplaceFN(Pw);
     case cmd::kSetSerialNumber:
       return EnterSerialNumber(Pw, R.Text("SerialNumber"));
+    case cmd::kPrintStringWithWrap:
+      return PrintStringWithWrap(Pw, R.Text("Text"), static_cast<int>(R.UInt("Font")));
     case cmd::kFNOSUSupport: {
       int Status = 0;
       if (std::uint8_t E = FNOSUSupportStatus(Pw, Status)) return E;

@@ -184,6 +184,9 @@ class TDevice {
   std::uint8_t EnterSerialNumber(std::uint32_t Password, const QString& Serial);
   // The FN's support of the settlement device's data: 1 supported, 255 not.
   std::uint8_t FNOSUSupportStatus(std::uint32_t Password, int& Status);
+  // Text printed in lines of the font's width (WrappedPrint.cpp); a line
+  // break starts a new line.
+  std::uint8_t PrintStringWithWrap(std::uint32_t Password, const QString& Text, int Font);
   // Operator number (1..30) of a password, or 0.
   int OperatorOf(std::uint32_t Password) const;
   int ECRMode() const;

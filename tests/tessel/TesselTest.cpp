@@ -275,7 +275,7 @@ const std::set<TMethodId>& Implemented() {
       M::FNBeginSTLVTag, M::FNAddTag, M::FNSendSTLVTag, M::FNSendSTLVTagOperation,
       M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV,
       // the registration pages' service functions
-      M::SetSerialNumber, M::FNGetOSUSupportStatus};
+      M::SetSerialNumber, M::FNGetOSUSupportStatus, M::PrintStringWithWrap};
   return Set;
 }
 

@@ -326,6 +326,7 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kCashRegEx,
       cmd::kSetSerialNumber,
       cmd::kFNOSUSupport,
+      cmd::kPrintStringWithWrap,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
@@ -420,6 +421,19 @@ TEST(VkktService, TheSerialNumberIsEnteredOnceWithTheAdministratorsPassword) {
   EXPECT_EQ(D->FNOSUSupportStatus(30, Status), kOk);
   EXPECT_EQ(Status, 1);
   EXPECT_EQ(D->FNOSUSupportStatus(12345, Status), kWrongPassword);
+}
+
+TEST(VkktService, WrappedTextIsCutAtTheFontsWidthAndAtLineBreaks) {
+  TDevice D;
+  const int Width = LineWidth(1);
+  D.TakeTape();
+  const QString Long = QString(Width, QLatin1Char('a')) + QStringLiteral("bc");
+  ASSERT_EQ(D.PrintStringWithWrap(30, Long + QStringLiteral("\n\nлиния"), 1), kOk);
+  EXPECT_EQ(D.TakeTape(), (QStringList{QString(Width, QLatin1Char('a')), QStringLiteral("bc"), QString(),
+                                       QStringLiteral("линия")}));
+  EXPECT_EQ(D.PrintStringWithWrap(30, QStringLiteral("x"), 99), kBadParameter);
+  EXPECT_EQ(D.PrintStringWithWrap(12345, QStringLiteral("x"), 1), kWrongPassword);
+  EXPECT_TRUE(D.TakeTape().isEmpty());
 }
 
 }  // namespace
