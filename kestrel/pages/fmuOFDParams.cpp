@@ -47,6 +47,9 @@ QString PortText(qint64 Port) {
 }  // namespace
 
 TfmOFDParams::TfmOFDParams(QWidget* Parent) : TParamPage(Parent) {
+  // Created in the order they are shown: the tab order follows it.
+  cbTemplate = new QComboBox(this);
+  cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
   edtOFDServer = NewEdit(this, "edtOFDServer");
   edtOFDPort = NewEdit(this, "edtOFDPort", 5);
   edtOFDName = NewEdit(this, "edtOFDName");
@@ -59,8 +62,6 @@ TfmOFDParams::TfmOFDParams(QWidget* Parent) : TParamPage(Parent) {
   for (QLineEdit* Port : {edtOFDPort, edtPortKM})
     Port->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Port));
-  cbTemplate = new QComboBox(this);
-  cbTemplate->setObjectName(QStringLiteral("cbTemplate"));
   btnOpenTemplate = new QPushButton(Text(_("Открыть шаблон...")), this);
   btnOpenTemplate->setObjectName(QStringLiteral("btnOpenTemplate"));
   btnSaveTemplate = new QPushButton(Text(_("Сохранить шаблон...")), this);

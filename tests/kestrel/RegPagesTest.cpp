@@ -714,3 +714,32 @@ TEST_F(RegPagesTest, EnterInAFieldOrListPressesNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// The object names of the page's named controls in the order Tab visits them.
+QStringList TabOrder(QWidget* Page, QWidget* First) {
+  QStringList Names;
+  QWidget* W = First;
+  do {
+    if (W->focusPolicy() & Qt::TabFocus && !W->objectName().isEmpty() && Page->isAncestorOf(W))
+      Names << W->objectName();
+    W = W->nextInFocusChain();
+  } while (W != First);
+  return Names;
+}
+
+TEST_F(OFDPageTest, TabFollowsTheLayoutAndLabelsNameTheirFields) {
+  TfmOFDParams* P = Open(true, 4);
+  EXPECT_EQ(TabOrder(P, P->cbTemplate).join(' '),
+            QStringLiteral("cbTemplate edtOFDServer edtOFDPort edtOFDName edtOFDUrl edtINNOFD "
+                           "edtTaxOfficeURL edtServerKM edtPortKM edtSenderEmail btnOpenTemplate "
+                           "btnSaveTemplate"));
+  for (QLineEdit* Edit : P->findChildren<QLineEdit*>()) {
+    bool Named = false;
+    for (QLabel* Label : P->findChildren<QLabel*>()) Named = Named || Label->buddy() == Edit;
+    EXPECT_TRUE(Named) << Edit->objectName().toStdString();
+  }
+}
+
+}  // namespace
