@@ -529,8 +529,8 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kFNExchangeStatus: {
       if (std::uint8_t E = Authenticate(Pw)) return E;
       const TFNDocument* First = FFN.FirstUnconfirmed();
-      A.Set("Status", First ? ((OfdLinked() ? 0x01 : 0) | 0x02) : 0);
-      A.Set("MessageCount", FFN.UnconfirmedCount());
+      A.Set("Status", First || FOfdBacklog ? ((OfdLinked() ? 0x01 : 0) | 0x02) : 0);
+      A.Set("MessageCount", OfdMessageCount());
       if (First) {
         A.Set("DocumentNumber", First->Number);
         A.Set("Date", First->Time.date());
@@ -540,7 +540,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
     case cmd::kFNUnconfirmedCount:
       if (std::uint8_t E = Authenticate(Pw)) return E;
-      A.Set("DocumentCount", FFN.UnconfirmedCount());
+      A.Set("DocumentCount", OfdMessageCount());
       return kOk;
     case cmd::kFNOfdTicket: {
       if (std::uint8_t E = Authenticate(Pw)) return E;

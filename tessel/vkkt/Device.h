@@ -314,6 +314,14 @@ class TDevice {
   // The number of the shift (1038), of the receipt in it (1042).
   int ReceiptsInShift() const;
 
+  // ---- The OFD's backlog (OfdBacklog.cpp) -----------------------------------
+  // Messages that wait for the OFD besides the FN's own documents. They count
+  // in the exchange status and leave one per retry interval (table 19, field
+  // 4, seconds of the device's clock) while the OFD can be reached (field 7
+  // not 1). Not part of the saved state.
+  void SetOfdBacklog(int Count);
+  int OfdBacklog() const;
+
   // ---- Model facts --------------------------------------------------------
   // Model facts need no password, as on the real model; 93 for a number or
   // an index the model does not have.
@@ -471,6 +479,13 @@ class TDevice {
   bool FTlvPiecesToItem = false;
   // When obtaining an address by DHCP began (transient, not part of the saved state).
   std::optional<QDateTime> FDhcpStart;
+  // The OFD's backlog (OfdBacklog.cpp; transient): how many, and since when
+  // the next one is due.
+  int FOfdBacklog = 0;
+  QDateTime FOfdBacklogSince;
+  void ServiceOfdBacklog();
+  // The FN's documents and the backlog waiting for the OFD.
+  int OfdMessageCount() const;
 };
 
 // "123.45" for 12345 minor units, "-0.05" for -5.

@@ -285,6 +285,31 @@ TEST_F(FiscalFlowVkktTest, BlockedPathsOfTheStatusCheck) {
   EXPECT_FALSE(AllSent);
 }
 
+TEST_F(FiscalFlowVkktTest, ABacklogForTheOFDBlocksUntilItIsSent) {
+  // Three messages wait; the OFD takes one per retry interval (60 s).
+  Device().SetOfdBacklog(3);
+  TStatusCheck Check(FDriver, [this] { return Device().Now(); });
+  TStatusDecision S = Check.Update();
+  EXPECT_FALSE(S.NextEnabled);
+  EXPECT_TRUE(S.SkipVisible);
+  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\r\n"
+                                     "Продолжение невозможно"));
+  Device().AdvanceClock(130);
+  S = Check.Update();
+  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (1 шт.)\r\n"
+                                     "Продолжение невозможно"));
+  // Without a link to the OFD nothing leaves.
+  WriteTableInt(FDriver, 19, 1, 7, 1);
+  Device().AdvanceClock(600);
+  EXPECT_EQ(Check.Update().SkipVisible, true);
+  EXPECT_EQ(Device().OfdBacklog(), 1);
+  WriteTableInt(FDriver, 19, 1, 7, 0);
+  Device().AdvanceClock(60);
+  S = Check.Update();
+  EXPECT_TRUE(S.NextEnabled) << S.Status.toStdString();
+  EXPECT_TRUE(S.Disconnect);
+}
+
 TEST_F(FiscalFlowVkktTest, AFailingBuildCancelsAndMayBeRepeated) {
   TRegParams R = Registration();
   R.RNM = QStringLiteral("0000000001000000");  // not this KKT's number

@@ -153,6 +153,22 @@ TEST_F(KktsimTest, OverTcpItsNetworkTablesNameTheAddressAndPort) {
   EXPECT_EQ(ReadFileText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
 }
 
+TEST_F(KktsimTest, MessagesWaitingForTheOFDAreReported) {
+  TKktsim Sim({"--tcp", "0", "--ofd-pending", "3"}, FMap);
+  ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+  TTessel Driver;
+  Driver.SetConnectionType(6);
+  Driver.SetComputerName("127.0.0.1");
+  Driver.SetTCPPort(Sim.TcpPort());
+  Driver.SetTCPConnectionTimeout(2000);
+  Driver.SetPassword(30);
+  ASSERT_EQ(Driver.FNGetInfoExchangeStatus(), 0) << Driver.ResultCodeDescription().toStdString();
+  EXPECT_EQ(Driver.MessageCount(), 3);
+  EXPECT_EQ(Driver.InfoExchangeStatus() & 0x02, 0x02);  // a message waits
+  ASSERT_EQ(Driver.FNGetUnconfirmedDocCount(), 0);
+  EXPECT_EQ(Driver.DocumentCount(), 3);
+}
+
 TEST_F(KktsimTest, AnnouncesItselfOnTheTestsOwnUdpPort) {
   const int Udp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   sockaddr_in Address{};
@@ -249,6 +265,9 @@ TEST_F(KktsimTest, BadArgumentsAreRefusedWithStatus2) {
       {"--serial", "3", "--announce"},
       {"--tcp", "0", "--announce-port", "0"},
       {"--serial", "3", "--frobnicate"},
+      {"--tcp", "0", "--ofd-pending", "-1"},
+      {"--tcp", "0", "--ofd-pending", "65536"},
+      {"--tcp", "0", "--ofd-pending"},
   };
   for (const auto& Args : Cases) {
     const auto R = RunProgram("kktsim", Args, {{"VARKON_PORTS", FMap}, {"LANGUAGE", "ru"}});
