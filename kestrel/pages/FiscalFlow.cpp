@@ -397,3 +397,37 @@ void TFNCloser::GatherX5(IDriver& Driver) {
   CheckResult(Driver, Driver.FNFindDocument());
   FX5.DateTime = QDateTime(Driver.Date(), Driver.Time());
 }
+
+// ---- X5 ------------------------------------------------------------------------------
+
+TX5KKTParamsRec ReadX5KKTParams(IDriver& Driver, const QString& FactoryCode,
+                                const QString& AutomatNumber, int FNModelIndex,
+                                TRegParams& Params) {
+  CheckX5FactoryCode(FactoryCode);
+  TX5KKTParamsRec Rec;
+  Rec.FactoryCode = FactoryCode;
+  Rec.AutomatNumber = AutomatNumber;
+  Params.AutomatNumber = AutomatNumber;
+  auto L = Driver.Lock();
+  TDisconnectAfter Disconnect(Driver);
+  CheckResult(Driver, Driver.ReadSerialNumber());
+  Rec.KKTSerial = Driver.SerialNumber();
+  CheckResult(Driver, Driver.GetDeviceMetrics());
+  Rec.KKTModel = Driver.UDescription();
+  Rec.KKTModelNumber = QString::number(Driver.UModel());
+  CheckResult(Driver, Driver.FNGetSerial());
+  Rec.FNSerial = Driver.SerialNumber();
+  Params.X5FactoryCode = FactoryCode;
+  Rec.FNModel = X5FNModelName(FNModelIndex);
+  return Rec;
+}
+
+void ReadX5RegFile(IDriver& Driver, const QByteArray& Data, TRegParams& Params) {
+  ReadX5RegParams(Data, Params);
+  auto L = Driver.Lock();
+  TDisconnectAfter Disconnect(Driver);
+  CheckResult(Driver, Driver.FNGetSerial());
+  Params.FNSerial = Driver.SerialNumber();
+  CheckResult(Driver, Driver.ReadSerialNumber());
+  Params.KKTSerial = Driver.SerialNumber();
+}

@@ -172,3 +172,14 @@ class TFNCloser {
   TCloseFNResult FResult;
   TX5CloseFNRec FX5;
 };
+
+// The X5 KKT parameters page: the factory code (checked for a file name),
+// the automatic-device number and the FN model chosen, with the KKT's serial,
+// model and model number and the FN's serial read from the device. Also
+// stores the factory code and the automatic-device number in Params.
+TX5KKTParamsRec ReadX5KKTParams(IDriver& Driver, const QString& FactoryCode,
+                                const QString& AutomatNumber, int FNModelIndex, TRegParams& Params);
+
+// The X5 registration file page: the file's parameters, then the FN's and
+// the KKT's serial numbers from the device.
+void ReadX5RegFile(IDriver& Driver, const QByteArray& Data, TRegParams& Params);

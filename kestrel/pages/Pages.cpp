@@ -3,6 +3,7 @@
 #include <QProgressBar>
 
 #include "kestrel/framework/ParamPage.h"
+#include "kestrel/pages/fmuFiscalization.h"
 #include "kestrel/pages/fmuNetParams.h"
 #include "kestrel/pages/fmuOFDParams.h"
 #include "kestrel/pages/fmuRegParams.h"
@@ -25,6 +26,7 @@ void RegisterKestrelPages() {
   RegisterPageClass(QStringLiteral("TfmUserParams"), [] { return new TfmUserParams; });
   RegisterPageClass(QStringLiteral("TfmINN"), [] { return new TfmINN; });
   RegisterPageClass(QStringLiteral("TfmWorkMode"), [] { return new TfmWorkMode; });
+  RegisterFiscalPages();
 }
 
 QProgressBar* NewBusyBar(QWidget* Parent) {

@@ -161,6 +161,53 @@ TEST_F(FiscalFlowVkktTest, RegistrationRegistersTheFNAndReadsItBack) {
   EXPECT_TRUE(Lines.contains(QStringLiteral("порядковый номер ФД: %1").arg(Back.DocNumber)));
 }
 
+TEST_F(FiscalFlowVkktTest, AnX5RegistrationFromTheFiles) {
+  TRegParams R;
+  EXPECT_EQ(ErrorOf([&] { ReadX5KKTParams(FDriver, QStringLiteral("../F"), {}, 0, R); }),
+            QStringLiteral("Код завода не может содержать символы \"/\", \"\\\" и \"..\""));
+  const TX5KKTParamsRec K = ReadX5KKTParams(FDriver, QStringLiteral("F7"), QStringLiteral("77"), 2, R);
+  EXPECT_EQ(K.KKTSerial, Serial());
+  EXPECT_EQ(K.FNSerial, Device().FN().Serial());
+  EXPECT_FALSE(K.KKTModel.isEmpty());
+  EXPECT_EQ(K.KKTModelNumber, QString::number(Device().Identity().UModel));
+  EXPECT_TRUE(K.FNModel.endsWith(QStringLiteral("ФН-1.1")));
+  EXPECT_EQ(R.X5FactoryCode, QStringLiteral("F7"));
+  EXPECT_EQ(R.AutomatNumber, QStringLiteral("77"));
+
+  // The customer's file, then the cashier page.
+  const QString File = QStringLiteral(
+      "наименование пользователя: ООО \"Ромашка\"\nАдрес: г. Москва\nИНН пользователя: 7707083893\n"
+      "рег. номер ККТ: %1\nсистемы налогообложения: 0\nПризнак банковского агента: 0\n"
+      "Признак банковского субагента: 0\nпризнак платежного агента: 0\n"
+      "Признак платежного субагента: 0\nавтономный режим: 0\nпризнак АС БСО: 0\n"
+      "признак шифрования: 0\nавтоматический режим: 0\nпризнак услуги: 1\n"
+      "признак расчетов в интернете: 0\nпризнак лотереи: 0\nпризнак развозной торговли: 0\n"
+      "признак продажи подакцизных товаров: 1\nпризнак проведения игр: 0\n"
+      "признак платежный терминал: 0\nпризнак установки принтера в автомате: 0\n"
+      "место расчетов: Зал\nнаименование ОФД: ОФД Один\nИНН ОФД: 500100732259\n"
+      "Сервер ОФД: ofd.example\nПорт: 7777\n").arg(RnmFor(QStringLiteral("7707083893"), Serial()));
+  R.FirstTime = true;
+  R.OFDEnabled = true;
+  ReadX5RegFile(FDriver, File.toUtf8(), R);
+  EXPECT_EQ(R.KKTSerial, Serial());
+  TX5CashierFields F;
+  F.Name = QStringLiteral("Иванов И.И.");
+  F.Position = QStringLiteral("Кассир");
+  F.TaxOfficeURL = QString::fromLatin1(kX5DefaultTaxOfficeURL);
+  F.SenderEmail = QString::fromLatin1(kX5DefaultSenderEmail);
+  F.FFDIndex = 2;  // "1.05"
+  ApplyX5CashierFields(F, R);
+  ASSERT_EQ(TKKTRegistration(FDriver, R).RegisterKKT(), TRegistrationOutcome::Registered);
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Fiscal);
+  // The excise sign of the file is registered as an extended work mode.
+  EXPECT_EQ(ReadTableInt(FDriver, 18, 1, 21), 1);
+  ReadRegistrationResult(FDriver, R);
+  const QStringList Lines = X5RegistrationLines(R);
+  EXPECT_TRUE(Lines.contains(QStringLiteral("кассир: Кассир Иванов И.И.")));
+  EXPECT_TRUE(Lines.contains(QStringLiteral("признак услуги: 1")));
+  EXPECT_TRUE(Lines.contains(QStringLiteral("адрес сайта ФНС: www.nalog.gov.ru")));
+}
+
 TEST_F(FiscalFlowVkktTest, ReregistrationWithANewFN) {
   TRegParams R = Registration();
   ASSERT_EQ(TKKTRegistration(FDriver, R).RegisterKKT(), TRegistrationOutcome::Registered);
