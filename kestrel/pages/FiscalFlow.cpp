@@ -75,14 +75,14 @@ TStatusDecision DecideStatus(const TStatusInput& In) {
   D.RefreshEnabled = In.MessageCount != 0;
   D.NextEnabled = Closed && In.MessageCount == 0;
   if (Closed && In.MessageCount <= 0) {
-    D.Status = Text(_("Смена закрыта. Все сообщения отправлены в ОФД.\r\nНажмите \"Далее\" для продолжения"));
+    D.Status = Text(_("Смена закрыта. Все сообщения отправлены в ОФД.\nНажмите \"Далее\" для продолжения"));
   } else if (Closed) {
-    D.Status = Text(_("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\r\nПродолжение невозможно"))
+    D.Status = Text(_("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\nПродолжение невозможно"))
                    .arg(In.MessageCount);
     D.StatusRed = true;
     D.SkipVisible = true;
   } else {
-    D.Status = Text(_("Внимание! Смена не закрыта.\r\nПродолжение невозможно"));
+    D.Status = Text(_("Внимание! Смена не закрыта.\nПродолжение невозможно"));
     D.StatusRed = true;
   }
   D.Disconnect = In.MessageCount == 0;
@@ -334,8 +334,8 @@ QString OFDExchangeStateText(IDriver& Driver, bool* AllSent) {
   if (AllSent) *AllSent = Count == 0;
   if (Count != 0)
     return Text(_("Кол-во неотправленных документов в ОФД: %1")).arg(Count) +
-           QStringLiteral("\r\n") + Text(_("Проверьте настройки соединения с Интернет"));
-  return Text(_("Все документы успешно отправлены в ОФД\r\nНажмите \"Далее\""));
+           QStringLiteral("\n") + Text(_("Проверьте настройки соединения с Интернет"));
+  return Text(_("Все документы успешно отправлены в ОФД\nНажмите \"Далее\""));
 }
 
 void WriteCloseFNCashier(IDriver& Driver, const QString& Cashier) {

@@ -15,6 +15,7 @@
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
+#include "kestrel/pages/fmuX5.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TfmBeforeCloseFN::TfmBeforeCloseFN(QWidget* Parent) : TParamPage(Parent) {
   Field->addWidget(edtCashier, 1);
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(NewLabel(
-      Text(_("Введите имя и должность кассира и нажмите \"Далее\", \r\nчтобы закрыть архив ФН")),
+      Text(_("Введите имя и должность кассира и нажмите \"Далее\", \nчтобы закрыть архив ФН")),
       this, "lblInfo"));
   Layout->addLayout(Field);
   Layout->addStretch(1);
@@ -278,7 +279,7 @@ void TfmOFDExchangeState::Next() {
 TfmFinalMessage::TfmFinalMessage(QWidget* Parent) : TParamPage(Parent) {
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(NewLabel(
-      Text(_("Все шаги выполнены. \r\nНажмите \"Далее\" для возврата в начало")), this, "lblInfo"));
+      Text(_("Все шаги выполнены. \nНажмите \"Далее\" для возврата в начало")), this, "lblInfo"));
   Layout->addStretch(1);
 }
 
@@ -299,4 +300,5 @@ void RegisterFiscalPages() {
   RegisterPageClass(QStringLiteral("TfmCloseFN"), [] { return new TfmCloseFN; });
   RegisterPageClass(QStringLiteral("TfmOFDExchangeState"), [] { return new TfmOFDExchangeState; });
   RegisterPageClass(QStringLiteral("TfmFinalMessage"), [] { return new TfmFinalMessage; });
+  RegisterX5Pages();
 }

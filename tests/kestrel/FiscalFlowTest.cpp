@@ -105,13 +105,13 @@ TEST(StatusDecisionTest, ShiftAndOFDQueueDecideNext) {
   };
   const TCase Cases[] = {
       {4, 0, true, false, false, false, false, true,
-       "Смена закрыта. Все сообщения отправлены в ОФД.\r\nНажмите \"Далее\" для продолжения"},
+       "Смена закрыта. Все сообщения отправлены в ОФД.\nНажмите \"Далее\" для продолжения"},
       {4, 3, false, true, true, true, false, false,
-       "Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\r\nПродолжение невозможно"},
+       "Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\nПродолжение невозможно"},
       {2, 0, false, true, false, false, true, true,
-       "Внимание! Смена не закрыта.\r\nПродолжение невозможно"},
+       "Внимание! Смена не закрыта.\nПродолжение невозможно"},
       {8, 2, false, true, false, true, true, false,
-       "Внимание! Смена не закрыта.\r\nПродолжение невозможно"},
+       "Внимание! Смена не закрыта.\nПродолжение невозможно"},
   };
   for (const TCase& C : Cases) {
     const TStatusDecision D = DecideStatus({C.Mode, C.Count, T, T.addSecs(125)});
@@ -465,12 +465,12 @@ TEST(ReportsTest, SettlementReportExchangeStateAndCashier) {
   E.Script(M::FNGetInfoExchangeStatus, TAnswer(0, {{P::MessageCount, 4}}));
   bool AllSent = true;
   EXPECT_EQ(OFDExchangeStateText(E, &AllSent),
-            QStringLiteral("Кол-во неотправленных документов в ОФД: 4\r\nПроверьте настройки "
+            QStringLiteral("Кол-во неотправленных документов в ОФД: 4\nПроверьте настройки "
                            "соединения с Интернет"));
   EXPECT_FALSE(AllSent);
   E.Script(M::FNGetInfoExchangeStatus, TAnswer(0, {{P::MessageCount, 0}}));
   EXPECT_EQ(OFDExchangeStateText(E, &AllSent),
-            QStringLiteral("Все документы успешно отправлены в ОФД\r\nНажмите \"Далее\""));
+            QStringLiteral("Все документы успешно отправлены в ОФД\nНажмите \"Далее\""));
   EXPECT_TRUE(AllSent);
 
   TRecordingDriver C;

@@ -305,7 +305,7 @@ TEST_F(FiscalFlowVkktTest, BlockedPathsOfTheStatusCheck) {
   S = Check.Update();
   EXPECT_FALSE(S.NextEnabled);
   EXPECT_TRUE(S.CloseShiftEnabled);
-  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Смена не закрыта.\r\nПродолжение невозможно"));
+  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Смена не закрыта.\nПродолжение невозможно"));
   S = Check.CloseShift();  // cancels the receipt, then closes the shift
   EXPECT_EQ(Device().ECRMode(), vkkt::kModeShiftClosed);
   EXPECT_TRUE(S.NextEnabled) << S.Status.toStdString();
@@ -319,7 +319,7 @@ TEST_F(FiscalFlowVkktTest, BlockedPathsOfTheStatusCheck) {
   S = Check.Update();
   EXPECT_FALSE(S.NextEnabled);
   EXPECT_TRUE(S.SkipVisible);
-  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\r\n"
+  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\n"
                                      "Продолжение невозможно")
                           .arg(Waiting));
   EXPECT_FALSE(S.Disconnect);
@@ -339,11 +339,11 @@ TEST_F(FiscalFlowVkktTest, ABacklogForTheOFDBlocksUntilItIsSent) {
   TStatusDecision S = Check.Update();
   EXPECT_FALSE(S.NextEnabled);
   EXPECT_TRUE(S.SkipVisible);
-  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\r\n"
+  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\n"
                                      "Продолжение невозможно"));
   Device().AdvanceClock(130);
   S = Check.Update();
-  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (1 шт.)\r\n"
+  EXPECT_EQ(S.Status, QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (1 шт.)\n"
                                      "Продолжение невозможно"));
   // Without a link to the OFD nothing leaves.
   WriteTableInt(FDriver, 19, 1, 7, 1);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +14,9 @@
 
 #include "common/text/Crc.h"
 #include "kestrel/framework/DriverHelpers.h"
+#include "kestrel/pages/X5Files.h"
 #include "kestrel/pages/fmuFiscalization.h"
+#include "kestrel/pages/fmuX5.h"
 #include "tessel/FfdTags.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
@@ -189,6 +192,87 @@ TEST_F(FiscalPagesTest, SettlementReportOFDStateAndTheEnd) {
   FMain->Next();
   EXPECT_EQ(CurrentClass(), QStringLiteral("TfmConnectDevice"));
   EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The X5 pages on the virtual KKT: the parameters file written, the
+// customer's file read (a bad one refused on the page), the cashier's data.
+TEST_F(FiscalPagesTest, TheX5PagesWriteAndReadTheExchangeFiles) {
+  Controller().X5Mode = true;
+  Controller().RegParams.FirstTime = false;
+  Controller().RegParams.NewFN = false;
+  QTemporaryDir Dir;
+  const QString Serial = Device().Identity().SerialNumber;
+
+  auto* Params = Show<TfmKKTParamsX5>("TfmKKTParamsX5");
+  Params->edtFactoryCode->setText(QStringLiteral("F3"));
+  Params->edtAutomatNumber->setText(QStringLiteral("12"));
+  Params->cbbModelFN->setCurrentIndex(1);
+  QString Proposed;
+  Params->ChooseSaveFile = [&](QWidget*, const QString& Name) {
+    Proposed = Name;
+    return QString();  // cancelled: the wizard stays, silently
+  };
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmKKTParamsX5"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty());
+  EXPECT_EQ(Proposed, QStringLiteral("%1_04_F3_%2.txt")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), Serial));
+  Params->ChooseSaveFile = [&](QWidget*, const QString& Name) { return Dir.filePath(Name); };
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5"));
+  QFile Saved(Dir.filePath(Proposed));
+  ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+  const QString SavedText = X5DecodeText(Saved.readAll());
+  EXPECT_TRUE(SavedText.contains(QStringLiteral("зав. номер ККТ: %1\r\n").arg(Serial)));
+  EXPECT_TRUE(SavedText.contains(QStringLiteral("ФН-1.05\r\nВерсия модели: ")));
+  EXPECT_EQ(Controller().RegParams.X5FactoryCode, QStringLiteral("F3"));
+
+  // A file without the port: refused on the page.
+  auto* Open = Page<TfmOpenRegParamsX5>("TfmOpenRegParamsX5");
+  const QString Bad = Dir.filePath(QStringLiteral("bad.txt"));
+  {
+    QFile F(Bad);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(QByteArray("\xc8\xcd\xcd \xce\xd4\xc4: 500100732259\r\n"));  // "ИНН ОФД" in Windows-1251
+  }
+  Open->ChooseOpenFile = [&](QWidget*, const QString&) { return Bad; };
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5"));
+  EXPECT_THAT(FDialogs.Errors,
+              ::testing::ElementsAre(QStringLiteral("Не найден атрибут файла: наименование пользователя")));
+}
+
+TEST_F(FiscalPagesTest, TheX5CashierPage) {
+  Controller().X5Mode = true;
+  TRegParams& R = Controller().RegParams;
+  R.FirstTime = false;
+  R.NewFN = false;
+  auto* P = Show<TfmRegParamsX5>("TfmRegParamsX5");
+  EXPECT_FALSE(P->cbbReasonCode->isHidden());
+  EXPECT_EQ(P->edtFNSSite->text(), QStringLiteral("www.nalog.gov.ru"));
+  EXPECT_EQ(P->cbbFFD->currentText(), QStringLiteral("1.0"));
+  P->edtCashierName->setText(QStringLiteral("Иванов И.И."));
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Введите должность кассира!")));
+  P->edtCashierPosition->setText(QStringLiteral("Кассир"));
+  P->cbbReasonCode->setCurrentIndex(1);
+  Controller().NextPageClass.clear();
+  FMain->Next();
+  EXPECT_EQ(Controller().NextPageClass, QStringLiteral("TfmFiscalizationBefore"));
+  EXPECT_EQ(R.Cashier, QStringLiteral("Кассир Иванов И.И."));
+  EXPECT_EQ(R.FFD, 1);  // "1.0"
+  EXPECT_EQ(R.ReasonCode, 3);
+  EXPECT_EQ(R.SenderEmail, QStringLiteral("noreply@x5.ru"));
+
+  // Re-registration with a new FN: no reason to choose.
+  R.NewFN = true;
+  Show("TfmFinalMessage");
+  Show("TfmRegParamsX5");
+  EXPECT_TRUE(P->cbbReasonCode->isHidden());
 }
 
 }  // namespace
