@@ -62,6 +62,8 @@ class FiscalPagesTest : public WizardFixture {
     R.Cashier = QStringLiteral("Кассир");
     R.Address = QStringLiteral("г. Тверь");
     R.PayPlace = QStringLiteral("Киоск");
+    R.OFDName = QStringLiteral("ОФД Один");  // required without the autonomous mode
+    R.OFDINN = QStringLiteral("7707083893");
     R.TaxSystem = 1;
     R.WorkMode = 0;
     R.WorkModeEx = 0;
@@ -82,7 +84,9 @@ class FiscalPagesTest : public WizardFixture {
 
 TEST_F(FiscalPagesTest, TheStatusCheckKeepsNextUntilTheKKTIsReady) {
   Register();
-  // The KKT's clock 125 s behind, a receipt open.
+  // The KKT's clock 125 s behind the computer's (and after its last
+  // document), a receipt open.
+  FNow = Device().Now().addSecs(600);
   Device().SetClock(FNow.addSecs(-125));
   vkkt::TItem Item;
   Item.Price = 100;
