@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kestrel/framework/KestrelError.h"
+#include "kestrel/pages/RegRules.h"
 #include "kestrel/pages/X5Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (P.OFDPort < 1 || P.OFDPort > 65535) std::abort();
   if (P.Agent > 0x0F || P.WorkMode > 0x3F || P.WorkModeEx > 0x0F || P.ReasonCodesEx != 0)
     std::abort();
-  if (!X5IsValidINN(P.INN) || !X5IsValidINN(P.OFDINN) || P.RNM.isEmpty()) std::abort();
+  if (!IsValidINN(P.INN) || !IsValidINN(P.OFDINN) || P.RNM.isEmpty()) std::abort();
   // What was read can be written.
   X5FileBytes(X5RegistrationLines(P));
   return 0;

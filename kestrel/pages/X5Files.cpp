@@ -1,5 +1,7 @@
 #include "kestrel/pages/X5Files.h"
 
+#include "kestrel/pages/RegRules.h"
+
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <array>
@@ -295,7 +297,7 @@ void ReadX5RegParams(const QByteArray& Data, TRegParams& Params) {
         break;
       case TKind::INN:
         Value = Value.trimmed();
-        if (!X5IsValidINN(Value)) throw BadValue(Key, Value);
+        if (!IsValidINN(Value)) throw BadValue(Key, Value);
         break;
       case TKind::RNM:
         Value = Value.trimmed();
@@ -349,7 +351,7 @@ QString X5FNModelName(int Index) {
 void ApplyX5CashierFields(const TX5CashierFields& F, TRegParams& Params) {
   if (F.Name.trimmed().isEmpty()) throw EKestrelError(Text(_("Введите ФИО кассира!")));
   if (F.Position.trimmed().isEmpty()) throw EKestrelError(Text(_("Введите должность кассира!")));
-  if (!F.INN.isEmpty() && !X5IsValidINN(F.INN))
+  if (!F.INN.isEmpty() && !IsValidINN(F.INN))
     throw EKestrelError(Text(_("Некорректный ИНН кассира!")));
   Params.Cashier = F.Position + u' ' + F.Name;
   Params.CashierINN = F.INN;
@@ -359,16 +361,3 @@ void ApplyX5CashierFields(const TX5CashierFields& F, TRegParams& Params) {
   Params.ReasonCode = F.ReasonIndex + 2;
 }
 
-bool X5IsValidINN(const QString& INN) {
-  static constexpr std::array<int, 11> W{3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8};
-  const int N = static_cast<int>(INN.size());
-  if ((N != 10 && N != 12) || !AllDigits(INN)) return false;
-  // The check digit of the first n - 1 digits of an n-digit number.
-  const auto Check = [&](int Length) {
-    int Sum = 0;
-    for (int I = 1; I < Length; ++I) Sum += INN[I - 1].digitValue() * W[static_cast<std::size_t>(I + 12 - Length - 1)];
-    return Sum % 11 % 10;
-  };
-  if (N == 10) return INN[9].digitValue() == Check(10);
-  return INN[10].digitValue() == Check(11) && INN[11].digitValue() == Check(12);
-}

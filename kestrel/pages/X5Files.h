@@ -107,6 +107,3 @@ struct TX5CashierFields {
 // in Params: Cashier is the position, a blank and the name.
 void ApplyX5CashierFields(const TX5CashierFields& Fields, TRegParams& Params);
 
-// The INN check of the registration pages (10 or 12 digits, check digits).
-// Kept here until the wizard has one shared validator.
-bool X5IsValidINN(const QString& INN);

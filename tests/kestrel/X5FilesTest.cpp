@@ -1,6 +1,7 @@
 // The X5 exchange files: each writer's exact lines and bytes, the proposed
 // names, and the reader of the registration parameter file with its errors.
 
+#include "kestrel/pages/RegRules.h"
 #include "kestrel/pages/X5Files.h"
 
 #include <gmock/gmock.h>
@@ -377,10 +378,10 @@ TEST_F(X5ReadTest, ErrorsNameTheKey) {
 
 TEST(X5ValidationTest, INNCheckDigits) {
   for (const char* Good : {"7707083893", "500100732259", "1234567894", "123456789047"})
-    EXPECT_TRUE(X5IsValidINN(QString::fromUtf8(Good))) << Good;
+    EXPECT_TRUE(IsValidINN(QString::fromUtf8(Good))) << Good;
   for (const char* Bad : {"7707083894", "123456789057", "123456789046", "12345678904",
                           "", "77070838a3", "500100732259 "})
-    EXPECT_FALSE(X5IsValidINN(QString::fromUtf8(Bad))) << Bad;
+    EXPECT_FALSE(IsValidINN(QString::fromUtf8(Bad))) << Bad;
 }
 
 TEST(X5CashierTest, FieldsAndFFDCodes) {

@@ -64,7 +64,7 @@ void PrintUsage(std::FILE* Out = stderr) {
                "                       проверок); иначе идут вместе с часами компьютера\n"
                "  --ofd-pending N      N сообщений ждут отправки в ОФД (уходят по одному за\n"
                "                       интервал повтора таблицы 19, пока ОФД доступен)\n"),
-             stderr);
+             Out);
 }
 
 std::optional<int> ParseInt(const std::string& Text) {
