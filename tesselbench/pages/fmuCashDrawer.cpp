@@ -9,12 +9,10 @@ TPageSpec CashDrawerSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmCashDrawer");
   Spec.Caption = N_("Денежный ящик");
-  Spec.Controls = {
-      {"edtDrawerNumber", N_("Номер денежного ящика:"), TControlKind::Spin, 0, 0, 255}};
-  Spec.Buttons = {{"btnOpenDrawer",
-                   N_("Открыть денежный ящик"),
-                   {Set(DRIVER_NAME("DrawerNumber"), "edtDrawerNumber", TConv::Int),
-                    Call(DRIVER_NAME("OpenDrawer"))}}};
+  Spec.Controls = {SpinField("edtDrawerNumber", N_("Номер денежного ящика:"), 0, 0, 255)};
+  Spec.Buttons = {Button("btnOpenDrawer", N_("Открыть денежный ящик"))
+                      .Does({Set(DRIVER_NAME("DrawerNumber"), "edtDrawerNumber", TConv::Int),
+                             Call(DRIVER_NAME("OpenDrawer"))})};
   return Spec;
 }
 

@@ -24,51 +24,31 @@ std::vector<TStep> ExchangeInputs() {
 }
 
 TButtonSpec WaitButton(const char* Name, const char* Caption, const char* Method) {
-  return {Name,
-          Caption,
-          {Set(DRIVER_NAME("ConnectionTimeout"), "edtConnectionTimeout", TConv::Int), Call(Method)},
-          {},
-          {},
-          true};
+  return Button(Name, Caption)
+      .Does({Set(DRIVER_NAME("ConnectionTimeout"), "edtConnectionTimeout", TConv::Int),
+             Call(Method)})
+      .UpdatingPage();
 }
 
 TPageSpec ConnectionSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmConnection");
   Spec.Caption = N_("Связь");
+  TControlSpec Port = ComboField("cbPort", N_("Порт:"), ComPortItems());
+  Port.TranslateItems = false;
+  TControlSpec Baud = ComboField("cbBaudRate", N_("Скорость:"), BaudRateItems());
+  Baud.TranslateItems = false;
   Spec.Controls = {
-      {"cbPort", N_("Порт:"), TControlKind::Combo, 0, 0, 0, ComPortItems(), {}, true, false},
-      {"cbBaudRate",
-       N_("Скорость:"),
-       TControlKind::Combo,
-       0,
-       0,
-       0,
-       BaudRateItems(),
-       {},
-       true,
-       false},
-      {"edtTimeout", N_("Таймаут:"), TControlKind::Spin, 100, 0, 2147483647},
-      {"cbInterface",
-       N_("Интерфейс:"),
-       TControlKind::Combo,
-       0,
-       0,
-       0,
-       {N_("RS-232"), N_("Bluetooth"), N_("USB"), N_("WiFi"), N_("TCP socket")},
-       {0, 1, 2, 3, kTcpSocketCode}},
-      {"edtTCPPortCode", N_("TCP порт (код):"), TControlKind::Spin, 0, 0, 255},
-      {"edtTCPPort", N_("TCP порт:"), TControlKind::Spin, 7778, 0, 65535},
-      {"edtConnectionTimeout", N_("Таймаут ожидания:"), TControlKind::Spin, 1000, 0, 2147483647},
-      {"chbConnected",
-       N_("Устройство подключено"),
-       TControlKind::Check,
-       false,
-       0,
-       0,
-       {},
-       {},
-       false},
+      Port,
+      Baud,
+      SpinField("edtTimeout", N_("Таймаут:"), 100, 0, 2147483647),
+      ComboField("cbInterface", N_("Интерфейс:"),
+                 {N_("RS-232"), N_("Bluetooth"), N_("USB"), N_("WiFi"), N_("TCP socket")},
+                 {0, 1, 2, 3, kTcpSocketCode}),
+      SpinField("edtTCPPortCode", N_("TCP порт (код):"), 0, 0, 255),
+      SpinField("edtTCPPort", N_("TCP порт:"), 7778, 0, 65535),
+      SpinField("edtConnectionTimeout", N_("Таймаут ожидания:"), 1000, 0, 2147483647),
+      CheckField("chbConnected", N_("Устройство подключено")).Live(),
   };
   std::vector<TStep> Connect = {Set(DRIVER_NAME("ComNumber"), "cbPort", TConv::IndexPlus1),
                                 Set(DRIVER_NAME("BaudRate"), "cbBaudRate", TConv::Index),
@@ -78,26 +58,22 @@ TPageSpec ConnectionSpec() {
   std::vector<TStep> SetParams = ExchangeInputs();
   SetParams.push_back(Call(DRIVER_NAME("SetExchangeParam")));
   Spec.Buttons = {
-      {"btnConnect", N_("Установить связь"), Connect, {}, {}, true},
-      {"btnDisconnect", N_("Разорвать связь"), {Call(DRIVER_NAME("Disconnect"))}, {}, {}, true},
-      {"btnGetExchangeParam",
-       N_("Получить параметры"),
-       {Set(DRIVER_NAME("PortNumber"), "cbInterface", TConv::Code),
-        Call(DRIVER_NAME("GetExchangeParam"))},
-       {{"edtTimeout", DRIVER_NAME("Timeout"), TConv::Int},
-        {"cbBaudRate", DRIVER_NAME("BaudRate"), TConv::Index},
-        {"edtTCPPortCode", DRIVER_NAME("TCPPort"), TConv::TcpPortOfCode}},
-       {},
-       true},
-      {"btnSetExchangeParam", N_("Установить параметры"), SetParams, {}, {}, true},
-      {"chbConnected",
-       N_("Устройство подключено"),
-       {Set(DRIVER_NAME("Connected"), "chbConnected", TConv::Bool)},
-       {},
-       {},
-       true,
-       nullptr,
-       true},
+      Button("btnConnect", N_("Установить связь")).Does(Connect).UpdatingPage(),
+      Button("btnDisconnect", N_("Разорвать связь"))
+          .Does({Call(DRIVER_NAME("Disconnect"))})
+          .UpdatingPage(),
+      Button("btnGetExchangeParam", N_("Получить параметры"))
+          .Does({Set(DRIVER_NAME("PortNumber"), "cbInterface", TConv::Code),
+                 Call(DRIVER_NAME("GetExchangeParam"))})
+          .Reads({{"edtTimeout", DRIVER_NAME("Timeout"), TConv::Int},
+                  {"cbBaudRate", DRIVER_NAME("BaudRate"), TConv::Index},
+                  {"edtTCPPortCode", DRIVER_NAME("TCPPort"), TConv::TcpPortOfCode}})
+          .UpdatingPage(),
+      Button("btnSetExchangeParam", N_("Установить параметры")).Does(SetParams).UpdatingPage(),
+      Button("chbConnected", N_("Устройство подключено"))
+          .Does({Set(DRIVER_NAME("Connected"), "chbConnected", TConv::Bool)})
+          .UpdatingPage()
+          .OnCheckBox(),
       WaitButton("btnWaitConnection", N_("Ожидать подключения"), DRIVER_NAME("WaitConnection")),
       WaitButton("btnWaitForPrinting", N_("Ожидать завершения печати"),
                  DRIVER_NAME("WaitForPrinting")),

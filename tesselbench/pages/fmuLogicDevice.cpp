@@ -36,73 +36,54 @@ TPageSpec LogicDeviceSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmLogicDevice");
   Spec.Caption = N_("ЛУ");
+  TControlSpec Port = ComboField("cbLDComNumber", N_("СOM порт:"), ComPortItems());
+  Port.TranslateItems = false;
+  TControlSpec Baud = ComboField("cbLDBaudrate", N_("Скорость:"), BaudRateItems());
+  Baud.TranslateItems = false;
   Spec.Controls = {
-      {"edtLDName", N_("Название:"), TControlKind::Edit, QString()},
-      {"edtLDNumber", N_("Номер:"), TControlKind::Spin, 0},
-      {"edtLDIndex", N_("Индекс:"), TControlKind::Spin, 0},
-      {"edtLDCount", N_("Количество:"), TControlKind::ReadOnlyEdit, QString()},
-      {"cbLDComNumber",
-       N_("СOM порт:"),
-       TControlKind::Combo,
-       0,
-       0,
-       0,
-       ComPortItems(),
-       {},
-       true,
-       false},
-      {"cbLDBaudrate",
-       N_("Скорость:"),
-       TControlKind::Combo,
-       0,
-       0,
-       0,
-       BaudRateItems(),
-       {},
-       true,
-       false},
-      {"edtLDComputerName", N_("Компьютер:"), TControlKind::Edit, QString()},
-      {"edtLDTimeout", N_("Таймаут:"), TControlKind::Spin, 100},
+      EditField("edtLDName", N_("Название:")),
+      SpinField("edtLDNumber", N_("Номер:"), 0, 0, 2147483647),
+      SpinField("edtLDIndex", N_("Индекс:"), 0, 0, 2147483647),
+      OutputField("edtLDCount", N_("Количество:")),
+      Port,
+      Baud,
+      EditField("edtLDComputerName", N_("Компьютер:")),
+      SpinField("edtLDTimeout", N_("Таймаут:"), 100, 0, 2147483647),
   };
   Spec.Buttons = {
-      {"btnAddLD", N_("Добавить ЛУ"), Join(Params(), {Call(DRIVER_NAME("AddLD"))}), ReadBack()},
-      {"btnDeleteLD", N_("Удалить ЛУ"), {Number, Call(DRIVER_NAME("DeleteLD"))}, ReadBack()},
-      {"btnGetCountLD", N_("Количество ЛУ"), {Call(DRIVER_NAME("GetCountLD"))}, ReadBack()},
-      {"btnEnumLD",
-       N_("Перечислить ЛУ"),
-       {Set(DRIVER_NAME("LDIndex"), "edtLDIndex", TConv::Int), Call(DRIVER_NAME("EnumLD"))},
-       ReadBack()},
-      {"btnSetParamLD", N_("Установить параметры ЛУ"),
-       Join(Join({Number}, Params()), {Call(DRIVER_NAME("SetParamLD"))})},
-      {"btnGetParamLD",
-       N_("Получить параметры ЛУ"),
-       {Number, Call(DRIVER_NAME("GetParamLD"))},
-       ReadBack()},
-      {"btnSetActiveLD",
-       N_("Установить активное ЛУ"),
-       {Number, Call(DRIVER_NAME("SetActiveLD"))},
-       ReadBack()},
-      {"btnGetActiveLD",
-       N_("Получить активное ЛУ"),
-       {Call(DRIVER_NAME("GetActiveLD"))},
-       ReadBack()},
+      Button("btnAddLD", N_("Добавить ЛУ"))
+          .Does(Join(Params(), {Call(DRIVER_NAME("AddLD"))}))
+          .Reads(ReadBack()),
+      Button("btnDeleteLD", N_("Удалить ЛУ"))
+          .Does({Number, Call(DRIVER_NAME("DeleteLD"))})
+          .Reads(ReadBack()),
+      Button("btnGetCountLD", N_("Количество ЛУ"))
+          .Does({Call(DRIVER_NAME("GetCountLD"))})
+          .Reads(ReadBack()),
+      Button("btnEnumLD", N_("Перечислить ЛУ"))
+          .Does({Set(DRIVER_NAME("LDIndex"), "edtLDIndex", TConv::Int), Call(DRIVER_NAME("EnumLD"))})
+          .Reads(ReadBack()),
+      Button("btnSetParamLD", N_("Установить параметры ЛУ"))
+          .Does(Join(Join({Number}, Params()), {Call(DRIVER_NAME("SetParamLD"))})),
+      Button("btnGetParamLD", N_("Получить параметры ЛУ"))
+          .Does({Number, Call(DRIVER_NAME("GetParamLD"))})
+          .Reads(ReadBack()),
+      Button("btnSetActiveLD", N_("Установить активное ЛУ"))
+          .Does({Number, Call(DRIVER_NAME("SetActiveLD"))})
+          .Reads(ReadBack()),
+      Button("btnGetActiveLD", N_("Получить активное ЛУ"))
+          .Does({Call(DRIVER_NAME("GetActiveLD"))})
+          .Reads(ReadBack()),
       // No network browser on Linux: the computer's name is typed.
-      {"btnLDComputerName",
-       "...",
-       {},
-       {},
-       {},
-       false,
-       [](TEnginePage& Page) {
-         QString Name = Page.Text(QStringLiteral("edtLDComputerName"));
-         if (Dialogs().InputText(&Page, QString::fromUtf8(_("Укажите имя компьютера")), Name)) {
-           Page.SetText(QStringLiteral("edtLDComputerName"), Name);
-         }
-       },
-       false,
-       false,
-       nullptr,
-       QStringLiteral("edtLDComputerName")},
+      Button("btnLDComputerName", "...")
+          .WithoutProtocol()
+          .Beside(QStringLiteral("edtLDComputerName"))
+          .Running([](TEnginePage& Page) {
+            QString Name = Page.Text(QStringLiteral("edtLDComputerName"));
+            if (Dialogs().InputText(&Page, QString::fromUtf8(_("Укажите имя компьютера")), Name)) {
+              Page.SetText(QStringLiteral("edtLDComputerName"), Name);
+            }
+          }),
   };
   return Spec;
 }

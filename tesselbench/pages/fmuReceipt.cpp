@@ -83,23 +83,23 @@ std::vector<TStep> ExtraPayments() {
 const std::vector<TOutput> kChange = {{"edtChange", DRIVER_NAME("Change"), TConv::Amount}};
 
 TButtonSpec ItemButton(const char* Name, const char* Caption, const char* Method) {
-  return {Name, Caption, Steps({ItemParams(), {Call(Method)}})};
+  return Button(Name, Caption).Does(Steps({ItemParams(), {Call(Method)}}));
 }
 
 TButtonSpec CancelButton(const char* Name, const char* Caption, const char* Method) {
-  return {Name, Caption, {Call(Method), SetConst(DRIVER_NAME("OperationBlockFirstString"), 0)}};
+  return Button(Name, Caption)
+      .Does({Call(Method), SetConst(DRIVER_NAME("OperationBlockFirstString"), 0)});
 }
 
 TButtonSpec PlainButton(const char* Name, const char* Caption, const char* Method) {
-  return {Name, Caption, {Call(Method)}};
+  return Button(Name, Caption).Does({Call(Method)});
 }
 
 TButtonSpec CashButton(const char* Name, const char* Caption, const char* Method) {
-  return {
-      Name,
-      Caption,
-      {CheckLength("edtSumm1", Tr(N_("Сумма 1"))),
-       Set(DRIVER_NAME("Summ1"), "edtSumm1", TConv::Summ, QStringLiteral("Summ1")), Call(Method)}};
+  return Button(Name, Caption)
+      .Does({CheckLength("edtSumm1", Tr(N_("Сумма 1"))),
+             Set(DRIVER_NAME("Summ1"), "edtSumm1", TConv::Summ, QStringLiteral("Summ1")),
+             Call(Method)});
 }
 
 // The labels of the four buttons whose operation a model with parameter 31
@@ -185,49 +185,45 @@ TPageSpec ReceiptSpec() {
       ItemButton("btnStornoCharge", N_("Сторно надбавки"), DRIVER_NAME("StornoCharge")),
       ItemButton("btnDiscount", N_("Скидка"), DRIVER_NAME("Discount")),
       ItemButton("btnStornoDiscount", N_("Сторно скидки"), DRIVER_NAME("StornoDiscount")),
-      {"btnCheckSubTotal",
-       N_("Подытог чека"),
-       {Call(DRIVER_NAME("CheckSubTotal"))},
-       {{"edtSubTotal", DRIVER_NAME("Summ1"), TConv::Amount}},
-       {"edtSubTotal"}},
+      Button("btnCheckSubTotal", N_("Подытог чека"))
+          .Does({Call(DRIVER_NAME("CheckSubTotal"))})
+          .Reads({{"edtSubTotal", DRIVER_NAME("Summ1"), TConv::Amount}})
+          .ClearingOnFailure({"edtSubTotal"}),
       CashButton("btnCashIncome", N_("Внесение"), DRIVER_NAME("CashIncome")),
       CashButton("btnCashOutcome", N_("Выплата"), DRIVER_NAME("CashOutcome")),
-      {"btnOpenCheck",
-       N_("Открыть чек"),
-       {Set(DRIVER_NAME("CheckType"), "cbCheckType", TConv::Code), Call(DRIVER_NAME("OpenCheck"))}},
-      {"btnCloseCheck",
-       N_("Закрыть чек"),
-       Steps({{CheckDiscountLength()}, CloseParams, {Call(DRIVER_NAME("CloseCheck"))}}),
-       kChange,
-       {"edtChange"}},
-      {"btnCloseCheckWithKPK",
-       N_("Закр. чека c КПК"),
-       Steps({{CheckDiscountLength()}, CloseParams, {Call(DRIVER_NAME("CloseCheckWithKPK"))}}),
-       {kChange[0], {"edtKPK", DRIVER_NAME("KPKStr"), TConv::Text}},
-       {"edtChange", "edtKPK"}},
-      {"btnCloseCheckEx",
-       N_("Закрыть чек расш."),
-       Steps({CloseChecks,
+      Button("btnOpenCheck", N_("Открыть чек"))
+          .Does({Set(DRIVER_NAME("CheckType"), "cbCheckType", TConv::Code),
+                 Call(DRIVER_NAME("OpenCheck"))}),
+      Button("btnCloseCheck", N_("Закрыть чек"))
+          .Does(Steps({{CheckDiscountLength()}, CloseParams, {Call(DRIVER_NAME("CloseCheck"))}}))
+          .Reads(kChange)
+          .ClearingOnFailure({"edtChange"}),
+      Button("btnCloseCheckWithKPK", N_("Закр. чека c КПК"))
+          .Does(Steps(
+              {{CheckDiscountLength()}, CloseParams, {Call(DRIVER_NAME("CloseCheckWithKPK"))}}))
+          .Reads({kChange[0], {"edtKPK", DRIVER_NAME("KPKStr"), TConv::Text}})
+          .ClearingOnFailure({"edtChange", "edtKPK"}),
+      Button("btnCloseCheckEx", N_("Закрыть чек расш."))
+          .Does(Steps({CloseChecks,
               Payments(),
               ExtraPayments(),
               Taxes(),
               {Discount(), Set(DRIVER_NAME("StringForPrinting"), "edtString", TConv::Text),
-               Call(DRIVER_NAME("CloseCheckEx"))}}),
-       kChange,
-       {"edtChange"}},
-      {"btnCloseCheckBel",
-       N_("Закрыть чек Бел."),
-       Steps({CloseChecks,
+               Call(DRIVER_NAME("CloseCheckEx"))}}))
+          .Reads(kChange)
+          .ClearingOnFailure({"edtChange"}),
+      Button("btnCloseCheckBel", N_("Закрыть чек Бел."))
+          .Does(Steps({CloseChecks,
               Payments(),
               {Set(DRIVER_NAME("DiscountValue"), "edtDiscountValue", TConv::Summ,
                    QStringLiteral("DiscountValue")),
                Set(DRIVER_NAME("ChargeValue"), "edtChargeValue", TConv::Summ,
                    QStringLiteral("ChargeValue")),
-               Discount(), Call(DRIVER_NAME("CloseCheckBel"))}}),
-       kChange,
-       {"edtChange"}},
-      {"btnExcisableOperation", N_("Подакцизн. операция"),
-       Steps({{CheckLength("edtPrice", Tr(N_("Цена"))),
+               Discount(), Call(DRIVER_NAME("CloseCheckBel"))}}))
+          .Reads(kChange)
+          .ClearingOnFailure({"edtChange"}),
+      Button("btnExcisableOperation", N_("Подакцизн. операция"))
+          .Does(Steps({{CheckLength("edtPrice", Tr(N_("Цена"))),
                Set(DRIVER_NAME("OperationType"), "cbOperationType", TConv::Code),
                Set(DRIVER_NAME("ExciseCode"), "edtExciseCode", TConv::Int),
                Set(DRIVER_NAME("Department"), "edtDepartment", TConv::Int),
@@ -235,22 +231,16 @@ TPageSpec ReceiptSpec() {
               Taxes(),
               {Set(DRIVER_NAME("StringForPrinting"), "edtString", TConv::Text),
                Set(DRIVER_NAME("BarCode"), "edtBarCode", TConv::Text),
-               Call(DRIVER_NAME("ExcisableOperation"))}})},
+               Call(DRIVER_NAME("ExcisableOperation"))}})),
       CancelButton("btnSysAdminCancelCheck", N_("Адм. отмена чека"),
                    DRIVER_NAME("SysAdminCancelCheck")),
       CancelButton("btnCancelCheck", N_("Аннулировать"), DRIVER_NAME("CancelCheck")),
       PlainButton("btnRepeatDocument", N_("Печать копии чека"), DRIVER_NAME("RepeatDocument")),
       PlainButton("btnBeep", N_("Гудок"), DRIVER_NAME("Beep")),
       PlainButton("btnContinuePrint", N_("Продолжить печать"), DRIVER_NAME("ContinuePrint")),
-      {"btnExPayments",
-       N_("Сумма5 – Сумма16..."),
-       {},
-       {},
-       {},
-       false,
-       [](TEnginePage&) { Dialogs().ShowModal(&ExPayments2()); },
-       false,
-       false},
+      Button("btnExPayments", N_("Сумма5 – Сумма16..."))
+          .WithoutProtocol()
+          .Running([](TEnginePage&) { Dialogs().ShowModal(&ExPayments2()); }),
   };
   Spec.ButtonColumns = 5;
   Spec.ButtonsBelow = true;

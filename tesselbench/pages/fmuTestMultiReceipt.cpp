@@ -119,13 +119,16 @@ TPageSpec MultiReceiptSpec() {
       OutputField("edtReceipts", N_("Количество чеков:")),
       OutputField("edtElapsed", N_("Прошло:")),
   };
-  TButtonSpec Start{"btnStart", N_("Начать")};
-  Start.Custom = [](TEnginePage& Page) { static_cast<TfmTestMultiReceipt&>(Page).Start(); };
-  Start.After = [](TEnginePage& Page) { static_cast<TfmTestMultiReceipt&>(Page).Unlock(); };
-  TButtonSpec Stop{"btnStop", N_("Прервать")};
-  Stop.Protocol = false;
-  Stop.Custom = [](TEnginePage& Page) { static_cast<TfmTestMultiReceipt&>(Page).Stop(); };
-  Spec.Buttons = {Start, Stop};
+  TJobSpec Run;
+  Run.Stop = QStringLiteral("btnStop");
+  Run.Body = [](TEnginePage& Page, TJobContext&) {
+    static_cast<TfmTestMultiReceipt&>(Page).Start();
+  };
+  // The port lock is released once the result panel shows the run's outcome.
+  Spec.Buttons = {Button("btnStart", N_("Начать")).RunsJob(Run).Then([](TEnginePage& Page) {
+                    static_cast<TfmTestMultiReceipt&>(Page).Unlock();
+                  }),
+                  StopButton("btnStop", N_("Прервать"))};
   Spec.ButtonColumns = 2;
   Spec.ButtonsBelow = true;
   Spec.OnControlsChanged = UpdateEnabling;
@@ -148,9 +151,7 @@ QString ElapsedText(qint64 Seconds) {
 }  // namespace
 
 TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget* Parent)
-    : TEnginePage(MultiReceiptSpec(), Parent) {
-  RestoreRunState();
-}
+    : TEnginePage(MultiReceiptSpec(), Parent) {}
 
 void TfmTestMultiReceipt::SetRandomFactory(TRandomFactory Factory) {
   RandomFactory() = std::move(Factory);
@@ -195,11 +196,6 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const {
   return P;
 }
 
-void TfmTestMultiReceipt::RestoreRunState() {
-  Button(QStringLiteral("btnStart"))->setEnabled(!FRunning);
-  Button(QStringLiteral("btnStop"))->setEnabled(FRunning);
-}
-
 void TfmTestMultiReceipt::ShowCounters(const TReceiptTestState& State) {
   SetText(QStringLiteral("edtDays"), QString::number(State.DayCount));
   SetText(QStringLiteral("edtReceipts"), QString::number(State.RecCount));
@@ -221,21 +217,14 @@ void TfmTestMultiReceipt::Start() {
     ProcessPendingEvents();
   };
   Hooks.Pause = WaitProcessingEvents;
-  Hooks.Stopped = [this] { return FStop; };
+  Hooks.Stopped = [this] { return StopRequested(); };
   TReceiptGenerator Generator(D, *Random, Hooks);
   Current = &Generator;
 
-  FStop = false;
-  FRunning = true;
-  RestoreRunState();
-  TBusyGuard::Instance().SetStop({Button(QStringLiteral("btnStop"))}, [this] { Stop(); });
   struct TIdle {
     TfmTestMultiReceipt* Page;
     const TReceiptGenerator& Generator;
-    ~TIdle() {
-      Page->FRunning = false;
-      Page->ShowCounters(Generator.State());
-    }
+    ~TIdle() { Page->ShowCounters(Generator.State()); }
   } Idle{this, Generator};
   Generator.Run(Params, *FLock);
 }

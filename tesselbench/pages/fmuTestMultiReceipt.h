@@ -15,28 +15,21 @@ class TfmTestMultiReceipt : public TEnginePage {
 
   // The page's settings as the generator takes them (may raise EUserError).
   TTestReceiptParams ReadParams() const;
-  bool Running() const { return FRunning; }
+  bool Running() const { return JobRunning(); }
 
-  // "Начать" inside the protocol, and the release of the port lock after it;
-  // "Прервать" only sets the stop flag.
+  // "Начать" inside the protocol (a job of the engine, "Прервать" its stop),
+  // and the release of the port lock after it.
   void Start();
   void Unlock();
-  void Stop() { FStop = true; }
+  void Stop() { RequestStop(); }
 
   // Where each run's random draws come from (tests put a scripted one in);
   // null restores the system's.
   using TRandomFactory = std::function<std::unique_ptr<IRandomSource>()>;
   static void SetRandomFactory(TRandomFactory Factory);
 
- protected:
-  // While a run goes on "Начать" stays off and "Прервать" on, whatever
-  // re-enabled the page's buttons; idle, the other way round.
-  void RestoreRunState() override;
-
  private:
   void ShowCounters(const TReceiptTestState& State);
 
-  bool FRunning = false;
-  bool FStop = false;
   std::unique_ptr<TPortLock> FLock;
 };

@@ -11,10 +11,10 @@ TPageSpec TestReceiptSpec() {
   Spec.Caption = N_("Тестовый чек");
   Spec.Controls = {SpinField("edtSaleCount", N_("Количество продаж:"), 3, 1, 9999),
                    SpinField("edtLineCount", N_("Количество строк:"), 5, 0, 9999)};
-  TButtonSpec Button{"btnTestReceipt", N_("Тестовый чек")};
-  Button.Custom = [](TEnginePage& Page) { static_cast<TfmTestReceipt&>(Page).Run(); };
-  Button.After = [](TEnginePage& Page) { static_cast<TfmTestReceipt&>(Page).Unlock(); };
-  Spec.Buttons = {Button};
+  Spec.Buttons = {
+      Button("btnTestReceipt", N_("Тестовый чек"))
+          .Running([](TEnginePage& Page) { static_cast<TfmTestReceipt&>(Page).Run(); })
+          .Then([](TEnginePage& Page) { static_cast<TfmTestReceipt&>(Page).Unlock(); })};
   return Spec;
 }
 

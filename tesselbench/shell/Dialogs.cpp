@@ -20,6 +20,17 @@ class TQtDialogs : public IDialogs {
   bool Ask(QWidget* Parent, const QString& Title, const QString& Text) override {
     return QMessageBox::question(Parent, Title, Text) == QMessageBox::Yes;
   }
+  bool AskOkCancel(QWidget* Parent, const QString& Title, const QString& Text) override {
+    QMessageBox Box(QMessageBox::Question, Title, Text, QMessageBox::Ok | QMessageBox::Cancel,
+                    Parent);
+    Box.setDefaultButton(QMessageBox::Cancel);
+    Box.setEscapeButton(QMessageBox::Cancel);
+    return Box.exec() == QMessageBox::Ok;
+  }
+  QString SaveFileNameAs(QWidget* Parent, const QString& Filter,
+                         const QString& ProposedName) override {
+    return QFileDialog::getSaveFileName(Parent, QString(), ProposedName, Filter);
+  }
   bool InputText(QWidget* Parent, const QString& Prompt, QString& Value) override {
     bool Ok = false;
     const QString Text =

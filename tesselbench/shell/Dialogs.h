@@ -13,11 +13,23 @@ class IDialogs {
   virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
   virtual void ShowMessage(QWidget* Parent, const QString& Title, const QString& Text) = 0;
   virtual bool Ask(QWidget* Parent, const QString& Title, const QString& Text) = 0;
+  // A question with OK and Cancel, Cancel preselected (a step that cannot be
+  // undone); true for OK.
+  virtual bool AskOkCancel(QWidget* Parent, const QString& Title, const QString& Text) {
+    return Ask(Parent, Title, Text);
+  }
   // False when the user cancels; Value holds the initial and the entered text.
   virtual bool InputText(QWidget* Parent, const QString& Prompt, QString& Value) = 0;
   // An empty name when the user cancels. Filter as "Текстовый файл (*.txt)".
   virtual QString OpenFileName(QWidget* Parent, const QString& Filter) = 0;
   virtual QString SaveFileName(QWidget* Parent, const QString& Filter) = 0;
+  // The save dialog with a proposed file name; filters as "Текстовые файлы
+  // (*.txt);;Все файлы (*)" (patterns without brackets never match).
+  virtual QString SaveFileNameAs(QWidget* Parent, const QString& Filter,
+                                 const QString& ProposedName) {
+    (void)ProposedName;
+    return SaveFileName(Parent, Filter);
+  }
   // Shows a form modally (the payment amount dialogs).
   virtual void ShowModal(QWidget* Form) = 0;
 };

@@ -6,18 +6,28 @@
 // called in order (each code checked), outputs copied back on success, the
 // named controls cleared on failure. docs/page-engine.md describes the schema.
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QTime>
 #include <QVariant>
+#include <QVariantMap>
+#include <array>
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "tesselbench/shell/Page.h"
+#include "tesselbench/shell/Report.h"
 
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 enum class TControlKind {
   Edit,          // line edit; Default is its text
@@ -26,6 +36,15 @@ enum class TControlKind {
   Spin,          // spin box; Default, Min, Max
   Combo,         // combo box; Items (message ids), Codes, Default index
   Check,         // check box; Caption is its text, Default its state
+  Date,          // date edit; Default a QDate (none: today)
+  Time,          // time edit; Default a QTime (none: now)
+  BitMask,       // a titled group of check boxes, one per bit (Items), and its mirror edit
+  LiveLabel,     // a label the page refreshes on a timer (Refresh, IntervalMs); not persisted
+  Progress,      // a progress bar (Min, Max); not persisted
+  Digits,        // line edit taking digits only; Default is its text
+  List,          // list view; the page fills it; not persisted
+  Grid,          // key/value grid (two columns, Items are the column titles); not persisted
+  Report,        // read-only report memo in a fixed-pitch font; never persisted
 };
 
 struct TControlSpec {
@@ -47,6 +66,10 @@ struct TControlSpec {
   int MaxLength = 0;            // edits: the most characters it takes; 0 no limit
   // Message id of the name assistive technology gives a control without a label.
   const char* AccessibleName = nullptr;
+  TReportLayout Layout = {};    // Report: widths and separator
+  // LiveLabel: the text, asked every IntervalMs while the page exists.
+  std::function<QString()> Refresh = nullptr;
+  int IntervalMs = 1000;
 
   TControlSpec& AtRight() {
     Beside = true;
@@ -72,6 +95,10 @@ struct TControlSpec {
     AccessibleName = Name;
     return *this;
   }
+  TControlSpec& WithLayout(int Width, int BoolWidth, int SeparatorWidth) {
+    Layout = {Width, BoolWidth, SeparatorWidth};
+    return *this;
+  }
 };
 
 // Control builders for the common kinds.
@@ -81,6 +108,22 @@ TControlSpec SpinField(QString Name, const char* Caption, int Default, int Min, 
 TControlSpec ComboField(QString Name, const char* Caption, std::vector<QString> Items,
                         std::vector<int> Codes = {}, int Default = 0);
 TControlSpec CheckField(QString Name, const char* Caption, bool Default = false);
+TControlSpec MemoField(QString Name, const char* Caption, QString Default = {});
+TControlSpec DateField(QString Name, const char* Caption);
+TControlSpec TimeField(QString Name, const char* Caption);
+// Check boxes for bits 0, 1, ... (Bits: message ids) under the title Caption,
+// and the mirror edit "<Name>Value" showing the mask in decimal; each follows
+// the other.
+TControlSpec BitMaskField(QString Name, const char* Caption, std::vector<QString> Bits,
+                          int Default = 0);
+TControlSpec LiveLabelField(QString Name, const char* Caption, std::function<QString()> Refresh,
+                            int IntervalMs = 1000);
+TControlSpec ProgressField(QString Name, const char* Caption, int Max = 100);
+TControlSpec DigitsField(QString Name, const char* Caption, QString Default = {});
+TControlSpec ListField(QString Name, const char* Caption);
+TControlSpec GridField(QString Name, const char* Caption, QString KeyTitle, QString ValueTitle);
+// A report memo; Layout sets the widths its lines use.
+TControlSpec ReportField(QString Name, TReportLayout Layout = {});
 
 // How a control's value becomes a property value (inputs), and back (outputs).
 enum class TConv {
@@ -94,12 +137,35 @@ enum class TConv {
   Double,         // the text as a floating-point number (the system's number format)
   TcpPortOfCode,  // input: the port a one-byte code stands for; output: the code of the port
   Amount,         // output only: AmountToStr of a money value
+  Int64,          // an edit's text as a 64-bit integer
+  HexBytes,       // hexadecimal text ("01 0A FF") as bytes, and bytes as that text
+  Date,           // a date edit's date
+  Time,           // a time edit's time
+  DateTime,       // date-time value as the system's short text (output)
+  Mask,           // a bit-mask group's value; into a group
 };
 
 class TEnginePage;
 
 struct TStep {
-  enum class TKind { Set, SetConst, SetComputed, Call, CallUnchecked, CheckLength };
+  enum class TKind {
+    Set,
+    SetConst,
+    SetComputed,
+    Call,
+    CallUnchecked,
+    CheckLength,
+    Confirm,       // a question; No ends the handler silently
+    When,          // Body when Condition holds (asked at its place)
+    Loop,          // Body over a range, or until an end code
+    RetryBusy,     // the method again while it answers one of Codes
+    Do,            // Action at its place
+    Finally,       // Body, then Cleanup whatever happened
+    SetAtPlace,    // a property from another property or a helper, at its place
+    SetLoopIndex,  // a property from the innermost loop's index (+ Offset)
+    Report,        // report lines into a report memo
+    ClearReport,   // empties a report memo's pending text
+  };
   TKind Kind;
   const char* Name = nullptr;  // property or method (catalogue name)
   QString Control = {};
@@ -109,6 +175,48 @@ struct TStep {
   // SetComputed: the value, worked out with the conversions (values kept
   // outside the page's controls, such as a dialog's amounts).
   std::function<QVariant(TEnginePage&)> Compute = nullptr;
+  // When: the condition; Loop: the range's bounds (From, To inclusive).
+  std::function<bool(TEnginePage&)> Condition = nullptr;
+  std::function<int(TEnginePage&)> From = nullptr;
+  std::function<int(TEnginePage&)> To = nullptr;
+  std::vector<TStep> Body = {};
+  std::vector<TStep> Cleanup = {};
+  // Loop: codes of a call in the body that end the loop normally (93: no more
+  // tables); EndOnFailure: any failing call does. Bound: the most rounds
+  // (loops) or tries (RetryBusy); 0 none for a range.
+  std::vector<int> Codes = {};
+  bool EndOnFailure = false;
+  int Bound = 0;
+  int PauseMs = 0;  // RetryBusy: the wait between tries
+  // Loop: what a stop by the user or a failing call (code) leaves before the
+  // handler ends silently (a line in the report).
+  std::function<void(TEnginePage&)> OnStopped = nullptr;
+  std::function<void(TEnginePage&, int)> OnFailed = nullptr;
+  std::function<void(TEnginePage&)> Action = nullptr;  // Do
+  std::shared_ptr<const std::vector<TReportLine>> Lines = nullptr;  // Report
+  int Offset = 0;  // SetLoopIndex
+
+  // Loop builders' options.
+  TStep& EndingOn(std::vector<int> EndCodes) {
+    Codes = std::move(EndCodes);
+    return *this;
+  }
+  TStep& EndingOnFailure() {
+    EndOnFailure = true;
+    return *this;
+  }
+  TStep& AtMost(int Rounds) {
+    Bound = Rounds;
+    return *this;
+  }
+  TStep& WhenStopped(std::function<void(TEnginePage&)> Hook) {
+    OnStopped = std::move(Hook);
+    return *this;
+  }
+  TStep& WhenFailed(std::function<void(TEnginePage&, int)> Hook) {
+    OnFailed = std::move(Hook);
+    return *this;
+  }
 };
 
 // Step builders.
@@ -120,6 +228,38 @@ std::vector<TStep> Steps(std::initializer_list<std::vector<TStep>> Parts);
 TStep Call(const char* Method);
 TStep CallUnchecked(const char* Method);
 TStep CheckLength(QString Control, QString FieldName);
+// A question (title: the page's caption); No ends the handler before anything
+// after it, without a message.
+TStep Confirm(const char* Text);
+TStep When(std::function<bool(TEnginePage&)> Condition, std::vector<TStep> Body);
+// Body for each index From ... To (inclusive), the innermost index in
+// Page.LoopIndex(). Each round first lets the window repaint and tests the
+// page's stop flag.
+TStep Loop(int From, int To, std::vector<TStep> Body);
+TStep Loop(std::function<int(TEnginePage&)> From, std::function<int(TEnginePage&)> To,
+           std::vector<TStep> Body);
+// Body again and again until a call in it answers one of EndCodes (a normal
+// end) or the bound of rounds is reached.
+TStep LoopUntil(std::vector<int> EndCodes, int Bound, std::vector<TStep> Body);
+// Calls the method again while it answers one of Codes, at most Bound tries
+// in all with PauseMs between them (events processed); the last code is
+// checked.
+TStep RetryBusy(const char* Method, std::vector<int> Codes, int Bound, int PauseMs = 0);
+TStep Do(std::function<void(TEnginePage&)> Action);
+TStep Finally(std::vector<TStep> Body, std::vector<TStep> Cleanup);
+// Keeps a property: read before Body, written back after it, also on failure
+// (Timeout around a slow command).
+TStep Keeping(const char* Property, std::vector<TStep> Body);
+// A property set at its place from another property, or from a helper (which
+// may call the driver: ReadTableInt).
+TStep SetFromProperty(const char* Property, const char* Source);
+TStep SetFromHelper(const char* Property, std::function<QVariant(TEnginePage&)> Helper);
+TStep SetLoopIndex(const char* Property, int Offset = 0);
+// Report lines into the report memo, read at their place (after the calls
+// before them); ClearReport empties it. The memo shows the text once the
+// handler ends, in one batch, scrolled to the top.
+TStep Report(QString Memo, std::vector<TReportLine> Lines);
+TStep ClearReport(QString Memo);
 
 struct TOutput {
   QString Control;
@@ -145,7 +285,105 @@ struct TButtonSpec {
   // Placed at the end of this control's row ("..." beside a field) instead
   // of among the page's buttons.
   QString NextTo = {};
+  // A job this button starts (the engine keeps the run state); its stop
+  // button is a StopButton in the page's list.
+  std::shared_ptr<struct TJobSpec> Job = nullptr;
+  // A stop button of this page: the page's stop flag and the running job's.
+  bool Stops = false;
+  // A button whose long steps can be stopped by this stop button (enabled
+  // while it runs, let through by the busy guard).
+  QString StoppedBy = {};
+
+  // Builders: Button("btnX", N_("...")).Does({...}).Reads({...}).UpdatingPage().
+  TButtonSpec& Does(std::vector<TStep> S) {
+    Steps = std::move(S);
+    return *this;
+  }
+  TButtonSpec& Reads(std::vector<TOutput> O) {
+    Outputs = std::move(O);
+    return *this;
+  }
+  TButtonSpec& ClearingOnFailure(std::vector<QString> Names) {
+    ClearOnFailure = std::move(Names);
+    return *this;
+  }
+  TButtonSpec& UpdatingPage() {
+    UpdatePageAfter = true;
+    return *this;
+  }
+  TButtonSpec& Running(std::function<void(TEnginePage&)> Work) {
+    Custom = std::move(Work);
+    return *this;
+  }
+  TButtonSpec& Then(std::function<void(TEnginePage&)> Work) {
+    After = std::move(Work);
+    return *this;
+  }
+  TButtonSpec& WithoutProtocol() {
+    Protocol = false;
+    return *this;
+  }
+  TButtonSpec& OnCheckBox() {
+    OnControl = true;
+    return *this;
+  }
+  TButtonSpec& Beside(QString Control) {
+    NextTo = std::move(Control);
+    return *this;
+  }
+  TButtonSpec& StoppableBy(QString StopButton) {
+    StoppedBy = std::move(StopButton);
+    return *this;
+  }
+  TButtonSpec& RunsJob(struct TJobSpec J);
 };
+
+TButtonSpec Button(QString Name, const char* Caption);
+// A stop button: sets the page's stop flag (and the running job's); no
+// protocol; enabled only while a job or a stoppable button of the page runs.
+TButtonSpec StopButton(QString Name, const char* Caption);
+
+// What a job shares between its body and the page: the stop flag, counters
+// the body publishes and a timer reads, and the parameters taken from the
+// controls before the start (read-only afterwards).
+struct TJobContext {
+  std::atomic<bool> Stop{false};
+  std::array<std::atomic<qint64>, 8> Counters{};
+  QVariantMap Params;
+  qint64 StartMs = 0;  // QDateTime::currentMSecsSinceEpoch at the start
+
+  qint64 Counter(int Index) const { return Counters[Index].load(); }
+  void SetCounter(int Index, qint64 Value) { Counters[Index].store(Value); }
+  void AddCounter(int Index, qint64 Delta = 1) { Counters[Index].fetch_add(Delta); }
+  bool Stopped() const { return Stop.load(); }
+};
+
+// A start/stop pair. The engine keeps the buttons' run state (start off and
+// stop on while the job runs, the reverse when idle), lets only the stop
+// button through the busy guard while it runs, and hands the end to the UI
+// thread.
+// - On the UI thread (Worker false): Body runs inside the start button's
+//   handler (with the driver protocol unless Protocol is false); it lets the
+//   window repaint with ProcessPendingEvents, which is how the stop is seen.
+// - On a worker thread (Worker true): Begin runs on the UI thread (controls
+//   into Context.Params, driver properties), then Body runs on a thread of
+//   its own and must not touch widgets; the busy guard stays held until the
+//   end arrives queued on the UI thread; OnTick reads the counters every
+//   TickMs meanwhile and once more at the end.
+// OnEnd runs on the UI thread at the end, whatever happened.
+struct TJobSpec {
+  QString Stop;  // the stop button's name
+  std::function<void(TEnginePage&, TJobContext&)> Begin = nullptr;
+  std::function<void(TEnginePage&, TJobContext&)> Body = nullptr;
+  std::function<void(TEnginePage&, TJobContext&)> OnEnd = nullptr;
+  std::function<void(TEnginePage&, const TJobContext&)> OnTick = nullptr;
+  int TickMs = 300;
+  bool Worker = false;
+  bool Protocol = true;
+  // Controls greyed out while the job runs ("Связь с ФН").
+  std::vector<QString> LockedWhileRunning = {};
+};
+
 
 struct TPageSpec {
   QString ObjectName;   // fixed: "fmConnection"
@@ -197,17 +435,58 @@ class TEnginePage : public TPage {
   // Presses a button as the user does (tests, and pages that chain buttons).
   void Press(const QString& ButtonName);
 
+  // A date edit's date, a time edit's time, a bit-mask group's value.
+  QDate DateValue(const QString& Name) const;
+  QTime TimeValue(const QString& Name) const;
+  int MaskValue(const QString& Name) const;
+  void SetMaskValue(const QString& Name, int Mask);
+  void SetProgress(const QString& Name, int Value, int Max = -1);
+  void SetListItems(const QString& Name, const QStringList& Items);
+  QStringList ListItems(const QString& Name) const;
+  void SetGridRows(const QString& Name, const std::vector<std::pair<QString, QString>>& Rows);
+  std::vector<std::pair<QString, QString>> GridRows(const QString& Name) const;
+  // Refreshes the live labels now (their timers do it on their own).
+  void RefreshLiveLabels();
+
+  // The report being built for a memo; shown when the handler ends (or by
+  // FlushReports). The context the report lines read (driver, facts).
+  TReportText& ReportOf(const QString& Memo);
+  TReportContext& ReportContext() { return FReportContext; }
+  void FlushReports();
+
+  // The index of the innermost running loop.
+  int LoopIndex() const { return FLoopIndices.empty() ? 0 : FLoopIndices.back(); }
+
+  // The stop flag of the page's long steps and jobs: set by its stop buttons
+  // (and by closing the window), cleared when a stoppable button or job
+  // starts.
+  void RequestStop();
+  bool StopRequested() const { return FStopRequested; }
+  bool JobRunning() const { return FJobButton != nullptr; }
+  // Waits (processing events) until a worker job has ended; tests.
+  bool WaitForJob(int TimeoutMs = 10000);
+
   void Initialize() override;
   void UpdatePage() override;
 
+  ~TEnginePage() override;
+
  protected:
   void showEvent(QShowEvent* Event) override;
+  void RestoreRunState() override;
 
  private:
   void Build();
   QWidget* MakeControl(const TControlSpec& C);
+  QWidget* MakeBitMask(const TControlSpec& C);
   void RunButtonSpec(const TButtonSpec& Button, const QObject* Sender);
+  void RunJob(const TButtonSpec& Button, const QObject* Sender);
+  void EndWorkerJob();
   void ControlsChanged();
+  void PrepareSteps(const std::vector<TStep>& Steps, std::map<const TStep*, QVariant>& Values);
+  void ExecSteps(const std::vector<TStep>& Steps, const std::map<const TStep*, QVariant>& Values);
+  void ExecCall(const TStep& S);
+
 
   TPageSpec FSpec;
   std::map<QString, QWidget*> FControls;
@@ -215,4 +494,18 @@ class TEnginePage : public TPage {
   std::map<QString, QPushButton*> FButtons;
   std::map<QString, QHBoxLayout*> FRows;  // the row of each control
   bool FBuilt = false;
+  std::map<QString, TReportText> FReports;
+  TReportContext FReportContext;
+  std::vector<int> FLoopIndices;
+  std::vector<const TStep*> FLoops;
+  bool FStopRequested = false;
+  int FLastCode = 0;
+  // The running job or stoppable button: the start button's spec, the stop
+  // button's name; a worker's context, thread, timer and busy hold.
+  const TButtonSpec* FJobButton = nullptr;
+  QString FStopName;
+  std::shared_ptr<TJobContext> FJob;
+  std::thread FWorker;
+  QTimer* FTicker = nullptr;
+  std::unique_ptr<TBusyGuard::TScope> FJobHold;
 };

@@ -25,14 +25,33 @@ class TRecordingDialogs : public IDialogs {
   void ShowMessage(QWidget*, const QString& Title, const QString& Text) override {
     Messages << Title + QStringLiteral("|") + Text;
   }
-  bool Ask(QWidget*, const QString&, const QString&) override { return true; }
+  // Questions asked ("title|text"), and the answer they get (false: No or
+  // Cancel).
+  QStringList Questions;
+  bool AskAnswer = true;
+  bool Ask(QWidget*, const QString& Title, const QString& Text) override {
+    Questions << Title + QStringLiteral("|") + Text;
+    return AskAnswer;
+  }
+  bool AskOkCancel(QWidget* Parent, const QString& Title, const QString& Text) override {
+    return Ask(Parent, Title, Text);
+  }
   bool InputText(QWidget*, const QString& Prompt, QString& Value) override {
     Prompts << Prompt;
     if (InputAnswer) Value = InputValue;
     return InputAnswer;
   }
   QString OpenFileName(QWidget*, const QString&) override { return FileName; }
-  QString SaveFileName(QWidget*, const QString&) override { return FileName; }
+  QString SaveFileName(QWidget*, const QString& Filter) override {
+    Filters << Filter;
+    return FileName;
+  }
+  QStringList Filters;        // the filters of the save dialogs asked
+  QStringList ProposedNames;  // the names they proposed
+  QString SaveFileNameAs(QWidget* Parent, const QString& Filter, const QString& Proposed) override {
+    ProposedNames << Proposed;
+    return SaveFileName(Parent, Filter);
+  }
   QStringList Modals;  // object names of the forms shown
   void ShowModal(QWidget* Form) override { Modals << Form->objectName(); }
 };
