@@ -961,6 +961,14 @@ std::vector<TCommandDef> BuildTable() {
                {M::PrintStringWithWrap},
                "Prints the text in the font, cut into lines of the font's width (and at line "
                "breaks); error 0x02 for a font the device lacks."});
+  T.push_back({cmd::kResetECR,
+               "Reset the state",
+               true,
+               {},
+               {},
+               {M::ResetECR},
+               "Ends an interrupted print and the printer's error state; an open receipt and "
+               "the shift stay as they are."});
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {

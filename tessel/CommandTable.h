@@ -121,6 +121,7 @@ inline constexpr std::uint16_t kCloseCheckBel = 0x90;
 inline constexpr std::uint16_t kExcisableOperation = 0x91;
 inline constexpr std::uint16_t kRepeatDocument = 0x92;
 inline constexpr std::uint16_t kContinuePrint = 0x93;
+inline constexpr std::uint16_t kResetECR = 0x94;  // TesselBench "Сбросить состояние"
 // The FN (fiscal storage) commands: FF and a second byte.
 inline constexpr std::uint16_t kFNStatus = 0xFF01;
 inline constexpr std::uint16_t kFNSerial = 0xFF02;

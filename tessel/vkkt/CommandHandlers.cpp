@@ -661,6 +661,8 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       A.Set("OSUSupportStatus", Status);
       return kOk;
     }
+    case cmd::kResetECR:
+      return ResetState(Pw);
 
     default:
       // A command of the driver's set that this model does not carry out.

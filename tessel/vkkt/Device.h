@@ -236,6 +236,8 @@ class TDevice {
   std::uint8_t CashOutcome(std::uint32_t Password, TMoneyUnits Amount);
   // Prints the last finished document again under the title of a copy.
   std::uint8_t RepeatDocument(std::uint32_t Password);
+  // Ends an interrupted print and the printer's error state (StateReset.cpp).
+  std::uint8_t ResetState(std::uint32_t Password);
 
   // ---- Printing -----------------------------------------------------------
   std::uint8_t PrintString(std::uint32_t Password, const QString& Text, int Font = 1);

@@ -3,6 +3,8 @@
 #include "common/text/Intl.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
+#include "tesselbench/pages/fmuDeviceStatus.h"
+#include "tesselbench/pages/fmuFullStatus.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuReceipt.h"
 #include "tesselbench/pages/fmuTestMultiReceipt.h"
@@ -21,7 +23,9 @@ std::function<TPage*()> Make() {
 // hold several pages are tabbed pages with fixed object names.
 TPageTable BenchPageTable() {
   return {
-      {N_("Состояние"), QStringLiteral("fmStatusPages"), {}},
+      {N_("Состояние"),
+       QStringLiteral("fmStatusPages"),
+       {Make<TfmDeviceStatus>(), Make<TfmFullStatus>()}},
       {N_("ФН сервис"), QStringLiteral("fmFNServicePages"), {}},
       {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {}},
       {N_("Чеки (ФФД 1.0)"),

@@ -814,13 +814,15 @@ void TEnginePage::ExecCall(const TStep& S) {
   FLastCode = Code;
   if (Code == 0 || S.Kind == TStep::TKind::CallUnchecked) return;
   // Within a loop, its end codes end it normally; a failure hook has its say.
-  if (!FLoops.empty()) {
-    const TStep* L = FLoops.back();
+  for (auto It = FLoops.rbegin(); It != FLoops.rend(); ++It) {
+    const TStep* L = *It;
     if (L->EndOnFailure || std::find(L->Codes.begin(), L->Codes.end(), Code) != L->Codes.end()) {
       throw TLoopEnd{L};
     }
-    if (L->OnFailed) {
-      L->OnFailed(*this, Code);
+  }
+  for (auto It = FLoops.rbegin(); It != FLoops.rend(); ++It) {
+    if ((*It)->OnFailed) {
+      (*It)->OnFailed(*this, Code);
       throw EAbort();
     }
   }
