@@ -119,16 +119,21 @@ TEST_F(MainWindow, ListsOnlyLinesThatHavePages) {
 TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   auto W = Open(BenchPageTable());
   EXPECT_THAT(W->ListLines(),
-              ElementsAre(QString::fromUtf8("  01. Чеки (ФФД 1.0)"),
-                          QString::fromUtf8("  02. Сервис"), QString::fromUtf8("  03. Прочее")));
-  auto* Receipts = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
+              ElementsAre(QString::fromUtf8("  01. Состояние"),
+                          QString::fromUtf8("  02. Чеки (ФФД 1.0)"),
+                          QString::fromUtf8("  03. Сервис"), QString::fromUtf8("  04. Прочее")));
+  auto* Status = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
+  ASSERT_NE(Status, nullptr);
+  EXPECT_EQ(Status->Tabs()->tabText(0), QString::fromUtf8("Запросы"));
+  EXPECT_EQ(Status->Tabs()->tabText(1), QString::fromUtf8("Полное состояние"));
+  auto* Receipts = qobject_cast<TfmTabbedPage*>(W->LinePage(1));
   ASSERT_NE(Receipts, nullptr);
   QStringList Tabs;
   for (int I = 0; I < Receipts->PageCount(); ++I) Tabs << Receipts->Tabs()->tabText(I);
   EXPECT_THAT(Tabs,
               ElementsAre(QString::fromUtf8("Регистрация (устаревш.)"),
                           QString::fromUtf8("Тестовый чек"), QString::fromUtf8("Тестовые чеки")));
-  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(2));
+  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(3));
   ASSERT_NE(Other, nullptr);
   EXPECT_EQ(Other->Tabs()->tabText(0), QString::fromUtf8("ЛУ"));
   EXPECT_EQ(Other->Tabs()->tabText(1), QString::fromUtf8("Связь"));
