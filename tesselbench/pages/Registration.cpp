@@ -3,6 +3,9 @@
 #include "common/text/Intl.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
+#include "tesselbench/pages/fmuConnectionTest.h"
+#include "tesselbench/pages/fmuFindDevice.h"
+#include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuDeviceStatus.h"
 #include "tesselbench/pages/fmuFullStatus.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
@@ -45,7 +48,8 @@ TPageTable BenchPageTable() {
       {N_("Онлайн платежи"), QString(), {}},
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
-       {Make<TfmLogicDevice>(), Make<TfmConnection>()}},
+       {Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
+        Make<TfmPrintServer>(), Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

@@ -42,11 +42,11 @@ class TKktBenchTest : public TBenchTest {
   }
   vkkt::TDevice& Device() { return Kkt->Device; }
 
-  // Presses every driver button of the page once (stop buttons and dialogs
-  // aside) and expects no answer of "not supported" from the driver.
+  // Presses every driver button of the page once (jobs, stop buttons and
+  // dialogs aside) and expects no answer of "not supported" from the driver.
   void PressAll(TEnginePage& P, const std::vector<QString>& Skip = {}) {
     for (const TButtonSpec& B : P.Spec().Buttons) {
-      if (B.Stops || !B.Protocol || B.OnControl) continue;
+      if (B.Stops || B.Job || !B.Protocol || B.OnControl) continue;
       if (std::find(Skip.begin(), Skip.end(), B.Name) != Skip.end()) continue;
       Codes.clear();
       P.Press(B.Name);

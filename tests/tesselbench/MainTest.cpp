@@ -135,8 +135,12 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
                           QString::fromUtf8("Тестовый чек"), QString::fromUtf8("Тестовые чеки")));
   auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(3));
   ASSERT_NE(Other, nullptr);
-  EXPECT_EQ(Other->Tabs()->tabText(0), QString::fromUtf8("ЛУ"));
-  EXPECT_EQ(Other->Tabs()->tabText(1), QString::fromUtf8("Связь"));
+  QStringList OtherTabs;
+  for (int I = 0; I < Other->PageCount(); ++I) OtherTabs << Other->Tabs()->tabText(I);
+  EXPECT_THAT(OtherTabs, ElementsAre(QString::fromUtf8("Проверка связи"), QString::fromUtf8("ЛУ"),
+                                     QString::fromUtf8("Поиск устройства"),
+                                     QString::fromUtf8("Сервер печати"),
+                                     QString::fromUtf8("Связь")));
 }
 
 TEST_F(MainWindow, ShowingTheCurrentPageCallsNothing) {
