@@ -131,7 +131,7 @@ TfmMain::~TfmMain() {
 void TfmMain::BuildWindow() {
   auto* File = menuBar()->addMenu(Tr("Файл"));
   File->addAction(Tr("Свойства драйвера..."), this, [this] { ShowProperties(false); });
-  File->addAction(Tr("В&ыход"), this, &QWidget::close);
+  File->addAction(Tr("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, &QWidget::close);
   auto* Language = menuBar()->addMenu(Tr("Язык"));
   auto* Group = new QActionGroup(this);
   FRussian = Language->addAction(Tr("Русский"), this, [this] { ChooseLanguage("RU"); });

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "BenchFixture.h"
@@ -156,4 +157,20 @@ TEST_F(TKktBenchTest, ConnectionPagesOnTheVirtualKkt) {
   Server.Press(QStringLiteral("btnLockPort"));
   Server.Press(QStringLiteral("btnUnlockPort"));
   EXPECT_THAT(Codes, ElementsAre(0, 0));
+}
+
+// A running job keeps its tab: the tab bar refuses a switch until it ends.
+TEST_F(ConnectionPages, ARunningJobKeepsItsTab) {
+  TfmTabbedPage Tabs;
+  auto* Test = new TfmConnectionTest();
+  Tabs.AddPage(Test);
+  Tabs.AddPage(new TfmFindDevice());
+  Recorder().ScriptDefault(TMethodId::GetDeviceMetrics, 0);
+  Test->Press(QStringLiteral("btnStart"));
+  Tabs.Tabs()->setCurrentIndex(1);
+  EXPECT_EQ(Tabs.TabIndex(), 0);
+  Test->Press(QStringLiteral("btnStop"));
+  ASSERT_TRUE(Test->WaitForJob());
+  Tabs.Tabs()->setCurrentIndex(1);
+  EXPECT_EQ(Tabs.TabIndex(), 1);
 }
