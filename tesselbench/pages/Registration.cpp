@@ -1,6 +1,7 @@
 #include "tesselbench/pages/Registration.h"
 
 #include "common/text/Intl.h"
+#include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
 #include "tesselbench/pages/fmuConnectionTest.h"
@@ -49,7 +50,7 @@ TPageTable BenchPageTable() {
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
        {Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
-        Make<TfmPrintServer>(), Make<TfmConnection>()}},
+        Make<TfmPrintServer>(), Make<TfmCashCore>(), Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

@@ -13,6 +13,7 @@
 
 #include "BenchFixture.h"
 #include "KktFixture.h"
+#include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuConnectionTest.h"
 #include "tesselbench/pages/fmuFindDevice.h"
 #include "tesselbench/pages/fmuPrintServer.h"
@@ -173,4 +174,13 @@ TEST_F(ConnectionPages, ARunningJobKeepsItsTab) {
   ASSERT_TRUE(Test->WaitForJob());
   Tabs.Tabs()->setCurrentIndex(1);
   EXPECT_EQ(Tabs.TabIndex(), 1);
+}
+
+// "CashCore": the device's text of an error code, shown on success.
+TEST_F(TKktBenchTest, CashCoreReadsTheDevicesErrorText) {
+  TfmCashCore P;
+  P.SetText(QStringLiteral("edtErrorCode"), QStringLiteral("3"));
+  PressAll(P);
+  EXPECT_EQ(Driver()->ResultCode(), 0);
+  EXPECT_FALSE(P.Text(QStringLiteral("edtErrorDescription")).isEmpty());
 }
