@@ -258,7 +258,7 @@ const std::set<TMethodId>& Implemented() {
       M::Sale, M::Buy, M::ReturnSale, M::ReturnBuy, M::Storno, M::CloseCheck, M::Discount,
       M::Charge, M::CancelCheck, M::SysAdminCancelCheck, M::CheckSubTotal, M::OpenCheck,
       M::StornoDiscount, M::StornoCharge, M::SaleEx, M::CloseCheckEx, M::CloseCheckWithKPK,
-      M::CloseCheckBel, M::ExcisableOperation, M::RepeatDocument, M::ContinuePrint,
+      M::CloseCheckBel, M::ExcisableOperation, M::RepeatDocument, M::ContinuePrint, M::ResetECR,
       // FN
       M::FNGetStatus, M::FNGetSerial, M::FNGetExpirationTime, M::FNGetVersion,
       M::FNGetFreeMemoryResource, M::FNCancelDocument, M::FNBeginRegistrationReport,

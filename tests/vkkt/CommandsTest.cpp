@@ -289,6 +289,7 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kCloseCheckEx,
       cmd::kRepeatDocument,
       cmd::kContinuePrint,
+      cmd::kResetECR,
       cmd::kFNStatus,
       cmd::kFNSerial,
       cmd::kFNExpiration,
