@@ -525,6 +525,9 @@ void TEnginePage::Build() {
       L->setBuddy(W);
       FLabels[C.Name] = L;
     }
+    // A report without a label of its own is the page's output: named after the page.
+    if (C.Kind == TControlKind::Report && !L && !C.AccessibleName && FSpec.Caption)
+      W->setAccessibleName(Tr(FSpec.Caption));
     // Texts and lists take the row's width; numbers and check boxes keep
     // their own, and the row's end takes the rest.
     const int Stretch = C.Kind == TControlKind::Check || C.Kind == TControlKind::Spin ||
