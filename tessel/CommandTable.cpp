@@ -937,6 +937,38 @@ std::vector<TCommandDef> BuildTable() {
                {},
                {M::ContinuePrint},
                "Finishes a document interrupted by the end of the paper."});
+  T.push_back({cmd::kSetSerialNumber,
+               "Set serial number",
+               true,
+               {Text("SerialNumber", 0, {P::SerialNumber}, "1 to 20 digits")},
+               {},
+               {M::SetSerialNumber},
+               "Enters the device's serial number with the administrator's password. Once a "
+               "number other than zeros is entered, the device refuses another (error 0x04)."});
+  T.push_back({cmd::kFNOSUSupport,
+               "FN OSU support",
+               true,
+               {},
+               {UInt("OSUSupportStatus", 1, {P::FNOSUSupportStatus},
+                     "1: the FN keeps the data of the settlement device (OSU); 255: it does not")},
+               {M::FNGetOSUSupportStatus},
+               "Whether the FN supports the settlement device's data of FFD 1.2."});
+  T.push_back({cmd::kPrintStringWithWrap,
+               "Print wrapped text",
+               true,
+               {Ribbons(), UInt("Font", 1, {P::FontType}), Text("Text", 0, {P::StringForPrinting})},
+               {},
+               {M::PrintStringWithWrap},
+               "Prints the text in the font, cut into lines of the font's width (and at line "
+               "breaks); error 0x02 for a font the device lacks."});
+  T.push_back({cmd::kResetECR,
+               "Reset the state",
+               true,
+               {},
+               {},
+               {M::ResetECR},
+               "Ends an interrupted print and the printer's error state; an open receipt and "
+               "the shift stay as they are."});
 
   // ---- The FN pages' service, notification and printing commands ----------
   T.push_back({cmd::kFinishDocument,
@@ -946,13 +978,6 @@ std::vector<TCommandDef> BuildTable() {
                {},
                {M::FinishDocument},
                "Prints the end of the document and cuts the paper."});
-  T.push_back({cmd::kResetState,
-               "Reset state",
-               true,
-               {},
-               {},
-               {M::ResetECR},
-               "Drops an open receipt, the document begun in the FN and a document reading."});
   T.push_back({cmd::kFNImplementation,
                "FN implementation",
                true,
@@ -975,14 +1000,6 @@ std::vector<TCommandDef> BuildTable() {
                 UInt("NotificationSize", 2, {P::NotificationSize},
                      "bytes of the marking notification being built")},
                {M::FNGetDocumentSize},
-               ""});
-  T.push_back({cmd::kFNOsuSupport,
-               "FN OSU support",
-               true,
-               {},
-               {UInt("Status", 1, {P::FNOSUSupportStatus},
-                     "0 supported, 1 supported and active, 255 not supported")},
-               {M::FNGetOSUSupportStatus},
                ""});
   T.push_back({cmd::kFNCountersSync,
                "FN counters sync",

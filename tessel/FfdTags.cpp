@@ -79,13 +79,28 @@ constexpr TTagDef kTags[] = {
     {1117, K::String, 64, N_("Адрес электронной почты отправителя чека")},
     {1118, K::UInt32, 4, N_("Количество кассовых чеков (БСО) за смену")},
     {1126, K::Byte, 1, N_("Признак проведения лотереи")},
+    {1129, K::Stlv, 256, N_("Счетчики операций \"приход\"")},
+    {1130, K::Stlv, 256, N_("Счетчики операций \"возврат прихода\"")},
+    {1131, K::Stlv, 256, N_("Счетчики операций \"расход\"")},
+    {1132, K::Stlv, 256, N_("Счетчики операций \"возврат расхода\"")},
+    {1134, K::UInt32, 4, N_("Количество чеков (БСО) со всеми признаками расчетов")},
+    {1135, K::UInt32, 4, N_("Количество чеков (БСО) по признаку расчетов")},
+    {1136, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) наличными")},
+    {1138, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) безналичными")},
+    {1139, K::Vln, 6, N_("Сумма НДС по ставке 20%")},
+    {1140, K::Vln, 6, N_("Сумма НДС по ставке 10%")},
+    {1141, K::Vln, 6, N_("Сумма НДС по расч. ставке 20/120")},
+    {1142, K::Vln, 6, N_("Сумма НДС по расч. ставке 10/110")},
+    {1143, K::Vln, 6, N_("Сумма расчетов с НДС по ставке 0%")},
     {1162, K::Bytes, 32, N_("Код товара")},
+    {1163, K::Stlv, 1024, N_("Код товара (ФФД 1.2)")},
     {1171, K::String, 19, N_("Телефон поставщика")},
     {1173, K::Byte, 1, N_("Тип коррекции")},
     {1174, K::Stlv, 292, N_("Основание для коррекции")},
     {1177, K::String, 256, N_("Описание коррекции")},
     {1178, K::UnixTime, 4, N_("Дата совершения корректируемого расчета")},
     {1179, K::String, 32, N_("Номер предписания налогового органа")},
+    {1183, K::Vln, 6, N_("Сумма расчетов без НДС")},
     {1187, K::String, 256, N_("Место расчетов")},
     {1188, K::String, 8, N_("Версия ККТ")},
     {1189, K::Byte, 1, N_("Версия ФФД ККТ")},
@@ -93,8 +108,11 @@ constexpr TTagDef kTags[] = {
     {1191, K::String, 64, N_("Дополнительный реквизит предмета расчета")},
     {1192, K::String, 16, N_("Дополнительный реквизит чека (БСО)")},
     {1193, K::Byte, 1, N_("Признак проведения азартных игр")},
+    {1194, K::Stlv, 1024, N_("Счетчики итогов смены")},
+    {1197, K::String, 16, N_("Единица измерения предмета расчета")},
     {1199, K::Byte, 1, N_("Ставка НДС")},
     {1200, K::Vln, 6, N_("Сумма НДС за предмет расчета")},
+    {1201, K::Vln, 6, N_("Общая итоговая сумма в чеках (БСО)")},
     {1203, K::String, 12, N_("ИНН кассира")},
     {1205, K::Bits, 4, N_("Коды причин изменения сведений о ККТ")},
     {1207, K::Byte, 1, N_("Признак торговли подакцизными товарами")},
@@ -104,6 +122,9 @@ constexpr TTagDef kTags[] = {
     {1215, K::Vln, 6, N_("Сумма по чеку (БСО) предоплатой (зачетом аванса)")},
     {1216, K::Vln, 6, N_("Сумма по чеку (БСО) постоплатой (в кредит)")},
     {1217, K::Vln, 6, N_("Сумма по чеку (БСО) встречным предоставлением")},
+    {1218, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) предоплатами (авансами)")},
+    {1219, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) постоплатами (кредитами)")},
+    {1220, K::Vln, 6, N_("Итоговая сумма в чеках (БСО) встречными предоставлениями")},
     {1221, K::Byte, 1, N_("Признак установки принтера в автомате")},
     {1222, K::Byte, 1, N_("Признак агента по предмету расчета")},
     {1223, K::Stlv, 512, N_("Данные агента")},
@@ -129,10 +150,46 @@ constexpr TTagDef kTags[] = {
     {1272, K::String, 64, N_("Данные операции")},
     {1273, K::UnixTime, 4, N_("Дата, время операции")},
     {1290, K::Bits, 4, N_("Признаки условий применения ККТ")},
-    {1291, K::Stlv, 48, N_("Дробное количество маркированного товара")},
+    {1291, K::Stlv, 80, N_("Дробное количество маркированного товара")},
+    {1292, K::String, 24, N_("Дробная часть")},
     {1293, K::Vln, 8, N_("Числитель")},
     {1294, K::Vln, 8, N_("Знаменатель")},
+    {2000, K::String, 128, N_("Код маркировки")},
+    {2100, K::Byte, 1, N_("Тип кода маркировки")},
+    {2101, K::String, 44, N_("Идентификатор товара")},
+    {2102, K::Byte, 1, N_("Режим обработки кода маркировки")},
+    {2106, K::Byte, 1, N_("Результат проверки сведений о товаре")},
     {2108, K::Byte, 1, N_("Мера количества предмета расчета")},
+    {2110, K::Byte, 1, N_("Присвоенный статус товара")},
+};
+
+// Sorted.
+constexpr std::uint16_t kFormedByFN[] = {1012, 1038, 1040, 1041, 1042, 1050, 1051,
+                                         1052, 1053, 1077, 1078, 1097, 1098, 1111,
+                                         1116, 1118, 1190, 1194, 1209};
+constexpr std::uint16_t kRegistrationSendable[] = {1021, 1057, 1060, 1084, 1117, 1203};
+constexpr std::uint16_t kShiftSendable[] = {1021, 1084, 1203};
+constexpr std::uint16_t kReceiptSendable[] = {
+    1005, 1008, 1009, 1016, 1021, 1026, 1036, 1044, 1055, 1057, 1073, 1074, 1075,
+    1084, 1117, 1171, 1187, 1192, 1203, 1227, 1228, 1256, 1261, 1270};
+constexpr std::uint16_t kCorrectionSendable[] = {
+    1005, 1008, 1009, 1016, 1021, 1026, 1036, 1044, 1055, 1057, 1073, 1074, 1075, 1084,
+    1117, 1171, 1173, 1174, 1177, 1178, 1179, 1187, 1192, 1203, 1227, 1228, 1256, 1261, 1270};
+constexpr std::uint16_t kItemSendable[] = {1162, 1163, 1191, 1197, 1222, 1223, 1224, 1226,
+                                           1260, 2000, 2100, 2101, 2102, 2106, 2110};
+constexpr std::uint16_t kRepeatable[] = {1059, 1073, 1074, 1075, 1171, 1260, 1261};
+constexpr std::uint16_t kInnTags[] = {1016, 1017, 1018, 1203, 1226, 1228};
+
+template <std::size_t N>
+bool Holds(const std::uint16_t (&Tags)[N], std::uint16_t Tag) {
+  return std::binary_search(std::begin(Tags), std::end(Tags), Tag);
+}
+
+constexpr TVatRate kVatRates[] = {
+    {1, 1, N_("НДС 20%")},      {2, 2, N_("НДС 10%")},     {3, 5, N_("НДС 0%")},
+    {4, 6, N_("БЕЗ НДС")},      {5, 3, N_("НДС 20/120")},  {6, 4, N_("НДС 10/110")},
+    {7, 7, N_("НДС 5%")},       {8, 8, N_("НДС 7%")},      {9, 9, N_("НДС 5/105")},
+    {10, 10, N_("НДС 7/107")},
 };
 
 constexpr int kMaxUnknownLength = 1024;
@@ -149,8 +206,8 @@ constexpr std::uint16_t kReregistrationTags[] = {
 constexpr std::uint16_t kOpenShiftTags[] = {1012, 1040, 1041, 1037, 1018, 1048,
                                             1009, 1187, 1038, 1021, 1209};
 constexpr std::uint16_t kCloseShiftTags[] = {1012, 1040, 1041, 1037, 1018, 1048, 1009,
-                                             1187, 1038, 1021, 1111, 1118, 1097, 1098,
-                                             1050, 1051, 1052, 1053, 1209};
+                                             1187, 1038, 1021, 1111, 1118, 1194, 1097,
+                                             1098, 1050, 1051, 1052, 1053, 1209};
 constexpr std::uint16_t kReceiptTags[] = {1012, 1040, 1041, 1037, 1018, 1048, 1009, 1187, 1038,
                                           1042, 1054, 1055, 1059, 1020, 1031, 1081, 1215, 1216,
                                           1217, 1102, 1103, 1104, 1105, 1106, 1107, 1021, 1209};
@@ -301,6 +358,77 @@ bool ValueFits(std::uint16_t Tag, const QByteArray& Value) {
   return false;
 }
 
+bool FormedByFN(std::uint16_t Tag) {
+  return Holds(kFormedByFN, Tag);
+}
+
+std::span<const std::uint16_t> FormedByFNTags() {
+  return kFormedByFN;
+}
+
+std::span<const std::uint16_t> SendableTags(int DocType) {
+  switch (DocType) {
+    case doc::kRegistration:
+    case doc::kReregistration:
+      return kRegistrationSendable;
+    case doc::kOpenShift:
+    case doc::kCloseShift:
+    case doc::kCloseFN:
+    case doc::kCalculationReport:
+      return kShiftSendable;
+    case doc::kReceipt:
+      return kReceiptSendable;
+    case doc::kCorrectionReceipt:
+      return kCorrectionSendable;
+    default:
+      return {};
+  }
+}
+
+std::span<const std::uint16_t> SendableItemTags() {
+  return kItemSendable;
+}
+
+bool Repeatable(std::uint16_t Tag) {
+  return Holds(kRepeatable, Tag);
+}
+
+bool CarriesInn(std::uint16_t Tag) {
+  return Holds(kInnTags, Tag);
+}
+
+bool InnValid(const QString& Inn) {
+  if ((Inn.size() != 10 && Inn.size() != 12) ||
+      !std::all_of(Inn.begin(), Inn.end(), [](QChar C) { return C >= '0' && C <= '9'; }))
+    return false;
+  if (std::all_of(Inn.begin(), Inn.end(), [](QChar C) { return C == '0'; })) return false;
+  const auto CheckDigit = [&Inn](std::initializer_list<int> Weights) {
+    int Sum = 0, I = 0;
+    for (int W : Weights) Sum += W * (Inn[I++].unicode() - '0');
+    return Sum % 11 % 10;
+  };
+  const auto Digit = [&Inn](int I) { return Inn[I].unicode() - '0'; };
+  if (Inn.size() == 10) return CheckDigit({2, 4, 10, 3, 5, 9, 4, 6, 8}) == Digit(9);
+  return CheckDigit({7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) == Digit(10) &&
+         CheckDigit({3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8}) == Digit(11);
+}
+
+std::span<const TVatRate> VatRates() {
+  return kVatRates;
+}
+
+int FfdVatCode(int DriverRate) {
+  for (const TVatRate& R : kVatRates)
+    if (R.DriverRate == DriverRate) return R.FfdCode;
+  return 0;
+}
+
+int DriverVatRate(int FfdCode) {
+  for (const TVatRate& R : kVatRates)
+    if (R.FfdCode == FfdCode) return R.DriverRate;
+  return 0;
+}
+
 std::span<const int> DocumentTypes() {
   return kDocumentTypes;
 }
@@ -377,12 +505,19 @@ std::span<const std::uint16_t> ItemTags() {
 QString ValueText(std::uint16_t Tag, const QByteArray& Value) {
   const TTagDef* Def = FindTag(Tag);
   if (!Def || !ValueFits(Tag, Value)) return HexText(Value);
+  if (Tag == 1199) {
+    for (const TVatRate& R : kVatRates)
+      if (R.FfdCode == static_cast<unsigned char>(Value[0]))
+        return QString::fromUtf8(_(R.Name));
+  }
   switch (Def->Kind) {
     case K::Byte:
     case K::UInt16:
     case K::UInt32:
       return QString::number(*tlv::ToUInt(Value));
     case K::Vln:
+      // The parts of a fractional quantity are counts, not sums.
+      if (Tag == 1293 || Tag == 1294) return QString::number(*tlv::ToUInt(Value));
       return Money(*tlv::ToUInt(Value));
     case K::Fvln: {
       const tlv::TFvln F = *tlv::ToFvln(Value);
@@ -413,13 +548,23 @@ std::string FnDocumentsMarkdown() {
       "- A new device holds a new FN, **ready for its registration** (`FNLifeState` 1). Until "
       "then shifts and receipts work without fiscal documents, as a training run.\n"
       "- The **registration report** (`FNBuildRegistrationReport`) puts the FN into **fiscal "
-      "mode** (`FNLifeState` 3). The taxpayer number must be 10 or 12 digits; the registration "
+      "mode** (`FNLifeState` 3). The taxpayer number must be 10 or 12 digits with the check "
+      "digits of the tax service's weights (all zeros is no taxpayer number); the registration "
       "number 16 digits whose last six are the CRC-16/CCITT-FALSE, in decimal, of its first ten "
       "digits, the taxpayer number (12 digits) and the device's serial number (20 digits), both "
       "padded with leading zeros. The other data of the report come from the device tables "
       "(table 18: user, cashier, addresses, OFD; table 17 field 17: FFD version; table 24: "
-      "vending machine number). One FN holds at most 30 registration reports, the registration "
-      "and the re-registrations together.\n"
+      "vending machine number). Without the autonomous mode (work mode bit 1) the OFD's name and "
+      "a valid OFD INN (table 18, fields 10 and 12) are required. One FN holds at most 30 "
+      "registration reports, the registration and the re-registrations together.\n"
+      "- **The registration data are the FN's.** While the FN is fiscal (or closed), the fields "
+      "of table 18 that only a registration report writes (2 INN, 3 registration number, 5 tax "
+      "systems, 6 work modes, 17 FFD version of the registration) refuse `WriteTable` with "
+      "error 4A. The other registration data of table 18 (user, addresses, OFD, flags, reasons) "
+      "may be written at any time, so that a re-registration can write them first and then build "
+      "its report; but every document other than a registration report takes the user (1048), "
+      "the address (1009), the place (1187), the INN (1018) and the registration number (1037) "
+      "from the FN's last registration report, until the next one takes the table's values.\n"
       "- From then on every shift opening and closing, receipt, correction receipt and report is "
       "a **fiscal document** in the FN's archive, numbered from 1.\n"
       "- **Closing the archive** (`FNCloseFiscalMode`, shift closed) makes the last document; "
@@ -431,7 +576,57 @@ std::string FnDocumentsMarkdown() {
       "- Tags a program sends (`FNSendTag`, `FNSendTLV`, STLV items) go into the document being "
       "built: a begun report or the open receipt; item tags (`FNSendTagOperation`) into the last "
       "item of the open receipt. `FNCancelDocument` drops the begun document with its tags.\n\n"
-      "## The OFD\n\n"
+      "## What the FN refuses\n\n"
+      "- **Time.** A document is never dated before the last one: the FN refuses it with error "
+      "18 (\"Дата раньше даты последнего документа\"), however the clock was set back "
+      "(`SetDate` and `ConfirmDate` included). A document of the same second as the last is "
+      "accepted.\n"
+      "- **Tags a program sends.** The tags the FN or the device forms itself are refused with "
+      "error 4C (see the list below). A tag of the table that the document (or the item) does not "
+      "take is refused with 4D, a second copy of a tag that appears once with 4E, a taxpayer "
+      "number with wrong check digits (1016, 1017, 1018, 1203, 1226, 1228, inside an STLV too) "
+      "with 48, a tax system (1055) that is not one registered system with 46. A tag number the "
+      "table does not know is taken as it comes. Nothing of a refused block is stored. A sent "
+      "tag that the device would write itself (the cashier 1021, the tax system 1055, the "
+      "correction type 1173, ...) stands in place of the device's value.\n"
+      "- **The OFD limit.** While a document has waited more than 30 days for the OFD's ticket, "
+      "the FN refuses to open a shift, to start a receipt and to make a correction receipt "
+      "(error 51); closing the shift, the settlement report, reading and closing the archive "
+      "still work, and the status flags (`FNWarningFlags` bit 3, tag 1053 of the shift closing) "
+      "say so. When the OFD answers again (table 19, field 7 back to 0 or 2) the exchange of "
+      "the next command sends the waiting documents and lifts the limit.\n"
+      "- **Values.** Error 52 for an item whose cost (1043) differs from its price times its "
+      "quantity by more than one kopeck of rounding, a VAT sum on an item at 0% or without VAT, "
+      "a measure of quantity (2108, FFD 1.2) outside the FFD's list (0, 10-12, 20-22, 30-32, "
+      "40-42, 50, 51, 70-73, 80-83, 255), a receipt or correction total of 0, and an advance "
+      "offset (payment type 14, tag 1215) in a receipt with a full prepayment item (1214 = 1). "
+      "An item's name (1030) longer than 128 characters is refused (error 2), by the legacy sale "
+      "as well. Under FFD 1.2 a correction receipt without its basis (1174) is refused with "
+      "error 4F.\n"
+      "- **Counters.** From FFD 1.1 on, the shift closing holds 1194: the receipts of the shift "
+      "(1134) and, for each calculation sign (1129 income, 1130 return of income, 1131 expense, "
+      "1132 return of expense), the number of receipts (1135) and their sums by payment "
+      "(1136, 1138, 1218, 1219, 1220), by VAT rate (1139, 1140, 1141, 1142, 1143, 1183) and in "
+      "total (1201), correction receipts included.\n\n"
+      "Tags the FN forms: ";
+  {
+    bool First = true;
+    for (std::uint16_t Tag : FormedByFNTags()) {
+      Out += (First ? "" : ", ") + std::to_string(Tag);
+      First = false;
+    }
+  }
+  Out +=
+      ". Tags that may appear more than once: 1059, 1073, 1074, 1075, 1171, 1260, 1261.\n\n"
+      "## VAT rates\n\n"
+      "The driver (`Tax1`, the device's tax groups) and tag 1199 number the rates differently; "
+      "the device stores the code of tag 1199.\n\n"
+      "| Rate | `Tax1` | Tag 1199 |\n|---|---|---|\n";
+  for (const TVatRate& R : VatRates())
+    Out += std::string("| ") + R.Name + " | " + std::to_string(R.DriverRate) + " | " +
+           std::to_string(R.FfdCode) + " |\n";
+  Out +=
+      "\n## The OFD\n\n"
       "Every document made while the device is not registered for the autonomous mode waits "
       "for the OFD's ticket. How the virtual OFD answers is table 19, field 7: 0 at once (the "
       "factory setting), 1 never (no connection: the documents wait), 2 one document per "
@@ -458,11 +653,26 @@ std::string FnDocumentsMarkdown() {
     for (std::uint16_t Tag : DocumentTags(Type)) {
       Out += "- " + std::to_string(Tag) + " " + FindTag(Tag)->Name + "\n";
     }
-    Out += "\n";
+    Out += "\nA program may send: ";
+    bool First = true;
+    for (std::uint16_t Tag : SendableTags(Type)) {
+      Out += (First ? "" : ", ") + std::to_string(Tag);
+      First = false;
+    }
+    Out += ".\n\n";
   }
   Out += "### Items of a receipt (tag 1059)\n\n";
   for (std::uint16_t Tag : ItemTags())
     Out += "- " + std::to_string(Tag) + " " + FindTag(Tag)->Name + "\n";
+  Out += "\nA program may send for an item: ";
+  {
+    bool First = true;
+    for (std::uint16_t Tag : SendableItemTags()) {
+      Out += (First ? "" : ", ") + std::to_string(Tag);
+      First = false;
+    }
+  }
+  Out += ".\n";
   Out += "\n## Tags\n\n| Tag | Kind (`TagType`) | Largest length | Name |\n|---|---|---|---|\n";
   for (const TTagDef& T : AllTags()) {
     Out += "| " + std::to_string(T.Tag) + " | " + KindName(T.Kind) + " (" +

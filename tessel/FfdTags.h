@@ -44,6 +44,39 @@ const TTagDef* FindTag(std::uint16_t Tag);
 // 1024 bytes; any other tag number fits nothing.
 bool ValueFits(std::uint16_t Tag, const QByteArray& Value);
 
+// ---- What a program may send -------------------------------------------------
+// Tags the FN or the device forms itself (date, numbers, counters, the fiscal
+// sign, the FN's flags): a program never sends them.
+bool FormedByFN(std::uint16_t Tag);
+std::span<const std::uint16_t> FormedByFNTags();
+// The tags of the table a program may send for a document of this type (the
+// device takes a sent one in place of the value it would write itself), and
+// for an item of a receipt. A tag the table does not know is not checked.
+std::span<const std::uint16_t> SendableTags(int DocType);
+std::span<const std::uint16_t> SendableItemTags();
+// May a document or item hold more than one copy of the tag?
+bool Repeatable(std::uint16_t Tag);
+// Tags whose value is a taxpayer number (INN).
+bool CarriesInn(std::uint16_t Tag);
+// Is the text a taxpayer number: 10 or 12 digits whose check digits are
+// right by the tax service's weights, not all zeros?
+bool InnValid(const QString& Inn);
+
+// ---- VAT rates ---------------------------------------------------------------
+// The driver numbers the VAT rates (Tax1 of an item, the device's tax groups)
+// otherwise than tag 1199 of a fiscal document does; this table maps one to
+// the other and names each rate as documents show it.
+struct TVatRate {
+  int DriverRate;  // Tax1: 1 20%, 2 10%, 3 0%, 4 none, 5 20/120, 6 10/110, 7..10
+  int FfdCode;     // tag 1199: 1 20%, 2 10%, 3 20/120, 4 10/110, 5 0%, 6 none, 7..10
+  const char* Name;
+};
+std::span<const TVatRate> VatRates();
+// Tag 1199's code of a driver rate, 0 for a number that is no rate.
+int FfdVatCode(int DriverRate);
+// The driver rate of a code of tag 1199, 0 for a code that is no rate.
+int DriverVatRate(int FfdCode);
+
 // ---- Documents ---------------------------------------------------------------
 // Types of stored documents (DocumentType after a document search).
 namespace doc {

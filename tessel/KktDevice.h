@@ -29,7 +29,8 @@ class IKktDevice {
 using PKktDevice = std::shared_ptr<IKktDevice>;
 using TKktDeviceFactory = std::function<PKktDevice()>;
 
-// Defined by the virtual KKT library: a new device in its initial state.
+// Defined by the virtual KKT library: a new device in its initial state,
+// its clock running with the computer's.
 PKktDevice CreateVirtualKkt();
 // Defined by the virtual KKT library: a device that keeps its state in a
 // file. It starts from the file when the file exists (a file that cannot be
@@ -37,13 +38,18 @@ PKktDevice CreateVirtualKkt();
 // translated, and stays untouched), else as a new device, whose state is
 // written at once; after every command that changed the state it is written
 // again, atomically. A write that fails is reported on standard error and
-// tried again after the next command; the device goes on.
+// tried again after the next command; the device goes on. A new device's
+// clock runs with the computer's.
 PKktDevice CreateVirtualKkt(const std::string& StateFile);
 // As above (an empty StateFile keeps no file); a new device's clock runs
 // with the computer's when RunningClock, as a real device's clock does, else
 // it stands still at 2026-01-15 10:00 for runs that must repeat. A device
 // from a state file keeps the clock it had.
 PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock);
+// As above, with OfdBacklog messages waiting for the OFD besides the FN's
+// own documents (vkkt::TDevice::SetOfdBacklog), so that the state in which a
+// program must not go on can be shown.
+PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock, int OfdBacklog);
 
 // Replaces the factory of the in-process device and drops the current device,
 // so that the next command meets a new one. An empty factory restores the

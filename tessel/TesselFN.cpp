@@ -140,6 +140,13 @@ bool TTessel::RunFNMethod(TMethodId Id, int& Code) {
     Item = tlv::Encode(static_cast<std::uint16_t>(Tag), Value);
     return true;
   };
+  // A text with characters CP866 has not would reach the FN as "?": the
+  // device's refusal of such a text instead.
+  const auto TextLost = [this] {
+    if (ffd::KindOfTagType(Stored(P::TagType).toInt()) != ffd::TTagKind::String) return false;
+    const QString Text = Stored(P::TagValueStr).toString();
+    return tlv::ToString(tlv::String(Text)) != Text;
+  };
   switch (Id) {
     case M::FNSendTLV:
     case M::FNSendTLVOperation: {
@@ -151,6 +158,7 @@ bool TTessel::RunFNMethod(TMethodId Id, int& Code) {
     case M::FNSendTag:
     case M::FNSendTagOperation: {
       QByteArray Item;
+      if (TextLost()) return Done(err::kFNBadText);
       if (!CurrentTag(Item)) return BadValue();
       Code = SendTlv(Item, Id == M::FNSendTagOperation);
       return true;
@@ -171,6 +179,7 @@ bool TTessel::RunFNMethod(TMethodId Id, int& Code) {
     }
     case M::FNAddTag: {
       QByteArray Item;
+      if (TextLost()) return Done(err::kFNBadText);
       if (FSTLVTag == 0 || !CurrentTag(Item) ||
           FSTLVData.size() + Item.size() > tlv::kMaxValueLength)
         return BadValue();

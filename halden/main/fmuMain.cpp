@@ -159,6 +159,9 @@ void TfmMain::CreateControls() {
   pcMain->addTab(tsParams, Q(_("Параметры")));
   pcMain->addTab(tsPorts, Q(_("Порты")));
   pcMain->addTab(tsClients, Q(_("Клиенты")));
+  // The lists are named by their tabs' captions.
+  lvPorts->setAccessibleName(pcMain->tabText(pcMain->indexOf(tsPorts)));
+  lvClients->setAccessibleName(pcMain->tabText(pcMain->indexOf(tsClients)));
 
   btnOK = new QPushButton(Q(_("OK")));
   btnOK->setDefault(true);
@@ -441,6 +444,7 @@ void TfmMain::UnlockSelectedPort() {
 
 void TfmMain::FillClients() {
   lvClients->clear();
+  FClientRows.clear();
   FClients->Lock();
   for (int i = 0; i < FClients->Count(); ++i) AddClientRow(i + 1, *FClients->Items(i));
   FClients->Unlock();
@@ -452,21 +456,17 @@ void TfmMain::AddClientRow(int Position, const THalden& Client) {
   item->setData(0, IDRole, Client.ID());
   SetRowTexts(item, ClientRowTexts(Position, Client));
   lvClients->addTopLevelItem(item);
+  FClientRows.insert(Client.ID(), item);
 }
 
 void TfmMain::ClientChanged(int ID, TChangeType ChangeType) {
-  QTreeWidgetItem* row = RowOf(lvClients, ID);
+  QTreeWidgetItem* row = FClientRows.value(ID, nullptr);
   if (ChangeType == ctRemove) {
+    FClientRows.remove(ID);
     delete row;
   } else if (ChangeType == ctInsert && !row) {
     FClients->Lock();
-    for (int i = 0; i < FClients->Count(); ++i) {
-      THalden* client = FClients->Items(i);
-      if (client->ID() == ID) {
-        AddClientRow(i + 1, *client);
-        break;
-      }
-    }
+    if (THalden* client = FClients->ItemByID(ID)) AddClientRow(FClients->IndexOf(ID) + 1, *client);
     FClients->Unlock();
   }
   UpdateClientCount();

@@ -7,6 +7,7 @@
 // report their changes, which are posted to the window and shown after the
 // call that made them has returned.
 
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -114,4 +115,7 @@ class TfmMain : public QWidget {
   TSettingsApplier FApplier;
   bool FLoading = false;  // controls are being filled: no "modified"
   bool FClosing = false;  // the window is closing: the program ends
+  // The client rows by object identifier: thousands of objects of one
+  // connection come and go without a search of the list for each.
+  QHash<int, QTreeWidgetItem*> FClientRows;
 };

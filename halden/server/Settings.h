@@ -12,8 +12,11 @@
 // it (a later apply by the user does write).
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "halden/server/Access.h"
 
 struct THaldenSettings {
   int TCPPort = 211;           // TCP port of the dispatcher
@@ -35,13 +38,39 @@ constexpr int MaxTCPPort = 65535;
 struct TSwitchSettings {
   THaldenSettings Settings;
   std::vector<std::string> Problems;
+  // /b<address> and /l<networks>: they replace the stored access settings
+  // for this run (they are not stored).
+  std::optional<std::string> BindAddress;
+  std::optional<std::vector<TNetwork>> AllowList;
 };
 
 // Each argument of two or more characters is examined by its second
 // character: a (AutoPortClose on), r (AutoRecCancel on), p<seconds>
 // (CloseTimeout; 10 s when no number), t<port> (TCPPort, 211 when no number;
-// TCPEnabled when the port is not 0). Other arguments have no effect.
+// TCPEnabled when the port is not 0), b<address> (the bind address of the
+// TCP server; nothing after the letter: every address), l<networks> (the
+// allowed client networks, separated by commas; nothing: every client).
+// Other arguments have no effect.
 TSwitchSettings ParseSwitches(const std::vector<std::string>& Args);
+
+// What the command line asks for.
+struct TCommandLine {
+  enum TAction {
+    Run,      // serve, with the switches (or the stored settings when there are none)
+    Help,     // print the usage and end
+    Version,  // print the version and end
+    Refused,  // an argument is no switch: print the usage and end with status 2
+  };
+  TAction Action = Run;
+  std::string Argument;  // the argument that was refused
+};
+
+// --help (-h, /?) and --version (-v) win wherever they stand; otherwise every
+// argument must be a switch: two or more characters, the second one of a, r,
+// p, t (see ParseSwitches). Nothing here reads or writes the settings.
+TCommandLine ExamineArguments(const std::vector<std::string>& Args);
+// The usage text, several lines, each ended by "\n".
+std::string HaldenUsage();
 
 enum class TSettingsFileState {
   Missing,  // no file: the defaults, and the first apply creates it
@@ -71,6 +100,14 @@ class TSettingsStore {
   // that failed, which the program otherwise ignores.
   bool Save(const THaldenSettings& Value) const;
 
+  // The access settings and caps of group A4/Access: BindAddress, AllowList
+  // (networks separated by commas), Secret, MaxConnections,
+  // MaxConnectionsPerAddress, MaxObjectsPerConnection, MaxLineBytes,
+  // LineTimeout (ms). Each missing value keeps its default; a wrong value is
+  // reported and keeps its default, except a wrong AllowList, which allows
+  // only this computer (loopback) rather than everyone. Never written.
+  TAccessSettings ReadAccess(std::vector<std::string>* Problems) const;
+
  private:
   std::string FFileName;
 };
@@ -78,13 +115,17 @@ class TSettingsStore {
 // The settings a start begins with.
 struct TStartSettings {
   THaldenSettings Settings;
+  // Read from the file at every start; the switches /b and /l replace parts.
+  TAccessSettings Access;
   bool FromSwitches = false;
   // The stored file is damaged: the start-up apply must not save over it.
   bool KeepFile = false;
   std::vector<std::string> Problems;
 };
 
-// With arguments: the switches (the file is not read); otherwise the file.
+// With arguments: the switches (the five settings are not read from the
+// file); otherwise the file. The access settings always come from the file,
+// with /b and /l over them.
 TStartSettings ReadStartSettings(const std::vector<std::string>& Args, const TSettingsStore& Store);
 
 // What the settings page shows and the user edits.

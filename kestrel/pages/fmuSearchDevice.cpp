@@ -10,6 +10,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/pages/Pages.h"
@@ -110,15 +111,18 @@ void TfmSearchDevice::ReleaseJobs() {
 }
 
 void TfmSearchDevice::Refresh() {
+  // One look at each job decides both what is listed and whether the search
+  // is over: a job that ends between two looks would otherwise be taken for
+  // finished without ever having been listed.
+  bool AllFinished = true;
   for (const PSearchDevice& Job : FJobs) {
     const TSearchState S = Job->GetState();
+    AllFinished = AllFinished && S.Finished;
     if (!S.Finished || !S.Succeded || S.Added) continue;
     auto* Row = new QListWidgetItem(S.Text, lvDevices);
     Row->setData(Qt::UserRole, Job->GetParams().PortNumber);
     Job->Added();
   }
-  bool AllFinished = true;
-  for (const PSearchDevice& Job : FJobs) AllFinished = AllFinished && Job->GetState().Finished;
   if (AllFinished) {
     pbAnimation->hide();
     lblStatus->setText(Text(_("Поиск завершен")));
@@ -156,7 +160,7 @@ void TfmSearchDevice::Home() {
 void TfmSearchDevice::Next() {
   TController& C = Controller();
   StopAll();
-  C.NextPageClass = QStringLiteral("TfmSelectWorkType");
+  GoNext("TfmSearchDevice");
   if (!C.Driver) throw EKestrelError(Text(_("Драйвер ФР не установлен")));
   IDriver& D = *C.Driver;
   D.Disconnect();

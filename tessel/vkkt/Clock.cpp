@@ -43,6 +43,10 @@ void TClock::Restore(const QDateTime& Base, bool Follow, qint64 OffsetMs) {
   FBase = AsDeviceTime(Base);
   FFollow = Follow;
   FOffsetMs = Follow ? OffsetMs : 0;
+  // A running clock goes on from the saved time by the time that has passed;
+  // should the computer's clock have gone back meanwhile, it goes on from the
+  // saved time, never back.
+  if (Follow && SystemNow().addMSecs(FOffsetMs) < FBase) FOffsetMs = SystemNow().msecsTo(FBase);
 }
 
 }  // namespace vkkt

@@ -21,7 +21,7 @@ class TClock {
   // Device time minus computer time while following.
   qint64 OffsetMs() const { return FOffsetMs; }
   // Back to a saved clock: standing at Base, or following the computer's
-  // clock at the offset it had.
+  // clock at the offset it had, but never before Base (the time it was saved).
   void Restore(const QDateTime& Base, bool Follow, qint64 OffsetMs);
 
  private:

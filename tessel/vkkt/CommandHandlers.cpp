@@ -531,8 +531,8 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kFNExchangeStatus: {
       if (std::uint8_t E = Authenticate(Pw)) return E;
       const TFNDocument* First = FFN.FirstUnconfirmed();
-      A.Set("Status", First ? ((OfdLinked() ? 0x01 : 0) | 0x02) : 0);
-      A.Set("MessageCount", FFN.UnconfirmedCount());
+      A.Set("Status", First || FOfdBacklog ? ((OfdLinked() ? 0x01 : 0) | 0x02) : 0);
+      A.Set("MessageCount", OfdMessageCount());
       if (First) {
         A.Set("DocumentNumber", First->Number);
         A.Set("Date", First->Time.date());
@@ -542,7 +542,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
     case cmd::kFNUnconfirmedCount:
       if (std::uint8_t E = Authenticate(Pw)) return E;
-      A.Set("DocumentCount", FFN.UnconfirmedCount());
+      A.Set("DocumentCount", OfdMessageCount());
       return kOk;
     case cmd::kFNOfdTicket: {
       if (std::uint8_t E = Authenticate(Pw)) return E;
@@ -653,6 +653,18 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
     case cmd::kFNReplace:
       return ReplaceFN(Pw);
+    case cmd::kSetSerialNumber:
+      return EnterSerialNumber(Pw, R.Text("SerialNumber"));
+    case cmd::kPrintStringWithWrap:
+      return PrintStringWithWrap(Pw, R.Text("Text"), static_cast<int>(R.UInt("Font")));
+    case cmd::kFNOSUSupport: {
+      int Status = 0;
+      if (std::uint8_t E = FNOSUSupportStatus(Pw, Status)) return E;
+      A.Set("OSUSupportStatus", Status);
+      return kOk;
+    }
+    case cmd::kResetECR:
+      return ResetState(Pw);
 
     default:
       // The FN pages' commands, else a command of the driver's set that this

@@ -40,6 +40,21 @@ const char* ReceiptTitle(TReceiptType Type) {
   return "";
 }
 
+// A fiscal receipt's title: its calculation sign (tag 1054).
+const char* CalculationTitle(TReceiptType Type) {
+  switch (Type) {
+    case TReceiptType::Sale:
+      return _("ПРИХОД");
+    case TReceiptType::Buy:
+      return _("РАСХОД");
+    case TReceiptType::ReturnSale:
+      return _("ВОЗВРАТ ПРИХОДА");
+    case TReceiptType::ReturnBuy:
+      return _("ВОЗВРАТ РАСХОДА");
+  }
+  return "";
+}
+
 // Money leaves the drawer on a buy and on the return of a sale.
 bool PaysOut(TReceiptType Type) {
   return Type == TReceiptType::Buy || Type == TReceiptType::ReturnSale;
@@ -506,7 +521,7 @@ std::uint8_t TDevice::OpenReceipt(std::uint32_t Password, TReceiptType Type) {
     if (!Line.isEmpty()) PrintCentered(Line);
   }
   PrintCentered(_("КАССОВЫЙ ЧЕК"));
-  PrintCentered(ReceiptTitle(Type));
+  PrintCentered(Fiscal() ? CalculationTitle(Type) : ReceiptTitle(Type));
   return kOk;
 }
 
@@ -517,7 +532,9 @@ std::uint8_t TDevice::Register(std::uint32_t Password, TReceiptType Type, const 
   TMoneyUnits Amount = 0;
   if (std::uint8_t E = ItemAmount(Item, Amount)) return E;
   TFNItem Fiscal;
-  Fiscal.Name = Item.Text.left(128);
+  // The name of an item (1030) holds at most 128 characters.
+  if (Item.Text.size() > 128) return kBadParameter;
+  Fiscal.Name = Item.Text;
   Fiscal.Price = Item.Price;
   Fiscal.Quantity = Item.Quantity;
   Fiscal.Amount = Amount;
@@ -672,6 +689,8 @@ std::uint8_t TDevice::CloseReceipt(std::uint32_t Password, const TCloseParams& P
   const TMoneyUnits NonCash = Paid - Params.Payments[0];
   if (NonCash > Total) return kNonCashExceeds;
   if (Paid < Total) return kPaymentShort;
+  if (Fiscal())
+    if (std::uint8_t E = CheckReceiptValues(R, Params, Total)) return E;
   const TMoneyUnits ChangeDue = Paid - Total;
   const TMoneyUnits NetCash = Params.Payments[0] - ChangeDue;
   const int T = TypeIndex(R.Type);
@@ -837,6 +856,7 @@ std::uint8_t TDevice::WriteTable(std::uint32_t Password, int Table, int Row, int
     if (std::uint8_t E = AuthenticateAdministrator(Password)) return E;
     NoteOperator(Password);
   }
+  if (RegistrationFieldLocked(Table, Field)) return kFNRegistrationData;
   if (std::uint8_t E = FTables.Write(Table, Row, Field, Value)) return E;
   NoteNetworkWrite(Table, Row, Field);
   return kOk;

@@ -65,9 +65,10 @@ struct TItem {
   TMoneyUnits ExactAmount = 0;
 };
 
-// VAT rates of the fiscal documents (tag 1199): 1 20%, 2 10%, 3 0%, 4 none,
+// VAT rates as the driver numbers them (Tax1): 1 20%, 2 10%, 3 0%, 4 none,
 // 5 20/120, 6 10/110, 7 5%, 8 7%, 9 5/105, 10 7/107. Rates 1..6 are also the
-// device's tax groups (rows of table 3).
+// device's tax groups (rows of table 3). Tag 1199 of a document numbers them
+// otherwise (tessel::ffd::FfdVatCode maps them).
 constexpr int kVatRateCount = 10;
 
 // An item of a receipt as the fiscal storage keeps it (the value of tag 1059).
@@ -109,7 +110,7 @@ struct TCloseParams {
   QString Text;
   int TaxSystem = 0;  // one bit of the registered tax systems; 0: the first registered one
   int Rounding = 0;   // kopecks taken off the total, 0..99
-  // VAT sums of the receipt by rate (1..6 as tag 1199 numbers them); a
+  // VAT sums of the receipt by rate (1..6 as the driver numbers them); a
   // non-zero sum replaces the one computed from the items.
   std::array<TMoneyUnits, kVatRateCount> VatSums{};
 };
@@ -178,6 +179,14 @@ class TDevice {
   // ---- Identity and state -------------------------------------------------
   TIdentity Identity() const;
   std::uint8_t SetSerialNumber(std::uint32_t Password, const QString& Serial);
+  // The serial-number command (ServiceFunctions.cpp): as SetSerialNumber, but
+  // only while no number other than zeros is entered.
+  std::uint8_t EnterSerialNumber(std::uint32_t Password, const QString& Serial);
+  // The FN's support of the settlement device's data: 1 supported, 255 not.
+  std::uint8_t FNOSUSupportStatus(std::uint32_t Password, int& Status);
+  // Text printed in lines of the font's width (WrappedPrint.cpp); a line
+  // break starts a new line.
+  std::uint8_t PrintStringWithWrap(std::uint32_t Password, const QString& Text, int Font);
   // Operator number (1..30) of a password, or 0.
   int OperatorOf(std::uint32_t Password) const;
   int ECRMode() const;
@@ -227,6 +236,8 @@ class TDevice {
   std::uint8_t CashOutcome(std::uint32_t Password, TMoneyUnits Amount);
   // Prints the last finished document again under the title of a copy.
   std::uint8_t RepeatDocument(std::uint32_t Password);
+  // Ends an interrupted print and the printer's error state (StateReset.cpp).
+  std::uint8_t ResetState(std::uint32_t Password);
 
   // ---- Printing -----------------------------------------------------------
   std::uint8_t PrintString(std::uint32_t Password, const QString& Text, int Font = 1);
@@ -305,6 +316,14 @@ class TDevice {
   // The number of the shift (1038), of the receipt in it (1042).
   int ReceiptsInShift() const;
 
+  // ---- The OFD's backlog (OfdBacklog.cpp) -----------------------------------
+  // Messages that wait for the OFD besides the FN's own documents. They count
+  // in the exchange status and leave one per retry interval (table 19, field
+  // 4, seconds of the device's clock) while the OFD can be reached (field 7
+  // not 1). Not part of the saved state.
+  void SetOfdBacklog(int Count);
+  int OfdBacklog() const;
+
   // ---- Model facts --------------------------------------------------------
   // Model facts need no password, as on the real model; 93 for a number or
   // an index the model does not have.
@@ -366,6 +385,36 @@ class TDevice {
 
   // ---- Fiscal storage (FiscalDevice.cpp) ----
   using TTagValues = std::vector<tessel::tlv::TItem>;
+  // ---- The FN's rules (FnRules.cpp) ----
+  // The document type that tags sent now go into, 0 when none is being built.
+  int SentTagsDocument() const;
+  // Tags a program sends for a document or an item: none the FN forms, only
+  // those the document or item takes, once unless repeatable (Already holds
+  // what was sent before), INNs with their check digits, a tax system that is
+  // registered.
+  std::uint8_t CheckSentTags(const tessel::tlv::TItems& Items, const QByteArray& Already,
+                             int DocType, bool ToItem) const;
+  // The value of a tag in the FN's last registration report, if it holds one.
+  std::optional<QByteArray> RegisteredValue(std::uint16_t Tag) const;
+  // Is the field one that only a registration report writes, and the FN
+  // registered? (The table's other registration data may be written for a
+  // re-registration; the documents keep taking them from the registration.)
+  bool RegistrationFieldLocked(int Table, int Field) const;
+  // The values of an item that a real FN refuses: a cost other than price
+  // times quantity (one kopeck of rounding either way), a VAT sum without
+  // VAT, a measure unit outside the FFD's list. Amount is the item's cost.
+  std::uint8_t CheckItemValues(const TFNOperation& Operation, std::int64_t Quantity,
+                               TMoneyUnits Amount) const;
+  // A receipt the FN refuses: a total of 0, an advance offset paying a full
+  // prepayment, a correction without its basis.
+  std::uint8_t CheckReceiptValues(const TReceipt& Receipt, const TCloseParams& Params,
+                                  TMoneyUnits Total) const;
+  // A correction receipt of FFD 1.2 needs its basis (1174) among the sent tags.
+  bool CorrectionBasisMissing() const;
+  // The counters of the open shift's receipts (tag 1194 of the shift closing).
+  QByteArray ShiftCounters() const;
+  // Does the 30-day limit of documents unsent to the OFD refuse this document?
+  bool OfdOverdueBlocks(int Type) const;
   bool Fiscal() const;
   // May a document of this type be made now? Checks the FN's phase, validity
   // and begun document.
@@ -436,6 +485,13 @@ class TDevice {
   bool FTlvPiecesToItem = false;
   // When obtaining an address by DHCP began (transient, not part of the saved state).
   std::optional<QDateTime> FDhcpStart;
+  // The OFD's backlog (OfdBacklog.cpp; transient): how many, and since when
+  // the next one is due.
+  int FOfdBacklog = 0;
+  QDateTime FOfdBacklogSince;
+  void ServiceOfdBacklog();
+  // The FN's documents and the backlog waiting for the OFD.
+  int OfdMessageCount() const;
 };
 
 // "123.45" for 12345 minor units, "-0.05" for -5.

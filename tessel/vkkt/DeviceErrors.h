@@ -54,6 +54,15 @@ enum TDeviceError : std::uint8_t {
   kFNBadRegistrationNumber = err::kFNBadRegistrationNumber,  // wrong check digits
   kFNBadINN = err::kFNBadINN,                                // not 10 or 12 digits
   kFNArchiveClosed = err::kFNArchiveClosed,                  // the FN's archive is closed
+  kFNRegistrationData = err::kFNRegistrationData,  // a registration field while the FN is fiscal
+  kFNTagFormedByFN = err::kFNTagFormedByFN,        // a tag the FN forms itself
+  kFNTagNotTaken = err::kFNTagNotTaken,            // a tag the document or item does not take
+  kFNTagRepeated = err::kFNTagRepeated,            // a second copy of a tag that appears once
+  kFNTagMissing = err::kFNTagMissing,              // a tag the document requires is missing
+  kFNOfdOverdue = err::kFNOfdOverdue,              // documents unsent to the OFD for 30 days
+  kFNBadValue = err::kFNBadValue,                  // a value that contradicts the FFD's rules
+  kFNBadText = err::kFNBadText,                    // a text the FN cannot carry
+  kDateBeforeLast = err::kDateBeforeLast,          // dated before the last fiscal document
 };
 
 }  // namespace vkkt

@@ -65,8 +65,11 @@ class TReader {
     const QJsonArray A = FObject.value(QLatin1String(Key)).toArray();
     if (A.size() != static_cast<qsizetype>(N)) return Fail(Key);
     for (std::size_t I = 0; I < N; ++I) {
-      const qint64 V = A[static_cast<qsizetype>(I)].toInteger();
-      if (!A[static_cast<qsizetype>(I)].isDouble() || V < Min || V > Max) return Fail(Key);
+      const QJsonValue Item = A[static_cast<qsizetype>(I)];
+      const qint64 V = Item.toInteger();
+      // A number beyond qint64 reads as 0: it must be the number written.
+      if (!Item.isDouble() || Item.toDouble() != static_cast<double>(V) || V < Min || V > Max)
+        return Fail(Key);
       Out[I] = V;
     }
   }

@@ -1,7 +1,7 @@
 // The virtual KKT's FN service, notification and printing commands that the
-// FN pages use (implementation, document size, OSU support, counter sync,
+// FN pages use (implementation, document size, counter sync,
 // the printed OFD ticket and document, the notification exchange), the
-// document end and the state reset, and the raw service commands (FE).
+// document end, and the raw service commands (FE).
 
 #include "common/text/Intl.h"
 #include "tessel/CommandTable.h"
@@ -26,12 +26,6 @@ std::uint8_t TDevice::HandleFNService(const tessel::TRequest& Request,
       if (R.UInt("Mode") == 1) PrintCentered(_("СПАСИБО ЗА ПОКУПКУ"));
       return CutCheck(Pw);
     }
-    case cmd::kResetState: {
-      if (std::uint8_t E = Authenticate(Pw)) return E;
-      FTlvRead.reset();
-      FTlvPieces.clear();
-      return FNCancelDocument(Pw);
-    }
     case cmd::kFNImplementation:
       if (std::uint8_t E = Authenticate(Pw)) return E;
       A.Set("Implementation", QStringLiteral("ФН-1.2М исп. 36"));
@@ -50,10 +44,6 @@ std::uint8_t TDevice::HandleFNService(const tessel::TRequest& Request,
       A.Set("NotificationSize", 0);  // this model keeps no marking notifications
       return kOk;
     }
-    case cmd::kFNOsuSupport:
-      if (std::uint8_t E = Authenticate(Pw)) return E;
-      A.Set("Status", 0);  // supported, not active
-      return kOk;
     case cmd::kFNCountersSync:
       if (std::uint8_t E = AuthenticateAdministrator(Pw)) return E;
       if (FReceipt) return kReceiptOpen;

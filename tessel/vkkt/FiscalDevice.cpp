@@ -141,6 +141,25 @@ std::uint16_t ReceiptVatTag(int Rate) {
   return Rate >= 1 && Rate <= 6 ? Tags[Rate] : 0;
 }
 
+// The short name of a tax system (one bit of tag 1055) as receipts print it.
+const char* TaxSystemName(int TaxSystem) {
+  switch (TaxSystem) {
+    case 0x01:
+      return _("ОСН");
+    case 0x02:
+      return _("УСН доход");
+    case 0x04:
+      return _("УСН доход - расход");
+    case 0x08:
+      return _("ЕНВД");
+    case 0x10:
+      return _("ЕСХН");
+    case 0x20:
+      return _("ПСН");
+  }
+  return "";
+}
+
 // The current-document code of a document type.
 int CurrentOf(int Type) {
   switch (Type) {
@@ -243,6 +262,9 @@ std::uint8_t TDevice::CanMakeDocument(int Type) const {
   if (Type != ffd::doc::kCloseFN && FClock.Now().date() > FFN.ValidUntil()) return kFNExpired;
   if (static_cast<int>(FFN.Documents().size()) >= TFiscalStorage::kCapacity) return kFNExpired;
   if (FFN.Begun() != ffd::current::kNone && FFN.Begun() != CurrentOf(Type)) return kFNState;
+  if (const TFNDocument* Last = FFN.Last(); Last && FClock.Now() < Last->Time)
+    return kDateBeforeLast;
+  if (OfdOverdueBlocks(Type)) return kFNOfdOverdue;
   return kOk;
 }
 
@@ -259,13 +281,24 @@ const TFNDocument& TDevice::MakeDocument(int Type, const TTagValues& Values, int
   Head(1012, tlv::UnixTime(FClock.Now()));
   Head(1040, UInt32(Number));
   Head(1041, tlv::String(FFN.Serial()));
-  Head(1037, tlv::String(FTables.Text(kTableFN, 1, kFNRegistrationNumber)));
-  Head(1018, tlv::String(FTables.Text(kTableFN, 1, kFNINN)));
-  Head(1048, tlv::String(FTables.Text(kTableFN, 1, kFNUser)));
-  Head(1009, tlv::String(FTables.Text(kTableFN, 1, kFNAddress)));
-  Head(1187, tlv::String(FTables.Text(kTableFN, 1, kFNPlace)));
+  // A registration report takes its data from the tables; every other
+  // document from the FN's registration.
+  const bool Registering = Type == ffd::doc::kRegistration || Type == ffd::doc::kReregistration;
+  const auto Registered = [&](std::uint16_t Tag, int Field) {
+    if (!Registering)
+      if (const auto Value = RegisteredValue(Tag)) return *Value;
+    return tlv::String(FTables.Text(kTableFN, 1, Field));
+  };
+  Head(1037, Registered(1037, kFNRegistrationNumber));
+  Head(1018, Registered(1018, kFNINN));
+  Head(1048, Registered(1048, kFNUser));
+  Head(1009, Registered(1009, kFNAddress));
+  Head(1187, Registered(1187, kFNPlace));
   Head(1021, tlv::String(OperatorName(Operator)));
   Head(1209, Byte(FFDVersion()));
+  // A tag the program sent stands in place of the device's own value.
+  if (const auto Sent = tlv::Parse(FFN.DocumentTags()))
+    for (const tlv::TItem& I : *Sent) ByTag.erase(I.Tag);
   tlv::TItems Items;
   for (std::uint16_t Tag : Listed) {
     const auto [From, To] = ByTag.equal_range(Tag);
@@ -309,6 +342,7 @@ int TDevice::FNWarningFlags() const {
 }
 
 void TDevice::ServiceOfd() {
+  ServiceOfdBacklog();
   const QDateTime Now = FClock.Now();
   switch (FTables.Int(kTableOfd, 1, kOfdMode)) {
     case kOfdAtOnce:
@@ -374,12 +408,17 @@ std::uint8_t TDevice::FNBuildRegistration(std::uint32_t Password, const TRegistr
   if (FClock.Now().date() > FFN.ValidUntil()) return kFNExpired;
   if (FFN.RegistrationCount() >= TFiscalStorage::kMaxRegistrations) return kFNRegistrationsSpent;
   const QString INN = Data.INN.trimmed();
-  if (!IsDigits(INN) || (INN.size() != 10 && INN.size() != 12)) return kFNBadINN;
+  if (!ffd::InnValid(INN)) return kFNBadINN;
   const QString Number = Data.RegistrationNumber.trimmed();
   if (!RegistrationNumberFits(Number, INN, FIdentity.SerialNumber)) return kFNBadRegistrationNumber;
   if (Data.TaxSystems < 1 || Data.TaxSystems > 63 || Data.WorkMode < 0 || Data.WorkMode > 255 ||
       Data.ReasonCode < 0 || Data.ReasonCode > 255)
     return kBadParameter;
+  // A device that works with an OFD is registered with its name and INN.
+  if (!(Data.WorkMode & kWorkAutonomous)) {
+    if (FTables.Text(kTableFN, 1, kFNOfdName).trimmed().isEmpty()) return kFNTagMissing;
+    if (!ffd::InnValid(FTables.Text(kTableFN, 1, kFNOfdINN).trimmed())) return kFNBadINN;
+  }
 
   const int Operator = OperatorOf(Password);
   const int Version = static_cast<int>(FTables.Int(kTableFFD, 1, kFieldFFD));
@@ -481,25 +520,6 @@ std::uint8_t TDevice::FNCancelDocument(std::uint32_t Password) {
   return kOk;
 }
 
-std::uint8_t TDevice::FNSendTags(std::uint32_t Password, const QByteArray& Tlv, bool ToItem) {
-  TLock L(FMutex);
-  if (std::uint8_t E = Authenticate(Password)) return E;
-  NoteOperator(Password);
-  const auto Items = tlv::Parse(Tlv);
-  if (!Items || Items->empty()) return kFNBadTag;
-  for (const tlv::TItem& I : *Items)
-    if (!ffd::ValueFits(I.Tag, I.Value)) return kFNBadTag;
-  if (ToItem) {
-    if (!FReceipt || FReceipt->Items.empty()) return kFNState;
-    QByteArray& Tags = FReceipt->Items.back().Tags;
-    if (Tags.size() + Tlv.size() > TFiscalStorage::kMaxDocumentTags) return kFNTlvTooLong;
-    Tags += Tlv;
-    return kOk;
-  }
-  if (!FReceipt && FFN.Begun() == ffd::current::kNone) return kFNState;
-  return FFN.AddDocumentTags(Tlv) ? kOk : kFNTlvTooLong;
-}
-
 void TDevice::MakeOpenShiftDocument(int Operator) {
   const TFNDocument& D =
       MakeDocument(ffd::doc::kOpenShift, {{1038, UInt32(FShiftNumber)}}, Operator);
@@ -518,6 +538,7 @@ void TDevice::MakeCloseShiftDocument(int Operator) {
                {1052, Byte(Warnings & kWarnMemoryFull ? 1 : 0)},
                {1053, Byte(Warnings & kWarnOfdOverdue ? 1 : 0)}};
   if (First) V.push_back({1098, tlv::UnixTime(First->Time)});
+  if (FFDVersion() >= 3) V.push_back({1194, ShiftCounters()});  // from FFD 1.1 on
   const TFNDocument& D = MakeDocument(ffd::doc::kCloseShift, V, Operator);
   PrintFiscalSign(D);
 }
@@ -611,6 +632,8 @@ std::uint8_t TDevice::FNOperation(std::uint32_t Password, const TFNOperation& Op
     return E;
   }
   if (Op.VatSum && (*Op.VatSum < 0 || *Op.VatSum > Amount)) return kBadParameter;
+  if (Fiscal())
+    if (std::uint8_t E = CheckItemValues(Op, Quantity, Amount)) return E;
   TFNItem F;
   F.Name = Op.Name;
   F.Price = Op.Price;
@@ -663,6 +686,8 @@ std::uint8_t TDevice::FNBuildCorrection(std::uint32_t Password, const TCorrectio
     return kBadParameter;
   int TaxSystem = 0;
   if (std::uint8_t E = ReceiptTaxSystem(Data.TaxSystem, TaxSystem)) return E;
+  if (Data.Total == 0) return kFNBadValue;
+  if (CorrectionBasisMissing()) return kFNTagMissing;
   const int Operator = OperatorOf(Password);
   ReceiptNumber = ++FReceiptsInShift;
   TTagValues V{{1038, UInt32(FShiftNumber)},      {1042, UInt32(ReceiptNumber)},
@@ -733,10 +758,12 @@ void TDevice::MakeReceiptDocument(const TReceipt& R, const TCloseParams& Params,
     Item.push_back({1023, tlv::Fvln(*tlv::FvlnOf(static_cast<double>(I.Quantity) / 1e6))});
     if (I.MeasureUnit >= 0 && FFDVersion() >= 4) Item.push_back({2108, Byte(I.MeasureUnit)});
     if (I.Denominator > 0) {
-      Item.push_back({1291, tlv::Encode(tlv::TItems{{1293, tlv::Vln(I.Numerator)},
+      const QString Fraction = QStringLiteral("%1/%2").arg(I.Numerator).arg(I.Denominator);
+      Item.push_back({1291, tlv::Encode(tlv::TItems{{1292, tlv::String(Fraction)},
+                                                    {1293, tlv::Vln(I.Numerator)},
                                                     {1294, tlv::Vln(I.Denominator)}})});
     }
-    Item.push_back({1199, Byte(I.VatRate)});
+    Item.push_back({1199, Byte(ffd::FfdVatCode(I.VatRate))});
     if (VatOf(1000, I.VatRate) != 0 || I.VatSum) Item.push_back({1200, Sum(ItemVat)});
     Item.push_back({1043, Sum(Amount)});
     Item.push_back({1214, Byte(I.PaymentTypeSign)});
@@ -763,6 +790,17 @@ void TDevice::MakeReceiptDocument(const TReceipt& R, const TCloseParams& Params,
   const TFNDocument& D =
       MakeDocument(R.Correction ? ffd::doc::kCorrectionReceipt : ffd::doc::kReceipt, V, R.Operator);
   Document = {D.Number, D.FiscalSign};
+  // As a real receipt reads: whose it is, the device's registration, the tax system.
+  const auto Items = tlv::Parse(D.Tlv).value_or(tlv::TItems{});
+  const auto TextOf = [&Items](std::uint16_t Tag) {
+    const tlv::TItem* I = tlv::Find(Items, Tag);
+    return I ? tlv::ToString(I->Value) : QString();
+  };
+  const tlv::TItem* System = tlv::Find(Items, 1055);
+  PrintTwoColumns(_("ИНН"), TextOf(1018));
+  PrintTwoColumns(_("РН ККТ"), TextOf(1037));
+  PrintTwoColumns(_("СНО"), TaxSystemName(static_cast<int>(
+                                System ? tlv::ToUInt(System->Value).value_or(0) : 0)));
   PrintFiscalSign(D);
 }
 

@@ -224,6 +224,8 @@ bool TFiscalStorage::FromJson(const QJsonObject& J, QString& Why) {
     TFNDocument D;
     D.Number = static_cast<std::uint32_t>(O.value("number").toInteger());
     D.Type = O.value("type").toInt();
+    if (ffd::DocumentTags(D.Type).empty() || O.value("type").toDouble() != D.Type)
+      return Fail(Tr("документ ФН %1 повреждён").arg(N.FDocuments.size() + 1));
     D.Time = TimeOf(O.value("time"), TimesOk);
     const bool BytesOk = BytesOf(O.value("tlv"), D.Tlv);
     D.Queued = O.value("queued").toBool();

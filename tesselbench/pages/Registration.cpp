@@ -6,8 +6,14 @@
 #include "tesselbench/fn/fmuFNTag.h"
 #include "tesselbench/fn/fmuMinimizeEF.h"
 #include "tesselbench/fn/fmuRNM.h"
+#include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
+#include "tesselbench/pages/fmuConnectionTest.h"
+#include "tesselbench/pages/fmuFindDevice.h"
+#include "tesselbench/pages/fmuPrintServer.h"
+#include "tesselbench/pages/fmuDeviceStatus.h"
+#include "tesselbench/pages/fmuFullStatus.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuReceipt.h"
 #include "tesselbench/pages/fmuTestMultiReceipt.h"
@@ -26,7 +32,9 @@ std::function<TPage*()> Make() {
 // hold several pages are tabbed pages with fixed object names.
 TPageTable BenchPageTable() {
   return {
-      {N_("Состояние"), QStringLiteral("fmStatusPages"), {}},
+      {N_("Состояние"),
+       QStringLiteral("fmStatusPages"),
+       {Make<TfmDeviceStatus>(), Make<TfmFullStatus>()}},
       {N_("ФН сервис"),
        QStringLiteral("fmFNServicePages"),
        {Make<TfmFNOFD>(), Make<TfmFNArchive>(), Make<TfmRNM>()}},
@@ -50,7 +58,8 @@ TPageTable BenchPageTable() {
       {N_("Онлайн платежи"), QString(), {}},
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
-       {Make<TfmLogicDevice>(), Make<TfmConnection>()}},
+       {Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
+        Make<TfmPrintServer>(), Make<TfmCashCore>(), Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

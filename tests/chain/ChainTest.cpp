@@ -99,7 +99,8 @@ std::vector<std::string> WorkingDay(TTessel& D) {
 
 TEST_F(Chain, TheSameWorkingDayThroughEveryTransport) {
   // In process, on a device of its own.
-  tessel::SetInProcessDeviceFactory([] { return tessel::CreateVirtualKkt(); });
+  // Its clock stands, as kktsim's does with --fixed-clock.
+  tessel::SetInProcessDeviceFactory([] { return tessel::CreateVirtualKkt(std::string(), false); });
   TTessel InProcess;
   InProcess.SetConnectionType(7);
   const auto Expected = WorkingDay(InProcess);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -33,6 +34,7 @@
 #include "halden/main/fmuMain.h"
 #include "halden/server/Halden.h"
 #include "halden/server/Settings.h"
+#include "support/FocusChain.h"
 #include "support/PtyDevice.h"
 #include "support/TempDir.h"
 
@@ -451,4 +453,23 @@ TEST_F(MainWindowTest, APortGoneBeforeItsNoticeArrivesGetsNoRow) {
   ASSERT_EQ(w.lvPorts->topLevelItemCount(), 1);
   EXPECT_EQ(Text(w.lvPorts->topLevelItem(0), 0), "COM 6");
   EXPECT_EQ(w.edtClientCount->text().toStdString(), "0");
+}
+
+// Every control Tab reaches on every tab of the window has a name for
+// assistive technology; the window carries the program's icon.
+TEST_F(MainWindowTest, EveryFocusableControlOnEveryTabHasANameAndTheWindowItsIcon) {
+  TfmMain& w = Open();
+  w.show();
+  const QList<QTabWidget*> tabs = w.findChildren<QTabWidget*>();
+  for (QTabWidget* t : tabs) {
+    for (int i = 0; i < t->count(); ++i) {
+      t->setCurrentIndex(i);
+      EXPECT_EQ(UnnamedFocusableControls(&w), std::vector<std::string>()) << t->tabText(i).toStdString();
+    }
+  }
+  if (tabs.isEmpty()) {
+    EXPECT_EQ(UnnamedFocusableControls(&w), std::vector<std::string>());
+  }
+  EXPECT_FALSE(w.windowIcon().isNull());
+  EXPECT_FALSE(w.windowIcon().pixmap(48, 48).isNull());
 }

@@ -203,3 +203,44 @@ TEST_F(SearchPageTest, NumbersGivenToDevicesAreShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A job whose state is read from a script, one state per look.
+class TScriptedJob : public ISearchDevice {
+ public:
+  explicit TScriptedJob(std::vector<TSearchState> States) : FStates(std::move(States)) {}
+  void Search() override {}
+  void Stop() override {}
+  void Added() override { FAdded = true; }
+  QString GetName() const override { return QStringLiteral("ККТ"); }
+  QString GetSerial() const override { return QStringLiteral("1"); }
+  TSearchState GetState() const override {
+    TSearchState S = FStates[std::min(FLooks++, FStates.size() - 1)];
+    S.Added = FAdded;
+    return S;
+  }
+  TSearchParamsRec GetParams() const override { return FParams; }
+  void SetParams(const TSearchParamsRec& Params) override { FParams = Params; }
+  std::vector<int> GetBaudrates() const override { return {}; }
+
+ private:
+  std::vector<TSearchState> FStates;
+  mutable std::size_t FLooks = 0;
+  bool FAdded = false;
+  TSearchParamsRec FParams;
+};
+
+TEST_F(SearchPageTest, AJobThatSucceedsBetweenTwoLooksIsListed) {
+  TSearchState Running;
+  TSearchState Found;
+  Found.Finished = true;
+  Found.Succeded = true;
+  Found.Text = QStringLiteral("ККТ, COM1, 9600, ЗН: 1");
+  FPorts = {{QStringLiteral("/dev/ttyS0"), QString(), -1, -1}};
+  FPage->SetJobFactory([&] { return std::make_shared<TScriptedJob>(std::vector{Running, Found}); });
+  SearchToTheEnd();
+  EXPECT_THAT(Rows(), ElementsAre("ККТ, COM1, 9600, ЗН: 1"));
+}
+
+}  // namespace

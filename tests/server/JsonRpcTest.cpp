@@ -275,6 +275,10 @@ TEST_F(JsonRpcSession, MalformedRequestsGetTheirErrorCode) {
       {R"({"id":1,"method":"RawAnswer","params":{"object":1,"Value":""}})", JsonRpc::InvalidParams},
       {R"({"id":1,"method":"ProtocolType","params":{"object":1,"Value":"1"}})",
        JsonRpc::InvalidParams},
+      {R"({"id":1,"method":"ProtocolType","params":{"object":1,"Value":2}})",
+       JsonRpc::InvalidParams},
+      {R"({"id":1,"method":"ProtocolType","params":{"object":1,"Value":-1}})",
+       JsonRpc::InvalidParams},
   };
   FLog.Calls.clear();
   for (const auto& c : cases) {

@@ -357,3 +357,82 @@ TEST_F(SettingsFolder, PortZeroIsAcceptedWhileTcpIsOff) {
   EXPECT_EQ(applier.Apply(form).Status, TApplyResult::Applied);
   EXPECT_EQ(store.Read().Settings.TCPPort, 0);
 }
+
+// Help and version win wherever they stand; an argument whose second
+// character names none of the four switches is refused, and named.
+TEST(HaldenArguments, HelpVersionSwitchesAndRefusals) {
+  struct TCase {
+    std::vector<std::string> Args;
+    TCommandLine::TAction Action;
+    const char* Refused;
+  };
+  const TCase cases[] = {
+      {{}, TCommandLine::Run, ""},
+      {{"/a", "/r", "/p30", "/t2002", "-t0", "/p", "/t", "xa", "/ab", "/b127.0.0.1", "/l10.0.0.0/8"},
+       TCommandLine::Run, ""},
+      {{"--help"}, TCommandLine::Help, ""},
+      {{"/a", "bogus", "-h"}, TCommandLine::Help, ""},
+      {{"/?"}, TCommandLine::Help, ""},
+      {{"--version", "/a"}, TCommandLine::Version, ""},
+      {{"/a", "settings.conf"}, TCommandLine::Refused, "settings.conf"},
+      {{"a"}, TCommandLine::Refused, "a"},
+      {{"/"}, TCommandLine::Refused, "/"},
+      {{"/A"}, TCommandLine::Refused, "/A"},
+      {{"/x"}, TCommandLine::Refused, "/x"},
+      {{""}, TCommandLine::Refused, ""},
+      {{"--port=2002"}, TCommandLine::Refused, "--port=2002"},
+  };
+  for (const TCase& c : cases) {
+    const TCommandLine result = ExamineArguments(c.Args);
+    EXPECT_EQ(result.Action, c.Action) << testing::PrintToString(c.Args);
+    EXPECT_EQ(result.Argument, c.Refused) << testing::PrintToString(c.Args);
+  }
+  EXPECT_NE(HaldenUsage().find("/p<секунды>"), std::string::npos);
+}
+
+// The access settings come from the file at every start, with or without
+// switches; /b and /l replace their parts for the run. A wrong allow-list
+// closes TCP to everyone but this computer; other wrong values keep their
+// defaults; everything wrong is reported.
+TEST(HaldenAccessSettings, ReadFromTheFileAtEveryStartWithTheSwitchesOverThem) {
+  TempDir dir;
+  const std::string file = (dir.path() / "Tessel.conf").string();
+  std::ofstream(file) << "[A4]\n"
+                         "Params\\TCPPort=2300\n"
+                         "Access\\BindAddress=127.0.0.1\n"
+                         "Access\\AllowList=\"192.168.1.0/24, ::1\"\n"
+                         "Access\\Secret=k3y\n"
+                         "Access\\MaxConnections=8\n"
+                         "Access\\MaxConnectionsPerAddress=many\n"
+                         "Access\\MaxObjectsPerConnection=4\n"
+                         "Access\\LineTimeout=5000\n";
+  const TSettingsStore store(file);
+  const TStartSettings plain = ReadStartSettings({}, store);
+  EXPECT_EQ(plain.Settings.TCPPort, 2300);
+  EXPECT_EQ(plain.Access.BindAddress, "127.0.0.1");
+  EXPECT_EQ(plain.Access.AllowList, *ParseNetworks("192.168.1.0/24 ::1"));
+  EXPECT_EQ(plain.Access.Secret, "k3y");
+  EXPECT_EQ(plain.Access.Limits.MaxConnections, 8);
+  EXPECT_EQ(plain.Access.Limits.MaxConnectionsPerAddress, TServerLimits{}.MaxConnectionsPerAddress);
+  EXPECT_EQ(plain.Access.Limits.MaxObjectsPerConnection, 4);
+  EXPECT_EQ(plain.Access.Limits.LineTimeout, std::chrono::milliseconds(5000));
+  ASSERT_EQ(plain.Problems.size(), 1u);
+  EXPECT_NE(plain.Problems[0].find("MaxConnectionsPerAddress=many"), std::string::npos);
+
+  const TStartSettings switched = ReadStartSettings({"/t2002", "/b", "/l10.0.0.0/8"}, store);
+  EXPECT_EQ(switched.Settings.TCPPort, 2002);
+  EXPECT_EQ(switched.Access.BindAddress, "");
+  EXPECT_EQ(switched.Access.AllowList, *ParseNetworks("10.0.0.0/8"));
+  EXPECT_EQ(switched.Access.Secret, "k3y");
+
+  const TStartSettings wrongList = ReadStartSettings({"/lshop"}, store);
+  EXPECT_EQ(wrongList.Access.AllowList, *ParseNetworks("127.0.0.0/8,::1"));
+  ASSERT_FALSE(wrongList.Problems.empty());
+  EXPECT_NE(wrongList.Problems[0].find("shop"), std::string::npos);
+
+  std::ofstream(file) << "[A4]\nAccess\\AllowList=office\nAccess\\BindAddress=pos-1\n";
+  const TStartSettings wrongFile = ReadStartSettings({}, store);
+  EXPECT_EQ(wrongFile.Access.AllowList, *ParseNetworks("127.0.0.0/8,::1"));
+  EXPECT_EQ(wrongFile.Access.BindAddress, "");
+  EXPECT_EQ(wrongFile.Problems.size(), 2u);
+}

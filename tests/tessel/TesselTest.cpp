@@ -258,7 +258,7 @@ const std::set<TMethodId>& Implemented() {
       M::Sale, M::Buy, M::ReturnSale, M::ReturnBuy, M::Storno, M::CloseCheck, M::Discount,
       M::Charge, M::CancelCheck, M::SysAdminCancelCheck, M::CheckSubTotal, M::OpenCheck,
       M::StornoDiscount, M::StornoCharge, M::SaleEx, M::CloseCheckEx, M::CloseCheckWithKPK,
-      M::CloseCheckBel, M::ExcisableOperation, M::RepeatDocument, M::ContinuePrint,
+      M::CloseCheckBel, M::ExcisableOperation, M::RepeatDocument, M::ContinuePrint, M::ResetECR,
       // FN
       M::FNGetStatus, M::FNGetSerial, M::FNGetExpirationTime, M::FNGetVersion,
       M::FNGetFreeMemoryResource, M::FNCancelDocument, M::FNBeginRegistrationReport,
@@ -278,7 +278,9 @@ const std::set<TMethodId>& Implemented() {
       M::FinishDocument, M::ResetECR, M::FNGetImplementation, M::FNResetState,
       M::FNGetDocumentSize, M::FNGetOSUSupportStatus, M::FNCountersSync,
       M::FNPrintOperatorConfirm, M::FNGetKMServerExchangeStatus, M::FNPrintDocument,
-      M::FNReadFiscalBarcode, M::FNBeginReadArchive, M::FNReadArchiveItem, M::FNSaveArchive};
+      M::FNReadFiscalBarcode, M::FNBeginReadArchive, M::FNReadArchiveItem, M::FNSaveArchive,
+      // the registration pages' service functions
+      M::SetSerialNumber, M::PrintStringWithWrap};
   return Set;
 }
 
@@ -307,3 +309,17 @@ TEST_F(TesselTest, EveryCommandOfTheTableHasAnImplementedMethod) {
 }
 
 }  // namespace
+
+// Each error byte means one thing: the table lists every byte once, in
+// ascending order, each with a text of its own.
+TEST(DeviceErrors, EveryByteHasOneMeaningAndItsOwnText) {
+  int Previous = -1;
+  std::set<QString> Texts;
+  for (int Code : tessel::err::KnownDeviceErrors()) {
+    EXPECT_LT(Previous, Code);
+    Previous = Code;
+    EXPECT_TRUE(Texts.insert(tessel::err::DeviceErrorDescription(Code)).second) << Code;
+  }
+  EXPECT_EQ(tessel::err::DeviceErrorDescription(0xFE),
+            QString::fromUtf8("Неизвестная ошибка устройства"));
+}

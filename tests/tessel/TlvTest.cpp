@@ -125,3 +125,48 @@ TEST(Tlv, ADocumentRendersAsText) {
   EXPECT_TRUE(ffd::DocumentText(ffd::doc::kReceipt, Items, true)
                   .contains(QStringLiteral("  [1030] Наименование предмета расчета: Хлеб\r\n")));
 }
+
+// The driver's Tax1 and tag 1199 number the rates differently; the table maps
+// both ways and names the rate in the rendered document.
+TEST(Tlv, VatRatesMapBetweenTheDriverAndTheDocument) {
+  const struct {
+    int Driver, Ffd;
+    const char* Name;
+  } Cases[] = {{1, 1, "НДС 20%"},    {2, 2, "НДС 10%"},     {3, 5, "НДС 0%"},
+               {4, 6, "БЕЗ НДС"},    {5, 3, "НДС 20/120"},  {6, 4, "НДС 10/110"},
+               {7, 7, "НДС 5%"},     {8, 8, "НДС 7%"},      {9, 9, "НДС 5/105"},
+               {10, 10, "НДС 7/107"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Driver);
+    EXPECT_EQ(ffd::FfdVatCode(C.Driver), C.Ffd);
+    EXPECT_EQ(ffd::DriverVatRate(C.Ffd), C.Driver);
+    EXPECT_EQ(ffd::ValueText(1199, tlv::UInt(static_cast<std::uint64_t>(C.Ffd), 1)),
+              QString::fromUtf8(C.Name));
+  }
+  for (int NoRate : {0, 11, 255}) {
+    EXPECT_EQ(ffd::FfdVatCode(NoRate), 0);
+    EXPECT_EQ(ffd::DriverVatRate(NoRate), 0);
+  }
+  EXPECT_EQ(ffd::ValueText(1199, tlv::UInt(11, 1)), QStringLiteral("11"));
+}
+
+// The parts of a fractional quantity are counts; the marking and unit tags
+// are known by name.
+TEST(Tlv, CountsAndTheNewerTagsRenderAsWhatTheyAre) {
+  const tlv::TItems Items{
+      {1291, tlv::Encode(tlv::TItems{{1292, tlv::String(QStringLiteral("1/3"))},
+                                     {1293, tlv::Vln(1)},
+                                     {1294, tlv::Vln(3)}})},
+      {1197, tlv::String(QStringLiteral("кг"))},
+      {2000, tlv::String(QStringLiteral("0104600000000000"))},
+  };
+  EXPECT_EQ(ffd::DocumentText(ffd::doc::kReceipt, Items, true),
+            QStringLiteral("КАССОВЫЙ ЧЕК\r\n"
+                           "[1291] Дробное количество маркированного товара:\r\n"
+                           "  [1292] Дробная часть: 1/3\r\n"
+                           "  [1293] Числитель: 1\r\n"
+                           "  [1294] Знаменатель: 3\r\n"
+                           "[1197] Единица измерения предмета расчета: кг\r\n"
+                           "[2000] Код маркировки: 0104600000000000\r\n"));
+  for (std::uint16_t Tag : {1163, 1194, 2100, 2110}) EXPECT_NE(ffd::FindTag(Tag), nullptr) << Tag;
+}

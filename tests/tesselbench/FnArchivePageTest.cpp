@@ -29,6 +29,7 @@ class FnArchivePage : public TBenchTest {
   }
   // The FN's registration report: document 1.
   void Register() {
+    ASSERT_EQ(Kkt->Device.WriteTable(30, 18, 1, 10, QString::fromUtf8("ООО ОФД")), 0);
     ASSERT_EQ(Kkt->Device.WriteTable(30, 18, 1, 12, QStringLiteral("7704211201")), 0);
     vkkt::TRegistrationData Data;
     Data.INN = QStringLiteral("7707083893");

@@ -90,9 +90,9 @@ TEST_F(FnPages, TagPageSendsTypedTagsAndRefusesValuesOutOfRange) {
   // A string tag goes to the FN for the document begun.
   Driver()->SetReportTypeInt(0);
   ASSERT_EQ(Driver()->FNBeginRegistrationReport(), 0);
-  P.SetText("edtTagNumber", "1008");
+  P.SetText("edtTagNumber", "1117");  // the sender's e-mail, which the report takes
   qobject_cast<QComboBox*>(P.Control("cbTagType"))->setCurrentIndex(7);
-  P.SetText("edtTagValueStr", "client@example.com");
+  P.SetText("edtTagValueStr", "kkt@example.com");
   Press(P, "btnFNSendTag");
 }
 

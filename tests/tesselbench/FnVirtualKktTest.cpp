@@ -89,7 +89,7 @@ TEST_F(FnVirtualKkt, EveryMethodOfTheFnPagesAnswers) {
   // A serial FN has no reset: the device's own "not supported".
   EXPECT_EQ(Driver.FNResetState(), kResultCommandNotSupported);
   Ok(Driver.FNGetOSUSupportStatus());
-  EXPECT_EQ(Driver.FNOSUSupportStatus(), 0);
+  EXPECT_EQ(Driver.FNOSUSupportStatus(), 1);  // this FN keeps the OSU data
   Ok(Driver.FNGetImplementation());
   EXPECT_FALSE(Driver.FNImplementation().isEmpty());
   Ok(Driver.FNGetKMServerExchangeStatus());

@@ -187,10 +187,15 @@ TEST_F(TestReceiptPages, ClosingTheWindowStopsTheGeneratorFirst) {
   TfmMain W(BenchPageTable());
   QCoreApplication::processEvents();
   W.show();
-  const int ReceiptLine = 2;  // "Чеки (ФФД 1.0)" after the FN lines
-  auto* Receipts = qobject_cast<TfmTabbedPage*>(W.LinePage(ReceiptLine));
+  // The receipts' line, wherever the lines before it put it.
+  int Line = 0;
+  while (Line < W.LineCount() &&
+         !W.ListLines().value(Line).endsWith(QString::fromUtf8("Чеки (ФФД 1.0)"))) {
+    ++Line;
+  }
+  auto* Receipts = qobject_cast<TfmTabbedPage*>(W.LinePage(Line));
   ASSERT_NE(Receipts, nullptr);
-  W.SelectLine(ReceiptLine);
+  W.SelectLine(Line);
   Receipts->SetTabIndex(2);
   auto* P = qobject_cast<TfmTestMultiReceipt*>(Receipts->ActivePage());
   ASSERT_NE(P, nullptr);
@@ -198,12 +203,12 @@ TEST_F(TestReceiptPages, ClosingTheWindowStopsTheGeneratorFirst) {
   Tick(*P, "chbUnlimitedDayCount", true);
   bool ClosedAtOnce = true;
   QTimer::singleShot(0, &W, [&] {
-    W.SelectLine(ReceiptLine + 1);  // refused while the run goes on
+    W.SelectLine(Line + 1);  // refused while the run goes on
     ClosedAtOnce = W.close();
   });
   P->Press(QStringLiteral("btnStart"));
   EXPECT_FALSE(ClosedAtOnce);
-  EXPECT_EQ(W.CurrentLine(), ReceiptLine);
+  EXPECT_EQ(W.CurrentLine(), Line);
   EXPECT_TRUE(W.isVisible());
   EXPECT_EQ(Recorder().MethodNames().back(), "UnlockPort");
   QCoreApplication::processEvents();  // the close waited for the run

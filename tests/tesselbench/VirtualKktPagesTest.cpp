@@ -80,7 +80,7 @@ class VirtualKkt : public TBenchTest {
       ASSERT_EQ(Device().WriteTable(30, 18, 1, Field, QString::fromUtf8(Text)), 0) << Field;
     }
     vkkt::TRegistrationData Data;
-    Data.INN = QStringLiteral("7700000000");
+    Data.INN = QStringLiteral("7707083893");
     const QByteArray Check = (QStringLiteral("0000000001") + Data.INN.rightJustified(12, '0') +
                               Device().Identity().SerialNumber.rightJustified(20, '0'))
                                  .toLatin1();

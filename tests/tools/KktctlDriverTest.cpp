@@ -4,6 +4,7 @@
 // of a kktsim device.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <fstream>
 
 #include "support/Kktsim.h"
@@ -31,7 +32,7 @@ class KktctlDriver : public ::testing::Test {
 
 TEST_F(KktctlDriver, AScriptSetsCallsAndGetsLeftToRight) {
   const auto R =
-      Run({"--type", "7",           "set",   "Password", "30",   "call",     "GetECRStatus",
+      Run({"--type", "7",           "--fixed-clock", "set",   "Password", "30",   "call",     "GetECRStatus",
            "get",    "ECRMode",     "get",   "Date",     "set",  "Quantity", "2",
            "set",    "Price",       "10.50", "call",     "Sale", "get",      "ECRMode",
            "call",   "CancelCheck", "get",   "Connected"});
@@ -45,6 +46,19 @@ TEST_F(KktctlDriver, AScriptSetsCallsAndGetsLeftToRight) {
             "CancelCheck: 0 Ошибок нет\n"
             "Connected=true\n");
   EXPECT_EQ(R.Err, "");
+}
+
+// Without --fixed-clock the in-process device's clock runs with the computer's.
+TEST_F(KktctlDriver, TheVirtualKktsClockRunsWithTheComputers) {
+  const QDate Before = QDate::currentDate();
+  const auto R = Run({"--type", "7", "set", "Password", "30", "call", "GetECRStatus", "get",
+                      "Date"});
+  const QDate After = QDate::currentDate();
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  const std::string Line = "Date=" + Before.toString(Qt::ISODate).toStdString() + "\n";
+  const std::string Next = "Date=" + After.toString(Qt::ISODate).toStdString() + "\n";
+  EXPECT_TRUE(R.Out.find(Line) != std::string::npos || R.Out.find(Next) != std::string::npos)
+      << R.Out;
 }
 
 TEST_F(KktctlDriver, NamesAndValuesTheCatalogueRefusesStopTheScriptBeforeItRuns) {

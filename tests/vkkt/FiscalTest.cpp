@@ -50,7 +50,7 @@ TMoney Rub(const char* Text) {
   return *TMoney::FromText(QString::fromLatin1(Text));
 }
 
-constexpr auto kINN = "7700000000";
+constexpr auto kINN = "7707083893";
 
 class FiscalTest : public ::testing::Test {
  protected:
@@ -89,8 +89,7 @@ class FiscalTest : public ::testing::Test {
     WriteText(18, 7, QStringLiteral("ООО Ромашка"));
     WriteText(18, 8, QStringLiteral("Иванова А. А."));
     WriteText(18, 9, QStringLiteral("г. Москва, ул. Тверская, 1"));
-    WriteText(18, 10, QStringLiteral("ООО ОФД"));
-    WriteText(18, 12, QStringLiteral("7704211201"));
+    WriteOfd();
     Driver.SetReportTypeInt(0);
     Ok(Driver.FNBeginRegistrationReport());
     SendTag(1203, QStringLiteral("500100732259"));
@@ -100,6 +99,28 @@ class FiscalTest : public ::testing::Test {
     Driver.SetWorkMode(WorkMode);
     Ok(Driver.FNBuildRegistrationReport());
     Driver.SetTaxType(0);  // receipts: the first registered system
+  }
+
+  // The OFD's name and INN, which a registration without the autonomous mode needs.
+  void WriteOfd() {
+    WriteText(18, 10, QStringLiteral("ООО ОФД"));
+    WriteText(18, 12, QStringLiteral("7704211201"));
+  }
+
+  // The basis of a correction (1174): the order's number and date.
+  void SendBasis() {
+    Driver.SetTagNumber(1174);
+    Ok(Driver.FNBeginSTLVTag());
+    Driver.SetTagNumber(1179);
+    Driver.SetTagType(7);
+    Driver.SetTagValueStr(QStringLiteral("123-П"));
+    Ok(Driver.FNAddTag());
+    Driver.SetTagNumber(1178);
+    Driver.SetTagType(6);
+    Driver.SetTagValueDateTime(QDateTime(QDate(2026, 1, 10), QTime(0, 0)));
+    Ok(Driver.FNAddTag());
+    Driver.SetTagNumber(1174);
+    Ok(Driver.FNSendSTLVTag());
   }
 
   void SendTag(int Tag, const QString& Value) {
@@ -197,7 +218,7 @@ TEST_F(FiscalTest, ARegistrationWithTagsLeadsToFiscalModeAndReadsBack) {
 
 TEST_F(FiscalTest, WrongRegistrationDataAreRefusedAndNothingChanges) {
   // The check digits as the registration number generator computes them:
-  // number 1, taxpayer 7700000000, serial 123.
+  // number 1, taxpayer 7707083893, serial 123.
   ASSERT_EQ(FDevice->SetSerialNumber(30, QStringLiteral("123")), 0);
   struct TCase {
     const char* INN;
@@ -205,15 +226,21 @@ TEST_F(FiscalTest, WrongRegistrationDataAreRefusedAndNothingChanges) {
     int TaxSystems;
     int Error;
   } Cases[] = {
-      {"7700000000", "0000000001019289", 1, err::kFNBadRegistrationNumber},
-      {"7700000000", "000000000101928", 1, err::kFNBadRegistrationNumber},
-      {"770000000", "0000000001019288", 1, err::kFNBadINN},
-      {"77000000AB", "0000000001019288", 1, err::kFNBadINN},
-      {"7700000000", "0000000001019288", 0, err::kBadParameter},
-      {"7700000000", "0000000001019288", 64, err::kBadParameter},
+      {"7707083893", "0000000001012535", 1, err::kFNBadRegistrationNumber},
+      {"7707083893", "000000000101253", 1, err::kFNBadRegistrationNumber},
+      {"770708389", "0000000001012534", 1, err::kFNBadINN},
+      {"77070838AB", "0000000001012534", 1, err::kFNBadINN},
+      // The check digit of a 10-digit INN, both of a 12-digit one, no zeros.
+      {"7707083894", "0000000001012534", 1, err::kFNBadINN},
+      {"7700000000", "0000000001019288", 1, err::kFNBadINN},
+      {"500100732258", "0000000001012534", 1, err::kFNBadINN},
+      {"500100732269", "0000000001012534", 1, err::kFNBadINN},
+      {"0000000000", "0000000001012534", 1, err::kFNBadINN},
+      {"7707083893", "0000000001012534", 0, err::kBadParameter},
+      {"7707083893", "0000000001012534", 64, err::kBadParameter},
   };
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Number);
+    SCOPED_TRACE(C.INN + std::string(" ") + C.Number);
     Driver.SetINN(QString::fromLatin1(C.INN));
     Driver.SetKKTRegistrationNumber(QString::fromLatin1(C.Number));
     Driver.SetTaxType(C.TaxSystems);
@@ -222,8 +249,19 @@ TEST_F(FiscalTest, WrongRegistrationDataAreRefusedAndNothingChanges) {
     EXPECT_EQ(Driver.FNLifeState(), 0x01);
     EXPECT_EQ(Driver.DocumentNumber(), 0);
   }
-  Driver.SetINN(QStringLiteral(" 7700000000 "));
-  Driver.SetKKTRegistrationNumber(QStringLiteral("0000000001019288"));
+  // Without the autonomous mode the OFD's name and a valid INN of it are needed.
+  Driver.SetINN(QStringLiteral(" 7707083893 "));
+  Driver.SetKKTRegistrationNumber(QStringLiteral("0000000001012534"));
+  Driver.SetTaxType(1);
+  Driver.SetWorkMode(0);
+  EXPECT_EQ(Driver.FNBuildRegistrationReport(), err::kFNTagMissing);
+  WriteText(18, 10, QStringLiteral("ООО ОФД"));
+  WriteText(18, 12, QStringLiteral("7704211202"));
+  EXPECT_EQ(Driver.FNBuildRegistrationReport(), err::kFNBadINN);
+  Ok(Driver.FNGetStatus());
+  EXPECT_EQ(Driver.FNLifeState(), 0x01);
+  EXPECT_EQ(Driver.DocumentNumber(), 0);
+  WriteOfd();
   Driver.SetTaxType(1);
   Ok(Driver.FNBuildRegistrationReport());
 }
@@ -231,6 +269,7 @@ TEST_F(FiscalTest, WrongRegistrationDataAreRefusedAndNothingChanges) {
 // Kestrel's path when the report fails after it was begun: the document is
 // cancelled with its tags, and the next attempt starts clean.
 TEST_F(FiscalTest, ACancelledReportLeavesNothingBehind) {
+  WriteOfd();
   Driver.SetReportTypeInt(0);
   Ok(Driver.FNBeginRegistrationReport());
   SendTag(1203, QStringLiteral("500100732259"));
@@ -384,7 +423,7 @@ TEST_F(FiscalTest, AShiftWithReceiptsGivesDocumentsThatDecodeToTheAmounts) {
   EXPECT_EQ(Number(Legacy, 1020), 2900u);
   EXPECT_EQ(Number(Legacy, 1042), 2u);
   EXPECT_EQ(Number(*tlv::Parse(tlv::Find(Legacy, 1059)->Value), 1043), 2900u);
-  EXPECT_EQ(Number(*tlv::Parse(tlv::Find(Legacy, 1059)->Value), 1199), 4u);  // without VAT
+  EXPECT_EQ(Number(*tlv::Parse(tlv::Find(Legacy, 1059)->Value), 1199), 6u);  // without VAT
 
   Driver.SetDocumentNumber(3);
   Ok(Driver.FNFindDocument());
@@ -451,22 +490,125 @@ TEST_F(FiscalTest, TagsForAnItemAndForTheReceiptGoWhereTheyBelong) {
   EXPECT_EQ(Receipt.back().Tag, 1077);
 }
 
+// A whole working day on the strict FN, as a shop's program does it: every
+// step is accepted and every document follows the last.
+TEST_F(FiscalTest, AWholeWorkingDayPassesOnTheStrictFN) {
+  Register();
+  Ok(Driver.OpenSession());
+  Driver.SetSumm1(Rub("1000"));
+  Ok(Driver.CashIncome());
+  // An FFD 1.2 receipt with buyer data and an item's code.
+  Driver.SetCheckType(1);
+  Driver.SetQuantity(3);
+  Driver.SetPrice(Rub("49.90"));
+  Driver.SetTax1(1);
+  Driver.SetPaymentTypeSign(4);
+  Driver.SetPaymentItemSign(1);
+  Driver.SetMeasureUnit(0);
+  Driver.SetStringForPrinting(QStringLiteral("Кофе"));
+  Ok(Driver.FNOperation());
+  Driver.SetTagNumber(1162);
+  Driver.SetTagType(9);
+  Driver.SetTagValueBin(QByteArray::fromHex("444d0001"));
+  Ok(Driver.FNSendTagOperation());
+  SendTag(1008, QStringLiteral("buyer@example.ru"));
+  SendTag(1228, QStringLiteral("500100732259"));
+  Driver.SetSumm1(Rub("200"));
+  Driver.SetTaxType(0);
+  Driver.SetStringForPrinting(QString());
+  Ok(Driver.FNCloseCheckEx());
+  // A legacy sale with a discount, a return, an X report.
+  Driver.SetQuantity(1);
+  Driver.SetPrice(Rub("35"));
+  Driver.SetDepartment(1);
+  Driver.SetTax1(0);
+  Ok(Driver.Sale());
+  Driver.SetSumm1(Rub("5"));
+  Ok(Driver.Discount());
+  Driver.SetSumm1(Rub("30"));
+  Ok(Driver.CloseCheck());
+  Driver.SetPrice(Rub("10"));
+  Ok(Driver.ReturnSale());
+  Driver.SetSumm1(Rub("10"));
+  Ok(Driver.CloseCheck());
+  Driver.SetSumm1(Rub("100"));
+  Ok(Driver.CashOutcome());
+  Ok(Driver.PrintReportWithoutCleaning());
+  // A correction with its basis, the shift's end, the settlement report.
+  Ok(Driver.FNBeginCorrectionReceipt());
+  SendBasis();
+  Driver.SetCorrectionType(1);
+  Driver.SetCalculationSign(1);
+  Driver.SetSumm1(Rub("15"));
+  Driver.SetSumm2(Rub("15"));
+  Ok(Driver.FNBuildCorrectionReceipt2());
+  Ok(Driver.PrintReportWithCleaning());
+  Ok(Driver.FNBuildCalculationStateReport());
+  Ok(Driver.FNGetStatus());
+  EXPECT_EQ(Driver.DocumentNumber(), 8);  // registration, opening, 3 receipts, correction, closing, report
+
+  QDateTime Previous;
+  for (int N = 1; N <= 8; ++N) {
+    const QDateTime Time = *tlv::ToDateTime(tlv::Find(ReadDocument(N), 1012)->Value);
+    EXPECT_LE(Previous, Time) << N;
+    Previous = Time;
+  }
+  int Type = 0;
+  const tlv::TItems Close = ReadDocument(7, &Type);
+  EXPECT_EQ(Type, ffd::doc::kCloseShift);
+  EXPECT_EQ(Number(Close, 1118), 4u);  // three receipts and the correction
+  const tlv::TItems Counters = *tlv::Parse(tlv::Find(Close, 1194)->Value);
+  EXPECT_EQ(Number(Counters, 1134), 4u);
+  const tlv::TItems Income = *tlv::Parse(tlv::Find(Counters, 1129)->Value);
+  EXPECT_EQ(Number(Income, 1135), 3u);
+  EXPECT_EQ(Number(Income, 1201), 14970u + 3000u + 1500u);
+  const tlv::TItems Returns = *tlv::Parse(tlv::Find(Counters, 1130)->Value);
+  EXPECT_EQ(Number(Returns, 1201), 1000u);
+}
+
+// Text the FN could not carry is refused, not stored as "?" or as bytes.
+TEST_F(FiscalTest, TextsTheFNCannotCarryAreRefused) {
+  Register();
+  Ok(Driver.OpenSession());
+  Driver.SetCheckType(1);
+  Driver.SetQuantity(1);
+  Driver.SetPrice(Rub("10"));
+  Driver.SetTax1(4);
+  Driver.SetPaymentTypeSign(4);
+  Driver.SetPaymentItemSign(1);
+  Driver.SetStringForPrinting(QStringLiteral("Чай"));
+  Ok(Driver.FNOperation());
+  Driver.SetTagNumber(1008);
+  Driver.SetTagType(7);
+  Driver.SetTagValueStr(QStringLiteral("снеговик ☃"));
+  EXPECT_EQ(Driver.FNSendTag(), err::kFNBadText);
+  Driver.SetTLVData(tlv::Encode(1008, QByteArray("\x01\x02\x03", 3)));
+  EXPECT_EQ(Driver.FNSendTLV(), err::kFNBadText);
+  EXPECT_FALSE(Driver.ResultCodeDescription().isEmpty());
+  Driver.SetTagValueStr(QStringLiteral("+79990000000"));
+  Ok(Driver.FNSendTag());
+  Driver.SetSumm1(Rub("10"));
+  Ok(Driver.FNCloseCheckEx());
+  const tlv::TItems Receipt = ReadDocument(Driver.DocumentNumber());
+  EXPECT_EQ(Text(Receipt, 1008), QStringLiteral("+79990000000"));
+}
+
 TEST_F(FiscalTest, CorrectionReceipts) {
   Register();
   Ok(Driver.OpenSession());
   // With a basis sent first, and sums that must add up.
   Ok(Driver.FNBeginCorrectionReceipt());
-  SendTag(1179, QStringLiteral("123-П"));
-  Driver.SetTagNumber(1178);
-  Driver.SetTagType(6);
-  Driver.SetTagValueDateTime(QDateTime(QDate(2026, 1, 10), QTime(0, 0)));
-  Ok(Driver.FNSendTag());
   Driver.SetCorrectionType(1);
   Driver.SetCalculationSign(3);
   Driver.SetSumm1(Rub("120"));
   Driver.SetSumm2(Rub("100"));
   Driver.SetSumm3(Rub("10"));
   Driver.SetSumm7(Rub("20"));
+  Driver.SetSumm3(Rub("20"));
+  // FFD 1.2: no correction without its basis (1174).
+  EXPECT_EQ(Driver.FNBuildCorrectionReceipt2(), err::kFNTagMissing);
+  SendBasis();
+  Driver.SetSumm3(Rub("10"));
   EXPECT_EQ(Driver.FNBuildCorrectionReceipt2(), err::kBadParameter);  // 110 paid of 120
   Driver.SetSumm3(Rub("20"));
   Ok(Driver.FNBuildCorrectionReceipt2());
@@ -480,8 +622,10 @@ TEST_F(FiscalTest, CorrectionReceipts) {
   EXPECT_EQ(Number(Doc, 1031), 10000u);
   EXPECT_EQ(Number(Doc, 1081), 2000u);
   EXPECT_EQ(Number(Doc, 1102), 2000u);
-  EXPECT_EQ(Text(Doc, 1179), QStringLiteral("123-П"));
-  EXPECT_EQ(tlv::ToDateTime(tlv::Find(Doc, 1178)->Value)->date(), QDate(2026, 1, 10));
+  ASSERT_NE(tlv::Find(Doc, 1174), nullptr);
+  const tlv::TItems Basis = *tlv::Parse(tlv::Find(Doc, 1174)->Value);
+  EXPECT_EQ(Text(Basis, 1179), QStringLiteral("123-П"));
+  EXPECT_EQ(tlv::ToDateTime(tlv::Find(Basis, 1178)->Value)->date(), QDate(2026, 1, 10));
 
   // Item by item: the receipt corrects the fiscal data, not the cash in the drawer.
   Driver.SetRegisterNumber(241);
@@ -498,6 +642,7 @@ TEST_F(FiscalTest, CorrectionReceipts) {
   Driver.SetPaymentTypeSign(4);
   Driver.SetPaymentItemSign(1);
   Ok(Driver.FNOperation());
+  SendBasis();
   Driver.SetSumm3(Rub("0"));
   Driver.SetSumm7(Rub("0"));
   Driver.SetSumm1(Rub("7"));
@@ -624,6 +769,8 @@ TEST_F(FiscalTest, TheFiscalSignIsPredictable) {
   Ok(Driver.CloseCheck());
   Driver.SetSumm1(Rub("5"));
   Driver.SetCheckType(1);
+  Ok(Driver.FNBeginCorrectionReceipt());
+  SendBasis();
   Ok(Driver.FNBuildCorrectionReceipt());
   Ok(Driver.PrintReportWithCleaning());
   Ok(Driver.FNGetSerial());

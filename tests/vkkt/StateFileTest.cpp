@@ -55,8 +55,10 @@ QString Rnm(const QString& INN, const QString& Serial) {
 void Fill(TDevice& D) {
   ASSERT_EQ(D.WriteTable(kAdmin, 18, 1, 7, QStringLiteral("ИП Петров")), kOk);
   ASSERT_EQ(D.WriteTable(kAdmin, 4, 2, 1, QStringLiteral("Добро пожаловать")), kOk);
-  TRegistrationData R{QStringLiteral("7700000000"),
-                      Rnm(QStringLiteral("7700000000"), D.Identity().SerialNumber), 1, 0, 0};
+  ASSERT_EQ(D.WriteTable(kAdmin, 18, 1, 10, QStringLiteral("ООО ОФД")), kOk);
+  ASSERT_EQ(D.WriteTable(kAdmin, 18, 1, 12, QStringLiteral("7704211201")), kOk);
+  TRegistrationData R{QStringLiteral("7707083893"),
+                      Rnm(QStringLiteral("7707083893"), D.Identity().SerialNumber), 1, 0, 0};
   TDocumentResult Doc;
   ASSERT_EQ(D.FNBuildRegistration(kAdmin, R, false, Doc), kOk);
   D.AdvanceClock(90);
@@ -116,11 +118,12 @@ TEST(VkktStateFile, ADeviceKeptInAFileResumesWhereItStopped) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(File)));  // written at once
     const tessel::TAnswer Serial = Run(*K, tessel::cmd::kSerialNumber);
     ASSERT_EQ(Serial.Error, 0);
-    const QString INN = QStringLiteral("7700000000");
+    const QString INN = QStringLiteral("500100732259");
     const tessel::TAnswer Reg = Run(*K, tessel::cmd::kFNBuildRegistration, [&](auto& F) {
       F.Set("INN", INN);
       F.Set("RegistrationNumber", Rnm(INN, Serial.Fields.Text("SerialNumber")));
       F.Set("TaxType", 1);
+      F.Set("WorkMode", 2);  // autonomous: no OFD data needed
     });
     ASSERT_EQ(Reg.Error, 0);
     ASSERT_EQ(Run(*K, tessel::cmd::kOpenSession).Error, 0);
@@ -131,6 +134,23 @@ TEST(VkktStateFile, ADeviceKeptInAFileResumesWhereItStopped) {
   EXPECT_EQ(Status.Fields.UInt("LifeState"), 3u);
   EXPECT_EQ(Status.Fields.UInt("SessionState"), 1u);
   EXPECT_EQ(Status.Fields.UInt("DocumentNumber"), 2u);
+}
+
+// A running clock goes on from its saved time, never back, even when the
+// computer's clock is now behind the saved offset.
+TEST(VkktStateFile, ALoadedRunningClockNeverGoesBack) {
+  TDevice D;
+  D.FollowSystemClock(true);
+  QJsonObject State = D.SaveState();
+  const QDateTime Ahead = QDateTime(QDate::currentDate().addDays(2), QTime(12, 0), Qt::UTC);
+  State.insert("clock", QJsonObject{{"time", Ahead.toString(Qt::ISODate)},
+                                    {"followsSystemClock", true},
+                                    {"offsetMs", 0}});
+  QString Why;
+  const auto Loaded = TDevice::LoadState(State, Why);
+  ASSERT_TRUE(Loaded) << Why.toStdString();
+  EXPECT_GE(Loaded->Now(), Ahead);
+  EXPECT_LT(Loaded->Now(), Ahead.addSecs(60));
 }
 
 TEST(VkktStateFile, ADamagedFileIsRefusedAndLeftAsItIs) {
@@ -157,16 +177,24 @@ TEST(VkktStateFile, ADamagedFileIsRefusedAndLeftAsItIs) {
   Tables.insert("2", Rows);
   BadTable.insert("tables", Tables);
 
+  // A register of 10^30, which no qint64 holds.
+  QJsonObject BadRegister = QJsonDocument::fromJson(Good).object();
+  QJsonArray Cash = BadRegister.value("cashRegisters").toArray();
+  Cash[5] = 1e30;
+  BadRegister.insert("cashRegisters", Cash);
+
   const struct {
     const char* Name;
     QByteArray Text;
+    const char* Reason;
   } Cases[] = {
-      {"truncated", Good.left(Good.size() / 2)},
-      {"empty", QByteArray()},
-      {"not JSON", QByteArray("garbage\n")},
-      {"another kind of file", QByteArray("{\"format\": \"something\"}")},
-      {"a document changed", QJsonDocument(Tampered).toJson()},
-      {"a table value that does not fit", QJsonDocument(BadTable).toJson()},
+      {"truncated", Good.left(Good.size() / 2), ""},
+      {"empty", QByteArray(), ""},
+      {"not JSON", QByteArray("garbage\n"), ""},
+      {"another kind of file", QByteArray("{\"format\": \"something\"}"), ""},
+      {"a document changed", QJsonDocument(Tampered).toJson(), ""},
+      {"a table value that does not fit", QJsonDocument(BadTable).toJson(), ""},
+      {"a register of 10^30", QJsonDocument(BadRegister).toJson(), "cashRegisters"},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -177,6 +205,7 @@ TEST(VkktStateFile, ADamagedFileIsRefusedAndLeftAsItIs) {
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& E) {
       EXPECT_TRUE(QString::fromUtf8(E.what()).contains(File)) << E.what();
+      EXPECT_TRUE(QString::fromUtf8(E.what()).contains(QLatin1String(C.Reason))) << E.what();
     }
     EXPECT_EQ(Read(File), C.Text);
   }

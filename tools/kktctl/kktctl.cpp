@@ -6,7 +6,7 @@
 //                 [--password N]
 //   kktctl driver [--type N] [--port N] [--baud CODE] [--protocol P]
 //                 [--server HOST[:PORT]] [--ip ADDR] [--tcp-port P]
-//                 [--timeout MS] [--state FILE] SCRIPT...
+//                 [--timeout MS] [--state FILE] [--fixed-clock] SCRIPT...
 //
 // send: one command block to COMN through the link layer, printing the
 // answer block and the device's error byte. With --server the same command
@@ -60,7 +60,9 @@ struct TLinkArgs {
   int ServerPort = THaldenClient::kDefaultPort;
 };
 
-void PrintUsage() {
+// On standard output when asked for (--help), on standard error after bad
+// arguments.
+void PrintUsage(std::FILE* Out = stderr) {
   std::fputs(_("Использование:\n"
                "  kktctl send --port N [--baud КОД] [--timeout МС] [--protocol 0|1]\n"
                "              [--cmd-timeout МС] [--raw] HEX\n"
@@ -74,21 +76,22 @@ void PrintUsage() {
                "  --protocol 0|1    протокол обмена (по умолчанию 0)\n"
                "  --cmd-timeout МС  время выполнения команды, мс (по умолчанию 10000)\n"
                "  --raw             печатать также байты на линии (tx, rx)\n"),
-             stderr);
+             Out);
   std::fputs(_("  kktctl status [--server ХОСТ[:ПОРТ]] --port N [те же ключи] [--password N]\n"
                "Запрашивает состояние ККТ (команда 11h) и печатает режим, заводской номер,\n"
                "номер смены, дату и время. --password: пароль оператора (по умолчанию 30).\n"
                "  kktctl driver [ключи подключения] СЦЕНАРИЙ...\n"
                "Драйвер ККТ из командной строки. Ключи: --type N (ConnectionType), --port N,\n"
                "--baud КОД, --protocol P, --server ХОСТ[:ПОРТ], --ip АДРЕС, --tcp-port P,\n"
-               "--timeout МС, --state ФАЙЛ (состояние виртуальной ККТ, тип 7).\n"
+               "--timeout МС, --state ФАЙЛ (состояние виртуальной ККТ, тип 7),\n"
+               "--fixed-clock (часы новой виртуальной ККТ стоят на 15.01.2026 10:00).\n"
                "Сценарий читается слева направо:\n"
                "  set ИМЯ ЗНАЧЕНИЕ   записать свойство\n"
                "  call МЕТОД         вызвать метод, напечатать «МЕТОД: <код> <описание>»\n"
                "  get ИМЯ            напечатать «ИМЯ=<значение>»\n"
                "  sleep МС           подождать\n"
                "Сценарий останавливается на первом методе с ненулевым кодом (статус 1).\n"),
-             stderr);
+             Out);
 }
 
 std::optional<int> ParseInt(const std::string& text) {
@@ -368,6 +371,7 @@ constexpr int kBadScript = -2;
 int Driver(const std::vector<std::string>& words) {
   TTessel driver;
   std::string state;
+  bool fixedClock = false;
   TOptionReader in(words);
   // Options first; the script starts at the first word that is not one.
   while (!in.Done() && IsOption(in.Word())) {
@@ -398,6 +402,9 @@ int Driver(const std::vector<std::string>& words) {
       driver.SetUseIPAddress(false);
     } else if (a == "--state") {
       ok = in.Text(state);
+    } else if (a == "--fixed-clock") {
+      fixedClock = true;
+      in.Skip();
     } else if (a == "--ip") {
       ok = in.Text(text);
       driver.SetIPAddress(QString::fromStdString(text));
@@ -418,10 +425,11 @@ int Driver(const std::vector<std::string>& words) {
     return kBadScript;
   }
   // The in-process virtual KKT keeps its state in the file; a file that
-  // cannot be read is refused before the script runs.
-  if (!state.empty()) {
+  // cannot be read is refused before the script runs. Its clock runs with the
+  // computer's unless --fixed-clock stops it.
+  if (!state.empty() || fixedClock) {
     try {
-      tessel::PKktDevice device = tessel::CreateVirtualKkt(state);
+      tessel::PKktDevice device = tessel::CreateVirtualKkt(state, !fixedClock);
       tessel::SetInProcessDeviceFactory([device] { return device; });
     } catch (const std::exception& e) {
       std::fprintf(stderr, "kktctl: %s\n", e.what());
@@ -446,7 +454,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    PrintUsage();
+    PrintUsage(stdout);
     return 0;
   }
   const std::string command = args.empty() ? std::string() : args[0];

@@ -1,0 +1,282 @@
+// The fiscal pages offscreen in the wizard's window on the virtual KKT: the
+// status check's blocked paths and its skip button, the FN closing job from
+// the check to the work-type page (the archive closed once, the closing
+// file written), the settlement report, the OFD exchange and final pages.
+
+#include <gmock/gmock.h>
+
+#include <QFile>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "common/text/Crc.h"
+#include "kestrel/framework/DriverHelpers.h"
+#include "kestrel/pages/X5Files.h"
+#include "kestrel/pages/fmuFiscalization.h"
+#include "kestrel/pages/fmuX5.h"
+#include "tessel/FfdTags.h"
+#include "tessel/KktDevice.h"
+#include "tessel/Tessel.h"
+#include "tests/kestrel/WizardFixture.h"
+#include "tests/support/TestKkt.h"
+
+namespace {
+
+using TPhase = vkkt::TFiscalStorage::TPhase;
+
+class FiscalPagesTest : public WizardFixture {
+ protected:
+  void SetUp() override {
+    tessel::SetInProcessDeviceFactory([K = FKkt] { return K; });
+    FKkt->Device.SetClock(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0)));
+    WizardFixture::SetUp();
+    Controller().Driver = std::make_unique<TTessel>();
+    Controller().Driver->SetOFDExchangeSuspended(true);
+    FShared = nullptr;
+  }
+  void TearDown() override {
+    WizardFixture::TearDown();
+    tessel::SetInProcessDeviceFactory({});
+  }
+
+  IDriver& Driver() { return *Controller().Driver; }
+  vkkt::TDevice& Device() { return FKkt->Device; }
+
+  // The KKT registered (by the registration sequence of the pages).
+  void Register() {
+    TRegParams R;
+    R.FirstTime = true;
+    R.INN = QStringLiteral("500100732259");
+    const QString Serial = Device().Identity().SerialNumber;
+    const QByteArray Data =
+        (QStringLiteral("0000000001") + R.INN.rightJustified(12, u'0') + Serial.rightJustified(20, u'0'))
+            .toLatin1();
+    R.RNM = QStringLiteral("0000000001") +
+            QStringLiteral("%1").arg(varkon::Crc16Ccitt(std::string_view(
+                                         Data.constData(), static_cast<std::size_t>(Data.size()))),
+                                     6, 10, QLatin1Char('0'));
+    R.User = QStringLiteral("ИП Петров");
+    R.Cashier = QStringLiteral("Кассир");
+    R.Address = QStringLiteral("г. Тверь");
+    R.PayPlace = QStringLiteral("Киоск");
+    R.OFDName = QStringLiteral("ОФД Один");  // required without the autonomous mode
+    R.OFDINN = QStringLiteral("7707083893");
+    R.TaxSystem = 1;
+    R.WorkMode = 0;
+    R.WorkModeEx = 0;
+    R.FFD = 2;
+    ASSERT_EQ(TKKTRegistration(Driver(), R).RegisterKKT(), TRegistrationOutcome::Registered);
+  }
+
+  template <typename T>
+  T* ShowCheck(const char* Class) {
+    auto* P = Page<T>(Class);
+    P->SetClock([this] { return FNow; });
+    return Show<T>(Class);
+  }
+
+  std::shared_ptr<TTestKkt> FKkt = std::make_shared<TTestKkt>();
+  QDateTime FNow{QDate(2026, 1, 15), QTime(10, 0, 0)};
+};
+
+TEST_F(FiscalPagesTest, TheStatusCheckKeepsNextUntilTheKKTIsReady) {
+  Register();
+  // The KKT's clock 125 s behind the computer's (and after its last
+  // document), a receipt open.
+  FNow = Device().Now().addSecs(600);
+  Device().SetClock(FNow.addSecs(-125));
+  vkkt::TItem Item;
+  Item.Price = 100;
+  ASSERT_EQ(Device().Register(1, vkkt::TReceiptType::Sale, Item), 0);
+  auto* P = ShowCheck<TfmCheckStatus>("TFmCheckStatusBeforeRegistration");
+  EXPECT_EQ(P->lblTimeDiff->text(), QStringLiteral("2 мин. 5 сек."));
+  EXPECT_EQ(P->lblOFDStatus->text(), QStringLiteral("Внимание! Смена не закрыта.\nПродолжение невозможно"));
+  EXPECT_FALSE(FMain->NextEnabled());
+  EXPECT_TRUE(P->btnCloseShift->isEnabled());
+  EXPECT_TRUE(P->btnSkip->isHidden());
+
+  P->btnCloseShift->click();  // cancels the receipt, prints the closing report
+  EXPECT_EQ(Device().ECRMode(), vkkt::kModeShiftClosed);
+  EXPECT_TRUE(FMain->NextEnabled()) << P->lblOFDStatus->text().toStdString();
+  EXPECT_FALSE(P->btnCloseShift->isEnabled());
+  P->btnSync->click();
+  EXPECT_EQ(P->lblTimeDiff->text(), QStringLiteral("время совпадает"));
+  EXPECT_EQ(Device().Now(), FNow);
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
+
+TEST_F(FiscalPagesTest, MessagesForTheOFDOfferTheSkipButton) {
+  Register();
+  Device().SetOfdBacklog(3);
+  WriteTableInt(Driver(), 19, 1, 7, 1);  // the OFD out of reach: they stay
+  auto* P = ShowCheck<TfmCheckStatus>("TFmCheckStatusBeforeCloseFN");
+  EXPECT_EQ(P->lblOFDStatus->text(),
+            QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\nПродолжение невозможно"));
+  EXPECT_FALSE(FMain->NextEnabled());
+  EXPECT_FALSE(P->btnSkip->isHidden());
+  EXPECT_FALSE(Driver().OFDExchangeSuspended());  // the driver sends meanwhile
+  P->btnSkip->click();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmBeforeCloseFN"));
+  EXPECT_TRUE(Driver().OFDExchangeSuspended());  // suspended again on leaving
+}
+
+TEST_F(FiscalPagesTest, AFailingCheckLeavesNextDisabledAndSaysWhy) {
+  Controller().Driver = std::make_unique<TRecordingDriver>();
+  auto* Rec = static_cast<TRecordingDriver*>(Controller().Driver.get());
+  Rec->Script(TMethodId::FNGetInfoExchangeStatus,
+              TRecordingDriver::TAnswer(-1, {}, QStringLiteral("Нет связи")));
+  auto* P = ShowCheck<TfmCheckStatus>("TFmCheckStatusBeforeReRegistration");
+  EXPECT_FALSE(FMain->NextEnabled());
+  EXPECT_EQ(P->lblOFDStatus->text(), QStringLiteral("Ошибка -1, Нет связи"));
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Ошибка -1, Нет связи")));
+  EXPECT_EQ(Rec->MethodNames().back(), "Disconnect");
+}
+
+TEST_F(FiscalPagesTest, ClosingTheArchiveFromTheCheckToTheWorkType) {
+  Register();
+  Controller().X5Mode = true;
+  ShowCheck<TfmCheckStatus>("TFmCheckStatusBeforeCloseFN");
+  ASSERT_TRUE(FMain->NextEnabled());
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmBeforeCloseFN"));
+  auto* Before = Page<TfmBeforeCloseFN>("TfmBeforeCloseFN");
+  FMain->Next();  // no cashier
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Введите имя и должность кассира")));
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmBeforeCloseFN"));
+  Before->edtCashier->setText(QStringLiteral("Старший кассир Петров"));
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmCloseFN"));
+  auto* Close = Page<TfmCloseFN>("TfmCloseFN");
+  EXPECT_EQ(Close->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Closed);
+  EXPECT_FALSE(Close->btnSaveX5->isHidden());
+  EXPECT_EQ(ReadTableStr(Driver(), 2, 30, 2), QStringLiteral("Старший кассир Петров"));
+
+  // The closing file: the factory code typed, the serial read for it.
+  QTemporaryDir Dir;
+  Close->edtFactoryCode->setText(QStringLiteral("../up"));
+  EXPECT_FALSE(Close->SaveX5(Dir.path()));
+  Close->edtFactoryCode->setText(QStringLiteral("F9"));
+  ASSERT_TRUE(Close->SaveX5(Dir.path()));
+  QFile File(Dir.filePath(QStringLiteral("20260115_03_F9_%1.txt").arg(Device().Identity().SerialNumber)));
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  EXPECT_EQ(File.readAll(), X5FileBytes(X5CloseFNLines(Close->Closer().X5Params())));
+
+  // To the work type; the closing page shown again does not close again.
+  const auto Documents = Device().FN().Documents().size();
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  Show("TfmCloseFN");
+  EXPECT_EQ(Device().FN().Documents().size(), Documents);
+  EXPECT_EQ(Close->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+}
+
+TEST_F(FiscalPagesTest, SettlementReportOFDStateAndTheEnd) {
+  Register();
+  Show("TfmCalculationStateReport");
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Messages, ::testing::ElementsAre(QStringLiteral("Отчет успешно распечатан")));
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  EXPECT_EQ(Device().FN().Last()->Type, tessel::ffd::doc::kCalculationReport);
+
+  Device().SetOfdBacklog(2);
+  WriteTableInt(Driver(), 19, 1, 7, 1);
+  auto* Ofd = Show<TfmOFDExchangeState>("TfmOFDExchangeState");
+  EXPECT_EQ(Ofd->lblInfo->text(), QStringLiteral("Кол-во неотправленных документов в ОФД: 2\n"
+                                                 "Проверьте настройки соединения с Интернет"));
+  WriteTableInt(Driver(), 19, 1, 7, 0);
+  Device().AdvanceClock(120);
+  Ofd->btnUpdate->click();
+  EXPECT_EQ(Ofd->lblInfo->text(), QStringLiteral("Все документы успешно отправлены в ОФД\nНажмите \"Далее\""));
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFinalMessage"));
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmConnectDevice"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The X5 pages on the virtual KKT: the parameters file written, the
+// customer's file read (a bad one refused on the page), the cashier's data.
+TEST_F(FiscalPagesTest, TheX5PagesWriteAndReadTheExchangeFiles) {
+  Controller().X5Mode = true;
+  Controller().RegParams.FirstTime = false;
+  Controller().RegParams.NewFN = false;
+  QTemporaryDir Dir;
+  const QString Serial = Device().Identity().SerialNumber;
+
+  auto* Params = Show<TfmKKTParamsX5>("TfmKKTParamsX5");
+  Params->edtFactoryCode->setText(QStringLiteral("F3"));
+  Params->edtAutomatNumber->setText(QStringLiteral("12"));
+  Params->cbbModelFN->setCurrentIndex(1);
+  QString Proposed;
+  Params->ChooseSaveFile = [&](QWidget*, const QString& Name) {
+    Proposed = Name;
+    return QString();  // cancelled: the wizard stays, silently
+  };
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmKKTParamsX5"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty());
+  EXPECT_EQ(Proposed, QStringLiteral("%1_04_F3_%2.txt")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), Serial));
+  Params->ChooseSaveFile = [&](QWidget*, const QString& Name) { return Dir.filePath(Name); };
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5"));
+  QFile Saved(Dir.filePath(Proposed));
+  ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+  const QString SavedText = X5DecodeText(Saved.readAll());
+  EXPECT_TRUE(SavedText.contains(QStringLiteral("зав. номер ККТ: %1\r\n").arg(Serial)));
+  EXPECT_TRUE(SavedText.contains(QStringLiteral("ФН-1.05\r\nВерсия модели: ")));
+  EXPECT_EQ(Controller().RegParams.X5FactoryCode, QStringLiteral("F3"));
+
+  // A file without the port: refused on the page.
+  auto* Open = Page<TfmOpenRegParamsX5>("TfmOpenRegParamsX5");
+  const QString Bad = Dir.filePath(QStringLiteral("bad.txt"));
+  {
+    QFile F(Bad);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(QByteArray("\xc8\xcd\xcd \xce\xd4\xc4: 500100732259\r\n"));  // "ИНН ОФД" in Windows-1251
+  }
+  Open->ChooseOpenFile = [&](QWidget*, const QString&) { return Bad; };
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5"));
+  EXPECT_THAT(FDialogs.Errors,
+              ::testing::ElementsAre(QStringLiteral("Не найден атрибут файла: наименование пользователя")));
+}
+
+TEST_F(FiscalPagesTest, TheX5CashierPage) {
+  Controller().X5Mode = true;
+  TRegParams& R = Controller().RegParams;
+  R.FirstTime = false;
+  R.NewFN = false;
+  auto* P = Show<TfmRegParamsX5>("TfmRegParamsX5");
+  EXPECT_FALSE(P->cbbReasonCode->isHidden());
+  EXPECT_EQ(P->edtFNSSite->text(), QStringLiteral("www.nalog.gov.ru"));
+  EXPECT_EQ(P->cbbFFD->currentText(), QStringLiteral("1.0"));
+  P->edtCashierName->setText(QStringLiteral("Иванов И.И."));
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Введите должность кассира!")));
+  P->edtCashierPosition->setText(QStringLiteral("Кассир"));
+  P->cbbReasonCode->setCurrentIndex(1);
+  Controller().NextPageClass.clear();
+  FMain->Next();
+  EXPECT_EQ(Controller().NextPageClass, QStringLiteral("TfmFiscalizationBefore"));
+  EXPECT_EQ(R.Cashier, QStringLiteral("Кассир Иванов И.И."));
+  EXPECT_EQ(R.FFD, 1);  // "1.0"
+  EXPECT_EQ(R.ReasonCode, 3);
+  EXPECT_EQ(R.SenderEmail, QStringLiteral("noreply@x5.ru"));
+
+  // Re-registration with a new FN: no reason to choose.
+  R.NewFN = true;
+  Show("TfmFinalMessage");
+  Show("TfmRegParamsX5");
+  EXPECT_TRUE(P->cbbReasonCode->isHidden());
+}
+
+}  // namespace
