@@ -280,6 +280,13 @@ TRegistrationOutcome TKKTRegistration::RegisterKKT() {
 
 // ---- Read-back ----------------------------------------------------------------------
 
+void WriteOFDLink(IDriver& Driver, const QString& Server, int Port) {
+  auto L = Driver.Lock();
+  TDisconnectAfter Disconnect(Driver);
+  WriteTableStr(Driver, 19, 1, 1, Server);
+  WriteTableInt(Driver, 19, 1, 2, Port);
+}
+
 void ReadSerials(IDriver& Driver, TRegParams& Params) {
   auto L = Driver.Lock();
   TDisconnectAfter Disconnect(Driver);

@@ -128,6 +128,11 @@ class TKKTRegistration {
 // replacement, 2 without.
 int ReportTypeOf(const TRegParams& Params);
 
+// The OFD link job: the OFD's server and port into table 19 (fields 1 and
+// 2), where the KKT's exchange with the OFD takes them from. Nothing else of
+// the registration changes. The driver is disconnected afterwards.
+void WriteOFDLink(IDriver& Driver, const QString& Server, int Port);
+
 // The confirmation page: the KKT's and the FN's serial numbers.
 void ReadSerials(IDriver& Driver, TRegParams& Params);
 

@@ -1,12 +1,12 @@
 #include "kestrel/pages/fmuFiscalization.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +15,8 @@
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
+#include "kestrel/pages/RegReport.h"
+#include "kestrel/pages/X5Files.h"
 #include "kestrel/pages/fmuX5.h"
 
 namespace {
@@ -131,6 +133,189 @@ void TfmCheckStatus::hideEvent(QHideEvent* Event) {
   TParamPage::hideEvent(Event);
 }
 
+// ---- Registration and its result ------------------------------------------------------------
+
+namespace {
+
+QPlainTextEdit* NewReportArea(QWidget* Parent, const char* Name) {
+  auto* M = new QPlainTextEdit(Parent);
+  M->setObjectName(QLatin1String(Name));
+  M->setReadOnly(true);
+  M->setLineWrapMode(QPlainTextEdit::NoWrap);
+  M->setFont(QFont(QStringLiteral("Monospace")));
+  // The report is read, not edited: Tab goes on to the next control.
+  M->setTabChangesFocus(true);
+  return M;
+}
+
+const QString kReportFilter = QStringLiteral("*.txt");
+
+}  // namespace
+
+TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget* Parent) : TParamPage(Parent) {
+  lblInfo = NewLabel(Text(_("Будет произведена регистрация ККТ со следующими параметрами:")), this,
+                     "lblInfo");
+  memParams = NewReportArea(this, "memParams");
+  lblInfo->setBuddy(memParams);
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(lblInfo);
+  Layout->addWidget(memParams, 1);
+}
+
+void TfmFiscalizationBefore::Activate() {
+  TRegParams& R = Controller().RegParams;
+  // A new job's attempts start afresh; an attempt whose outcome is unknown
+  // keeps its registration so that the device is asked first.
+  if (!FRegistration || !FRegistration->OutcomeUnknown())
+    FRegistration = std::make_unique<TKKTRegistration>(SharedDriver(), R);
+  lblInfo->setText(R.FirstTime
+                       ? Text(_("Будет произведена регистрация ККТ со следующими параметрами:"))
+                       : Text(_("Будет произведена перерегистрация ККТ со следующими параметрами:")));
+  SetColour(lblInfo, "black");
+  memParams->clear();
+  Controller().EnableNext(false);
+  try {
+    ReadSerials(SharedDriver(), R);
+  } catch (const EKestrelError& E) {
+    // Nothing is confirmed without the device's serial numbers.
+    lblInfo->setText(Lines(E.Message()));
+    SetColour(lblInfo, "red");
+    throw;
+  }
+  TSlip Slip(80);
+  Slip.Width2 = 24;
+  Slip.RightAligned = false;
+  ComposeReport(Slip, R, false);
+  memParams->setPlainText(Slip.Text());
+  Controller().EnableNext(true);
+  memParams->setFocus();
+}
+
+void TfmFiscalizationBefore::Next() {
+  if (!FRegistration)
+    FRegistration = std::make_unique<TKKTRegistration>(SharedDriver(), Controller().RegParams);
+  FRegistration->RegisterKKT();
+  SharedDriver().Disconnect();
+  Controller().NextPageClass = QStringLiteral("TfmFiscalizationInfo");
+}
+
+TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget* Parent) : TParamPage(Parent) {
+  lblInfo = NewLabel(Text(_("Произведена фискализация ККТ со следующими параметрами:")), this,
+                     "lblInfo");
+  memReport = NewReportArea(this, "memReport");
+  lblInfo->setBuddy(memReport);
+  lblNote = NewLabel(Text(_("Необходимо зарегистрировать ККТ в личном кабинете ОФД")), this, "lblNote");
+  btnPrint = NewButton(Text(_("Распечатать чек для регистрации в ЛК ОФД")), this, "btnPrint");
+  btnSave = NewButton(Text(_("Сохранить...")), this, "btnSave");
+  btnSaveX5 = NewButton(Text(_("Сохранить в формате X5...")), this, "btnSaveX5");
+  btnReadAgain = NewButton(Text(_("Прочитать результат регистрации")), this, "btnReadAgain");
+  btnReadAgain->hide();
+  auto* Buttons = new QHBoxLayout;
+  Buttons->addWidget(btnPrint);
+  Buttons->addWidget(btnSave);
+  Buttons->addWidget(btnSaveX5);
+  Buttons->addWidget(btnReadAgain);
+  Buttons->addStretch(1);
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(lblInfo);
+  Layout->addWidget(memReport, 1);
+  Layout->addWidget(lblNote);
+  Layout->addLayout(Buttons);
+  connect(btnPrint, &QPushButton::clicked, this, [this] { Print(); });
+  connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
+  connect(btnSaveX5, &QPushButton::clicked, this, [this] { SaveX5(); });
+  connect(btnReadAgain, &QPushButton::clicked, this, [this] { ReadBack(); });
+}
+
+void TfmFiscalizationInfo::Activate() {
+  ReadBack();
+}
+
+void TfmFiscalizationInfo::EnableReport(bool Enabled) {
+  btnPrint->setEnabled(Enabled);
+  btnSave->setEnabled(Enabled);
+  btnSaveX5->setEnabled(Enabled);
+  btnSaveX5->setVisible(Controller().X5Mode);
+  btnReadAgain->setVisible(!Enabled);
+}
+
+bool TfmFiscalizationInfo::ReadBack() {
+  // What an earlier run read must never be printed or saved for this one.
+  FLines.clear();
+  memReport->clear();
+  EnableReport(false);
+  TRegParams& R = Controller().RegParams;
+  try {
+    ReadRegistrationResult(SharedDriver(), R);
+    int Width = kDefaultSlipWidth;
+    WithDriver(SharedDriver(), [&Width] { Width = PrinterLineWidth(SharedDriver()); });
+    TSlip Slip(Width);
+    ComposeReport(Slip, R, true);
+    FLines = Slip.Lines();
+  } catch (const EKestrelError& E) {
+    lblInfo->setText(Lines(Text(_("Не удалось прочитать результат регистрации: ")) + E.Message()));
+    SetColour(lblInfo, "red");
+    btnReadAgain->setFocus();
+    Dialogs().ShowError(this, E.Message());
+    return false;
+  }
+  lblInfo->setText(R.DocType == kX5Reregistration
+                       ? Text(_("Произведена перерегистрация ККТ со следующими параметрами:"))
+                       : Text(_("Произведена фискализация ККТ со следующими параметрами:")));
+  SetColour(lblInfo, "black");
+  memReport->setPlainText(FLines.join(u'\n'));
+  EnableReport(true);
+  return true;
+}
+
+void TfmFiscalizationInfo::Print() {
+  if (FLines.isEmpty()) return;
+  try {
+    PrintReport(SharedDriver(), FLines);
+  } catch (const EKestrelError& E) {
+    Dialogs().ShowError(this, E.Message());
+  }
+}
+
+bool TfmFiscalizationInfo::SaveReportTo(const QString& Path) {
+  if (FLines.isEmpty()) return false;
+  QString Error;
+  if (SaveReport(Path, FLines, &Error)) return true;
+  Dialogs().ShowError(this, Error);
+  return false;
+}
+
+void TfmFiscalizationInfo::Save() {
+  if (FLines.isEmpty()) return;
+  TFileRequest Request;
+  Request.ProposedName = QStringLiteral("Fiscalization.txt");
+  Request.Filter = kReportFilter;
+  const QString Path = Dialogs().SaveFileName(this, Request);
+  if (!Path.isEmpty()) SaveReportTo(Path);
+}
+
+void TfmFiscalizationInfo::SaveX5() {
+  if (FLines.isEmpty()) return;
+  const TRegParams& R = Controller().RegParams;
+  try {
+    CheckX5FactoryCode(R.X5FactoryCode);
+  } catch (const EKestrelError& E) {
+    Dialogs().ShowError(this, E.Message());
+    return;
+  }
+  TFileRequest Request;
+  Request.ProposedName = X5FileName(R.DateTime.date(), R.DocType, R.X5FactoryCode, R.KKTSerial);
+  Request.Filter = kReportFilter;
+  const QString Path = Dialogs().SaveFileName(this, Request);
+  if (Path.isEmpty()) return;
+  QString Error;
+  if (!WriteX5File(Path, X5RegistrationLines(R), Error)) Dialogs().ShowError(this, Error);
+}
+
+void TfmFiscalizationInfo::Next() {
+  Controller().NextPageClass = QStringLiteral("TfmFinalMessage");
+}
+
 // ---- Settlement-state report -------------------------------------------------------------
 
 TfmCalculationStateReport::TfmCalculationStateReport(QWidget* Parent) : TParamPage(Parent) {
@@ -194,12 +379,18 @@ TfmCloseFN::TfmCloseFN(QWidget* Parent) : TParamPage(Parent) {
   Layout->addStretch(1);
   ShowX5(false);
   connect(btnSaveX5, &QPushButton::clicked, this, [this] {
-    const QString Path = QFileDialog::getSaveFileName(
-        this, QString(),
-        X5FileName(FCloser.X5Params().DateTime.date(), kX5CloseFN, edtFactoryCode->text(),
-                   FCloser.X5Params().KKTSerial),
-        QStringLiteral("*.txt"));
-    if (!Path.isEmpty()) SaveX5(QFileInfo(Path).absolutePath());
+    try {
+      CheckX5FactoryCode(edtFactoryCode->text());
+    } catch (const EKestrelError& E) {
+      Dialogs().ShowError(this, E.Message());
+      return;
+    }
+    TFileRequest Request;
+    Request.ProposedName = X5FileName(FCloser.X5Params().DateTime.date(), kX5CloseFN,
+                                      edtFactoryCode->text(), FCloser.X5Params().KKTSerial);
+    Request.Filter = QStringLiteral("*.txt");
+    const QString Path = Dialogs().SaveFileName(this, Request);
+    if (!Path.isEmpty()) SaveX5File(Path);
   });
 }
 
@@ -232,10 +423,13 @@ bool TfmCloseFN::SaveX5(const QString& Folder) {
     return false;
   }
   const TX5CloseFNRec& Rec = FCloser.X5Params();
-  const QString Path = QDir(Folder).filePath(
-      X5FileName(Rec.DateTime.date(), kX5CloseFN, edtFactoryCode->text(), Rec.KKTSerial));
+  return SaveX5File(QDir(Folder).filePath(
+      X5FileName(Rec.DateTime.date(), kX5CloseFN, edtFactoryCode->text(), Rec.KKTSerial)));
+}
+
+bool TfmCloseFN::SaveX5File(const QString& Path) {
   QString Error;
-  if (!WriteX5File(Path, X5CloseFNLines(Rec), Error)) {
+  if (!WriteX5File(Path, X5CloseFNLines(FCloser.X5Params()), Error)) {
     Dialogs().ShowError(this, Error);
     return false;
   }
@@ -294,6 +488,9 @@ void RegisterFiscalPages() {
                     [] { return new TFmCheckStatusBeforeReRegistration; });
   RegisterPageClass(QStringLiteral("TFmCheckStatusBeforeCloseFN"),
                     [] { return new TFmCheckStatusBeforeCloseFN; });
+  RegisterPageClass(QStringLiteral("TfmFiscalizationBefore"),
+                    [] { return new TfmFiscalizationBefore; });
+  RegisterPageClass(QStringLiteral("TfmFiscalizationInfo"), [] { return new TfmFiscalizationInfo; });
   RegisterPageClass(QStringLiteral("TfmCalculationStateReport"),
                     [] { return new TfmCalculationStateReport; });
   RegisterPageClass(QStringLiteral("TfmBeforeCloseFN"), [] { return new TfmBeforeCloseFN; });

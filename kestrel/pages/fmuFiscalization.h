@@ -11,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 class TfmCheckStatus : public TParamPage {
@@ -77,6 +78,58 @@ class TFmCheckStatusBeforeCloseFN : public TfmCheckStatus {
   QString NextTarget() const override { return QStringLiteral("TfmBeforeCloseFN"); }
 };
 
+// The confirmation page: the parameters about to be registered, with the
+// KKT's and the FN's serial numbers read from the device; Next registers.
+class TfmFiscalizationBefore : public TParamPage {
+  Q_OBJECT
+
+ public:
+  explicit TfmFiscalizationBefore(QWidget* Parent = nullptr);
+  void Activate() override;
+  void Next() override;
+
+  QLabel* lblInfo = nullptr;
+  QPlainTextEdit* memParams = nullptr;
+
+ private:
+  // Kept while an attempt's outcome is unknown, so that the next attempt
+  // asks the device before it registers again.
+  std::unique_ptr<TKKTRegistration> FRegistration;
+};
+
+// The result page: what the KKT registered, read back from the device, as the
+// report that can be printed on the KKT and saved to a file.
+class TfmFiscalizationInfo : public TParamPage {
+  Q_OBJECT
+
+ public:
+  explicit TfmFiscalizationInfo(QWidget* Parent = nullptr);
+  void Activate() override;
+  void Next() override;
+  // Reads the registration back and shows the report; after a failure the
+  // page shows no report, Print and Save are disabled and reading again is
+  // offered. True when the report is shown.
+  bool ReadBack();
+  // Writes the report into the file; false with the reason shown.
+  bool SaveReportTo(const QString& Path);
+  const QStringList& ReportLines() const { return FLines; }
+
+  QLabel* lblInfo = nullptr;
+  QPlainTextEdit* memReport = nullptr;
+  QLabel* lblNote = nullptr;
+  QPushButton* btnPrint = nullptr;
+  QPushButton* btnSave = nullptr;
+  QPushButton* btnSaveX5 = nullptr;
+  QPushButton* btnReadAgain = nullptr;
+
+ private:
+  void EnableReport(bool Enabled);
+  void Print();
+  void Save();
+  void SaveX5();
+  QStringList FLines;
+};
+
 class TfmCalculationStateReport : public TParamPage {
   Q_OBJECT
 
@@ -109,6 +162,8 @@ class TfmCloseFN : public TParamPage {
   // Writes the closing file into the folder under its proposed name; false
   // with the reason shown when the factory code or the write fails.
   bool SaveX5(const QString& Folder);
+  // Writes the closing file under the name chosen in the save dialog.
+  bool SaveX5File(const QString& Path);
   const TFNCloser& Closer() const { return FCloser; }
 
   QLabel* lblStatus = nullptr;

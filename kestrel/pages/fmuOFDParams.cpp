@@ -18,6 +18,7 @@
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/framework/PageGraph.h"
+#include "kestrel/pages/FiscalFlow.h"
 #include "kestrel/pages/RegRules.h"
 
 namespace {
@@ -257,5 +258,8 @@ void TfmOFDParams::Next() {
   R.ServerKM = ServerKM;
   R.PortKM = PortKM;
   R.SenderEmail = Email;
+  // The OFD link job changes the link only, and at once: the pages after it
+  // set up the KKT's network and show the exchange with the OFD.
+  if (C.IsOFDSettingMode && R.OFDEnabled) WriteOFDLink(SharedDriver(), Server, Port);
   GoNext("TfmOFDParams", C.IsOFDSettingMode ? "IsOFDSettingMode" : "!IsOFDSettingMode");
 }

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +9,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/pages/FiscalFlow.h"
@@ -59,9 +59,6 @@ TfmKKTParamsX5::TfmKKTParamsX5(QWidget* Parent) : TParamPage(Parent) {
   Layout->addLayout(Form);
   Layout->addWidget(Hint(Text(_("Нажмите \"Далее\", чтобы сохранить параметры ФР")), this));
   Layout->addStretch(1);
-  ChooseSaveFile = [](QWidget* P, const QString& Proposed) {
-    return QFileDialog::getSaveFileName(P, QString(), Proposed, kTextFilter);
-  };
 }
 
 void TfmKKTParamsX5::Activate() {
@@ -73,8 +70,10 @@ void TfmKKTParamsX5::Next() {
   const TX5KKTParamsRec Rec =
       ReadX5KKTParams(SharedDriver(), edtFactoryCode->text(), edtAutomatNumber->text(),
                       cbbModelFN->currentIndex(), R);
-  const QString Path = ChooseSaveFile(
-      this, X5FileName(QDate::currentDate(), kX5KKTParams, Rec.FactoryCode, Rec.KKTSerial));
+  TFileRequest Request;
+  Request.ProposedName = X5FileName(QDate::currentDate(), kX5KKTParams, Rec.FactoryCode, Rec.KKTSerial);
+  Request.Filter = kTextFilter;
+  const QString Path = Dialogs().SaveFileName(this, Request);
   if (Path.isEmpty()) throw EKestrelAbort();
   QString Error;
   if (!WriteX5File(Path, X5KKTParamsLines(Rec), Error)) throw EKestrelError(Error);
@@ -88,9 +87,6 @@ TfmOpenRegParamsX5::TfmOpenRegParamsX5(QWidget* Parent) : TParamPage(Parent) {
   Layout->addWidget(
       Hint(Text(_("Нажмите \"Далее\", чтобы выбрать файл с параметрами регистрации")), this));
   Layout->addStretch(1);
-  ChooseOpenFile = [](QWidget* P, const QString&) {
-    return QFileDialog::getOpenFileName(P, QString(), QString(), kTextFilter);
-  };
 }
 
 void TfmOpenRegParamsX5::mouseDoubleClickEvent(QMouseEvent*) {
@@ -98,7 +94,9 @@ void TfmOpenRegParamsX5::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void TfmOpenRegParamsX5::Next() {
-  const QString Path = ChooseOpenFile(this, QString());
+  TFileRequest Request;
+  Request.Filter = kTextFilter;
+  const QString Path = Dialogs().OpenFileName(this, Request);
   if (Path.isEmpty()) throw EKestrelAbort();
   QFile File(Path);
   if (!File.open(QIODevice::ReadOnly))

@@ -3,17 +3,11 @@
 // customer's registration parameter file, and the cashier's data with the
 // FFD version before the registration.
 
-#include <functional>
-
 #include "kestrel/framework/ParamPage.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-
-// Chooses a file: the proposed name in, the chosen path out (empty when the
-// operator cancelled). The pages ask Qt's file dialogs unless set otherwise.
-using TChooseFile = std::function<QString(QWidget* Parent, const QString& Proposed)>;
 
 class TfmKKTParamsX5 : public TParamPage {
   Q_OBJECT
@@ -26,7 +20,6 @@ class TfmKKTParamsX5 : public TParamPage {
   QLineEdit* edtFactoryCode = nullptr;
   QLineEdit* edtAutomatNumber = nullptr;
   QComboBox* cbbModelFN = nullptr;
-  TChooseFile ChooseSaveFile;
 };
 
 class TfmOpenRegParamsX5 : public TParamPage {
@@ -35,8 +28,6 @@ class TfmOpenRegParamsX5 : public TParamPage {
  public:
   explicit TfmOpenRegParamsX5(QWidget* Parent = nullptr);
   void Next() override;
-
-  TChooseFile ChooseOpenFile;
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* Event) override;

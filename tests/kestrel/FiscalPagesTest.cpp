@@ -9,12 +9,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "common/text/Crc.h"
 #include "kestrel/framework/DriverHelpers.h"
+#include "kestrel/framework/fmuSelectWorkType.h"
 #include "kestrel/pages/X5Files.h"
+#include "kestrel/pages/fmuOFDParams.h"
 #include "kestrel/pages/fmuFiscalization.h"
 #include "kestrel/pages/fmuX5.h"
 #include "tessel/FfdTags.h"
@@ -47,6 +51,11 @@ class FiscalPagesTest : public WizardFixture {
 
   // The KKT registered (by the registration sequence of the pages).
   void Register() {
+    const TRegParams R = Registration();
+    ASSERT_EQ(TKKTRegistration(Driver(), R).RegisterKKT(), TRegistrationOutcome::Registered);
+  }
+  // A registration's data, its RNM fitting the device.
+  TRegParams Registration() {
     TRegParams R;
     R.FirstTime = true;
     R.INN = QStringLiteral("500100732259");
@@ -68,7 +77,7 @@ class FiscalPagesTest : public WizardFixture {
     R.WorkMode = 0;
     R.WorkModeEx = 0;
     R.FFD = 2;
-    ASSERT_EQ(TKKTRegistration(Driver(), R).RegisterKKT(), TRegistrationOutcome::Registered);
+    return R;
   }
 
   template <typename T>
@@ -215,17 +224,16 @@ TEST_F(FiscalPagesTest, TheX5PagesWriteAndReadTheExchangeFiles) {
   Params->edtFactoryCode->setText(QStringLiteral("F3"));
   Params->edtAutomatNumber->setText(QStringLiteral("12"));
   Params->cbbModelFN->setCurrentIndex(1);
-  QString Proposed;
-  Params->ChooseSaveFile = [&](QWidget*, const QString& Name) {
-    Proposed = Name;
-    return QString();  // cancelled: the wizard stays, silently
-  };
+  FDialogs.SaveName.clear();  // cancelled: the wizard stays, silently
   FMain->Next();
   EXPECT_EQ(CurrentClass(), QStringLiteral("TfmKKTParamsX5"));
   EXPECT_TRUE(FDialogs.Errors.isEmpty());
+  ASSERT_EQ(FDialogs.FileRequests.size(), 1u);
+  const QString Proposed = FDialogs.FileRequests[0].ProposedName;
   EXPECT_EQ(Proposed, QStringLiteral("%1_04_F3_%2.txt")
                           .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), Serial));
-  Params->ChooseSaveFile = [&](QWidget*, const QString& Name) { return Dir.filePath(Name); };
+  EXPECT_EQ(FDialogs.FileRequests[0].Filter, QStringLiteral("*.txt"));
+  FDialogs.SaveName = Dir.filePath(Proposed);
   FMain->Next();
   ASSERT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5"));
   QFile Saved(Dir.filePath(Proposed));
@@ -236,14 +244,13 @@ TEST_F(FiscalPagesTest, TheX5PagesWriteAndReadTheExchangeFiles) {
   EXPECT_EQ(Controller().RegParams.X5FactoryCode, QStringLiteral("F3"));
 
   // A file without the port: refused on the page.
-  auto* Open = Page<TfmOpenRegParamsX5>("TfmOpenRegParamsX5");
   const QString Bad = Dir.filePath(QStringLiteral("bad.txt"));
   {
     QFile F(Bad);
     ASSERT_TRUE(F.open(QIODevice::WriteOnly));
     F.write(QByteArray("\xc8\xcd\xcd \xce\xd4\xc4: 500100732259\r\n"));  // "ИНН ОФД" in Windows-1251
   }
-  Open->ChooseOpenFile = [&](QWidget*, const QString&) { return Bad; };
+  FDialogs.OpenName = Bad;
   FMain->Next();
   EXPECT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5"));
   EXPECT_THAT(FDialogs.Errors,
@@ -277,6 +284,145 @@ TEST_F(FiscalPagesTest, TheX5CashierPage) {
   Show("TfmFinalMessage");
   Show("TfmRegParamsX5");
   EXPECT_TRUE(P->cbbReasonCode->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// The confirmation and result pages on the virtual KKT: a re-registration
+// with a new FN, a read-back that fails (no stale report to print or save,
+// reading again offered), the X5 result file, the closing file under the
+// name chosen in the save dialog, and the OFD link job writing table 19.
+TEST_F(FiscalPagesTest, ReRegistrationWithANewFNThroughThePages) {
+  Register();
+  const QString OldFN = Device().FN().Serial();
+  ASSERT_EQ(Device().ReplaceFN(30), 0);
+  TRegParams& R = Controller().RegParams;
+  R = Registration();
+  R.FirstTime = false;
+  R.NewFN = true;
+  R.Address = QStringLiteral("г. Тверь, ул. Новая, 3");
+  auto* Before = Show<TfmFiscalizationBefore>("TfmFiscalizationBefore");
+  EXPECT_EQ(Before->lblInfo->text(),
+            QStringLiteral("Будет произведена перерегистрация ККТ со следующими параметрами:"));
+  EXPECT_EQ(R.FNSerial, Device().FN().Serial());
+  EXPECT_NE(R.FNSerial, OldFN);
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Fiscal);
+  ASSERT_EQ(Device().FN().RegistrationCount(), 1);
+  auto* Info = Page<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  EXPECT_EQ(Info->lblInfo->text(),
+            QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+  EXPECT_EQ(R.ReasonCode, 1);  // the replacement of the FN, as the device registered it
+  EXPECT_EQ(R.Address, QStringLiteral("г. Тверь, ул. Новая, 3"));
+  EXPECT_TRUE(Info->memReport->toPlainText().contains(QStringLiteral("г. Тверь, ул. Новая, 3")));
+  EXPECT_TRUE(Info->memReport->toPlainText().contains(Device().FN().Serial()));
+}
+
+TEST_F(FiscalPagesTest, AFailedReadBackShowsNoOldReport) {
+  Register();
+  Controller().RegParams = Registration();
+  auto* Info = Show<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  ASSERT_FALSE(Info->ReportLines().isEmpty());
+  ASSERT_TRUE(Info->btnSave->isEnabled());
+
+  // The next job's read-back fails: nothing of the first one is left to
+  // print or save, and reading again is offered.
+  auto Tessel = std::move(Controller().Driver);
+  Controller().Driver = std::make_unique<TRecordingDriver>();
+  auto* Rec = static_cast<TRecordingDriver*>(Controller().Driver.get());
+  Rec->Script(TMethodId::WaitForPrinting, TRecordingDriver::TAnswer(-1, {}, QStringLiteral("Нет связи")));
+  FDialogs.Errors.clear();
+  Show("TfmFinalMessage");
+  Show("TfmFiscalizationInfo");
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Ошибка -1, Нет связи")));
+  EXPECT_TRUE(Info->ReportLines().isEmpty());
+  EXPECT_TRUE(Info->memReport->toPlainText().isEmpty());
+  EXPECT_FALSE(Info->btnPrint->isEnabled());
+  EXPECT_FALSE(Info->btnSave->isEnabled());
+  EXPECT_FALSE(Info->btnReadAgain->isHidden());
+  EXPECT_TRUE(Info->lblInfo->text().contains(QStringLiteral("Ошибка -1, Нет связи")));
+  FDialogs.FileRequests.clear();
+  Info->btnSave->click();  // disabled: no dialog
+  EXPECT_TRUE(FDialogs.FileRequests.empty());
+
+  // The link is back: reading again shows the registration.
+  Controller().Driver = std::move(Tessel);
+  Info->btnReadAgain->click();
+  EXPECT_FALSE(Info->ReportLines().isEmpty());
+  EXPECT_TRUE(Info->btnPrint->isEnabled());
+  EXPECT_TRUE(Info->btnReadAgain->isHidden());
+  EXPECT_EQ(Info->lblInfo->text(), QStringLiteral("Произведена фискализация ККТ со следующими параметрами:"));
+}
+
+TEST_F(FiscalPagesTest, TheX5ResultFileAndTheClosingFileGoWhereTheDialogSays) {
+  Controller().X5Mode = true;
+  Register();
+  TRegParams& R = Controller().RegParams;
+  R = Registration();
+  R.X5FactoryCode = QStringLiteral("F7");
+  auto* Info = Show<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  ASSERT_FALSE(Info->btnSaveX5->isHidden());
+  QTemporaryDir Dir;
+  const QString Chosen = Dir.filePath(QStringLiteral("result.txt"));
+  FDialogs.SaveName = Chosen;
+  FDialogs.FileRequests.clear();
+  Info->btnSaveX5->click();
+  ASSERT_EQ(FDialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(FDialogs.FileRequests[0].ProposedName,
+            X5FileName(R.DateTime.date(), kX5Registration, QStringLiteral("F7"), Device().Identity().SerialNumber));
+  QFile Result(Chosen);
+  ASSERT_TRUE(Result.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Result.readAll(), X5FileBytes(X5RegistrationLines(R)));
+
+  // The closing file: the name chosen in the dialog is the one written.
+  Page<TfmCloseFN>("TfmCloseFN")->NewJob();
+  WriteTableStr(Driver(), 2, 30, 2, QStringLiteral("Кассир"));
+  auto* Close = Show<TfmCloseFN>("TfmCloseFN");
+  ASSERT_FALSE(Close->btnSaveX5->isHidden()) << Close->lblStatus->text().toStdString();
+  Close->edtFactoryCode->setText(QStringLiteral("a/b"));
+  FDialogs.FileRequests.clear();
+  FDialogs.Errors.clear();
+  Close->btnSaveX5->click();  // refused before any dialog
+  EXPECT_TRUE(FDialogs.FileRequests.empty());
+  EXPECT_EQ(FDialogs.Errors.size(), 1);
+  Close->edtFactoryCode->setText(QStringLiteral("F7"));
+  const QString Closing = Dir.filePath(QStringLiteral("closing.txt"));
+  FDialogs.SaveName = Closing;
+  Close->btnSaveX5->click();
+  ASSERT_EQ(FDialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(FDialogs.FileRequests[0].ProposedName,
+            X5FileName(Close->Closer().X5Params().DateTime.date(), kX5CloseFN, QStringLiteral("F7"),
+                       Device().Identity().SerialNumber));
+  QFile ClosingFile(Closing);
+  ASSERT_TRUE(ClosingFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ClosingFile.readAll(), X5FileBytes(X5CloseFNLines(Close->Closer().X5Params())));
+}
+
+TEST_F(FiscalPagesTest, TheOFDLinkJobWritesTable19) {
+  Register();
+  auto* Work = Show<TfmSelectWorkType>("TfmSelectWorkType");
+  ASSERT_EQ(Work->lbWorkType->count(), 6);
+  Work->lbWorkType->setCurrentRow(5);  // "Настройка связи с ОФД"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmOFDParams"));
+  auto* OFD = Page<TfmOFDParams>("TfmOFDParams");
+  OFD->edtOFDServer->setText(QStringLiteral("new-ofd.example.ru"));
+  OFD->edtOFDPort->setText(QStringLiteral("21101"));
+  OFD->edtOFDName->setText(QStringLiteral("ОФД Два"));
+  OFD->edtOFDUrl->setText(QStringLiteral("www.ofd2.example.ru"));
+  OFD->edtINNOFD->setText(QStringLiteral("7707083893"));
+  OFD->edtSenderEmail->setText(QStringLiteral("kassa@example.ru"));
+  const auto Documents = Device().FN().Documents().size();
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmSelectNetType")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(ReadTableStr(Driver(), 19, 1, 1), QStringLiteral("new-ofd.example.ru"));
+  EXPECT_EQ(ReadTableInt(Driver(), 19, 1, 2), 21101);
+  // The link only: the registered OFD data stay, no document is made.
+  EXPECT_EQ(ReadTableStr(Driver(), 18, 1, 10), QStringLiteral("ОФД Один"));
+  EXPECT_EQ(Device().FN().Documents().size(), Documents);
 }
 
 }  // namespace

@@ -11,12 +11,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include "common/text/CodePage.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/pages/RegReport.h"
 #include "kestrel/pages/RegRules.h"
+#include "kestrel/framework/fmuSelectWorkType.h"
+#include "kestrel/pages/fmuFiscalization.h"
 #include "kestrel/pages/fmuOFDParams.h"
 #include "kestrel/pages/fmuRegParams.h"
 #include "tessel/KktDevice.h"
@@ -68,13 +72,19 @@ class RegWalkTest : public WizardFixture {
   TDataHome FHome;
 };
 
-TEST_F(RegWalkTest, RegistrationFromTheSerialNumberToTheLastParameterPage) {
+TEST_F(RegWalkTest, RegistrationFromTheWorkTypeToTheFinalMessage) {
   TController& C = Controller();
-  C.ClearRegParams();
-  C.RegParams.FirstTime = true;
-  C.RegParams.OFDEnabled = true;
-  C.NextPageClass = QStringLiteral("TfmEnterSerial");
-  auto* Serial = Show<TfmEnterSerial>("TfmEnterSerial");
+  auto* Work0 = Show<TfmSelectWorkType>("TfmSelectWorkType");
+  Work0->lbWorkType->setCurrentRow(0);  // "Регистрация новой ККТ"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TFmCheckStatusBeforeRegistration"))
+      << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_TRUE(C.RegParams.FirstTime);
+  EXPECT_TRUE(C.RegParams.OFDEnabled);
+  ASSERT_TRUE(FMain->NextEnabled());  // shift closed, nothing waits for the OFD
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmEnterSerial"));
+  auto* Serial = Page<TfmEnterSerial>("TfmEnterSerial");
   EXPECT_TRUE(Serial->lblEntered->isHidden());
   ASSERT_TRUE(Serial->edtSerial->isEnabled());
   // A scanned label: its third field is the number.
@@ -143,9 +153,8 @@ TEST_F(RegWalkTest, RegistrationFromTheSerialNumberToTheLastParameterPage) {
   Work->chkWorkModeEx[4]->setChecked(true);
   FDialogs.Errors.clear();
   FMain->Next();
-  // The confirmation page comes with the status checks and the registration.
-  EXPECT_THAT(FDialogs.Errors, ElementsAre(QStringLiteral("Страница TfmFiscalizationBefore недоступна")));
-  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmWorkMode"));
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore"))
+      << FDialogs.Errors.join(' ').toStdString();
 
   const TRegParams& R = C.RegParams;
   EXPECT_EQ(R.TaxSystem, 1);
@@ -162,11 +171,72 @@ TEST_F(RegWalkTest, RegistrationFromTheSerialNumberToTheLastParameterPage) {
   EXPECT_EQ(R.ServerKM, QStringLiteral("km.example.ru"));
   EXPECT_EQ(R.PortKM, 8888);
   EXPECT_EQ(R.ReasonCodesEx, 0u);
-  // The same data as the confirmation page lists them.
-  TSlip Preview(80);
-  Preview.RightAligned = false;
-  ComposeReport(Preview, R, false);
-  EXPECT_EQ(Preview.Lines().first(), QStringLiteral("РНМ ККТ:") + QString(16, ' ') + QStringLiteral(": ") + RNM);
+  // The confirmation page lists the data with the serial numbers read from
+  // the device, 80 wide, labels in 24 columns.
+  auto* Before = Page<TfmFiscalizationBefore>("TfmFiscalizationBefore");
+  EXPECT_EQ(Before->lblInfo->text(), QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
+  const QStringList Listed = Before->memParams->toPlainText().split(u'\n');
+  EXPECT_EQ(Listed.first(), QStringLiteral("РНМ ККТ:") + QString(16, ' ') + QStringLiteral(": ") + RNM);
+  EXPECT_TRUE(Listed.contains(QStringLiteral("ЗН ККТ:") + QString(17, ' ') + QStringLiteral(": 00106700001234")));
+  EXPECT_EQ(R.FNSerial, FKkt->Device->FN().Serial());
+  EXPECT_EQ(FKkt->Device->FN().Phase(), vkkt::TFiscalStorage::TPhase::Ready);
+
+  // Next registers: the tables hold the data, the FN is fiscal.
+  FKkt->Device->TakeTape();
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(FKkt->Device->FN().Phase(), vkkt::TFiscalStorage::TPhase::Fiscal);
+  ASSERT_EQ(FKkt->Device->FN().RegistrationCount(), 1);
+  IDriver& D = *C.Driver;
+  EXPECT_EQ(ReadTableStr(D, 18, 1, 7), QStringLiteral("ООО Ромашка"));
+  EXPECT_EQ(ReadTableStr(D, 18, 1, 9), QStringLiteral("Москва, ул. Тверская, 1"));
+  EXPECT_EQ(ReadTableStr(D, 18, 1, 12), QStringLiteral("7707083893"));
+  EXPECT_EQ(ReadTableStr(D, 18, 1, 15), QStringLiteral("kassa@example.ru"));
+  EXPECT_EQ(ReadTableInt(D, 18, 1, 21), 0x10);
+  EXPECT_EQ(ReadTableStr(D, 19, 1, 1), QStringLiteral("ofd.example.ru"));
+  EXPECT_EQ(ReadTableInt(D, 19, 1, 2), 7777);
+  EXPECT_EQ(ReadTableStr(D, 19, 1, 5), QStringLiteral("km.example.ru"));
+  EXPECT_EQ(ReadTableStr(D, 24, 1, 1), QStringLiteral("17"));
+  EXPECT_TRUE(FKkt->Device->TakeTape().join(u'\n').contains(QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ")));
+
+  // The result page: what the device registered, printed and saved.
+  auto* Info = Page<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  EXPECT_EQ(Info->lblInfo->text(), QStringLiteral("Произведена фискализация ККТ со следующими параметрами:"));
+  EXPECT_TRUE(Info->btnPrint->isEnabled());
+  EXPECT_TRUE(Info->btnSaveX5->isHidden());  // not in X5 mode
+  EXPECT_TRUE(Info->btnReadAgain->isHidden());
+  const QStringList Report = Info->ReportLines();
+  ASSERT_FALSE(Report.isEmpty());
+  EXPECT_EQ(Report.join(u'\n'), Info->memReport->toPlainText());
+  EXPECT_TRUE(Report.join(u'\n').contains(QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ")));
+  EXPECT_EQ(C.RegParams.DocNumber, static_cast<int>(FKkt->Device->FN().Registration(1)->Number));
+  EXPECT_TRUE(Report.join(u'\n').contains(QString::number(FKkt->Device->FN().Registration(1)->FiscalSign)));
+  Info->btnPrint->click();
+  const QStringList Tape = FKkt->Device->TakeTape();
+  for (const QString& Line : Report) {
+    if (!Line.trimmed().isEmpty()) {
+      EXPECT_TRUE(Tape.join(u'\n').contains(Line.trimmed())) << Line.toStdString();
+    }
+  }
+
+  TempDir Dir;
+  const QString Saved = QString::fromStdString((Dir.path() / "Fiscalization.txt").string());
+  FDialogs.SaveName = Saved;
+  FDialogs.FileRequests.clear();
+  Info->btnSave->click();
+  ASSERT_EQ(FDialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(FDialogs.FileRequests[0].ProposedName, QStringLiteral("Fiscalization.txt"));
+  EXPECT_EQ(FDialogs.FileRequests[0].Filter, QStringLiteral("*.txt"));
+  QFile File(Saved);
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  QByteArray Expected;
+  for (const QString& Line : Report)
+    Expected += QByteArray::fromStdString(varkon::Utf8ToCp1251(Line.toStdString())) + "\r\n";
+  EXPECT_EQ(File.readAll(), Expected);
+
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFinalMessage"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
 }
 
 TEST_F(RegWalkTest, AnEnteredSerialNumberIsShownAndKept) {
@@ -446,8 +516,9 @@ TEST_F(RegPagesTest, ReasonsDialogRoundTripAndTheReRegistrationRules) {
   Work->cbReasonCode->setCurrentIndex(1);
   FDialogs.Errors.clear();
   FMain->Next();
-  // Stored; the confirmation page is not in this program yet.
-  EXPECT_THAT(FDialogs.Errors, ElementsAre(QStringLiteral("Страница TfmFiscalizationBefore недоступна")));
+  // Stored; on to the confirmation page.
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore"));
   EXPECT_EQ(R.ReasonCodesEx, 0x80000000u);
   EXPECT_EQ(R.ReasonCode, 3);
   // A value past 32 bits is refused, not wrapped.
