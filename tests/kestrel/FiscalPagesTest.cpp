@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <map>
+#include <set>
 
 #include "common/text/Crc.h"
 #include "kestrel/framework/DriverHelpers.h"
@@ -423,6 +425,58 @@ TEST_F(FiscalPagesTest, TheOFDLinkJobWritesTable19) {
   // The link only: the registered OFD data stay, no document is made.
   EXPECT_EQ(ReadTableStr(Driver(), 18, 1, 10), QStringLiteral("ОФД Один"));
   EXPECT_EQ(Device().FN().Documents().size(), Documents);
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in driver whose answers to chosen calls are lost after the
+// device carried them out.
+class TLosingDriver : public IDriver {
+ public:
+  TTessel Inner;
+  std::map<TMethodId, std::set<int>> Lose;  // calls counted from 1
+
+ private:
+  QVariant DoGetValue(TPropertyId Id) const override { return Inner.GetValue(Id); }
+  void DoSetValue(TPropertyId Id, const QVariant& Value) override { Inner.SetValue(Id, Value); }
+  int DoCall(TMethodId Id) override {
+    const int Code = Inner.Call(Id);
+    if (!Lose[Id].count(++FCalls[Id])) return Code;
+    Inner.SetValue(TPropertyId::ResultCodeDescription, QStringLiteral("Нет связи"));
+    return -1;
+  }
+  std::map<TMethodId, int> FCalls;
+};
+
+// The link fails during the build after the device registered, and the
+// device cannot be asked at once: the wizard stays on the confirmation page;
+// shown again and Next pressed, the device is asked first and the
+// registration it made is shown, not made a second time.
+TEST_F(FiscalPagesTest, ALostBuildAnswerOnTheConfirmationPageRegistersOnce) {
+  Controller().Driver = std::make_unique<TLosingDriver>();
+  auto* Losing = static_cast<TLosingDriver*>(Controller().Driver.get());
+  Losing->Inner.SetOFDExchangeSuspended(true);
+  Losing->Lose[TMethodId::FNBuildRegistrationReport] = {1};
+  Losing->Lose[TMethodId::FNGetFiscalizationResult] = {2};
+  Controller().RegParams = Registration();
+  Show("TfmFiscalizationBefore");
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Ошибка -1, Нет связи")));
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore"));
+  ASSERT_EQ(Device().FN().RegistrationCount(), 1);  // the device did register
+
+  Show("TfmFinalMessage");
+  Show("TfmFiscalizationBefore");
+  FDialogs.Errors.clear();
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(Device().FN().RegistrationCount(), 1);
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Fiscal);
+  auto* Info = Page<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  EXPECT_EQ(Controller().RegParams.DocNumber, static_cast<int>(Device().FN().Registration(1)->Number));
+  EXPECT_FALSE(Info->ReportLines().isEmpty());
 }
 
 }  // namespace
