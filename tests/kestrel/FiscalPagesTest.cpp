@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -477,6 +478,29 @@ TEST_F(FiscalPagesTest, ALostBuildAnswerOnTheConfirmationPageRegistersOnce) {
   auto* Info = Page<TfmFiscalizationInfo>("TfmFiscalizationInfo");
   EXPECT_EQ(Controller().RegParams.DocNumber, static_cast<int>(Device().FN().Registration(1)->Number));
   EXPECT_FALSE(Info->ReportLines().isEmpty());
+}
+
+// A build the device refuses (2) cancels the begun report once; the wizard
+// stays on the confirmation page with the reason, and Next may be pressed again.
+TEST_F(FiscalPagesTest, ARefusedBuildCancelsOnceAndTheWizardStays) {
+  Controller().Driver = std::make_unique<TRecordingDriver>();
+  auto* Rec = static_cast<TRecordingDriver*>(Controller().Driver.get());
+  Rec->Script(TMethodId::FNBuildRegistrationReport,
+              TRecordingDriver::TAnswer(2, {}, QStringLiteral("Неверное состояние ФН")));
+  Controller().RegParams = Registration();
+  Show("TfmFiscalizationBefore");
+  Rec->ForgetCalls();
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Ошибка 2, Неверное состояние ФН")));
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore"));
+  const std::vector<std::string> Calls = Rec->MethodNames();
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "FNCancelDocument"), 1);
+  EXPECT_EQ(Calls.back(), "Disconnect");
+  // Pressed again, the device registers (the next answer is the default one).
+  FDialogs.Errors.clear();
+  FMain->Next();
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo"));
 }
 
 }  // namespace
