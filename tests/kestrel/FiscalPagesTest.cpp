@@ -503,4 +503,38 @@ TEST_F(FiscalPagesTest, ARefusedBuildCancelsOnceAndTheWizardStays) {
   EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo"));
 }
 
+// The settlement report and the closing of the archive as the operator
+// reaches them: from the work-type list back to it.
+TEST_F(FiscalPagesTest, SettlementAndClosingJobsFromTheWorkTypeList) {
+  Register();
+  auto* Work = Show<TfmSelectWorkType>("TfmSelectWorkType");
+  Work->lbWorkType->setCurrentRow(3);  // "Отчет о текущем состоянии расчетов"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmCalculationStateReport"));
+  Device().TakeTape();
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Messages, ::testing::ElementsAre(QStringLiteral("Отчет успешно распечатан")));
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  EXPECT_EQ(Device().FN().Last()->Type, tessel::ffd::doc::kCalculationReport);
+  EXPECT_FALSE(Device().TakeTape().isEmpty());
+
+  Work->lbWorkType->setCurrentRow(4);  // "Закрытие архива ФН"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TFmCheckStatusBeforeCloseFN"));
+  ASSERT_TRUE(FMain->NextEnabled());
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmBeforeCloseFN"));
+  Page<TfmBeforeCloseFN>("TfmBeforeCloseFN")->edtCashier->setText(QStringLiteral("Кассир Петров"));
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmCloseFN"));
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Closed);
+  const auto Documents = Device().FN().Documents().size();
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  // Back to the closing page of the same job: not closed again.
+  Show("TfmCloseFN");
+  EXPECT_EQ(Device().FN().Documents().size(), Documents);
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
+
 }  // namespace
