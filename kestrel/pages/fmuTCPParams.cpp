@@ -142,12 +142,17 @@ void TfmTCPParams::CheckConnection() {
     auto Hold = D.Lock();
     D.SetConnectionType(6);
     D.SetProtocolType(0);
-    D.SetComputerName(edtAddress->text().trimmed());
+    const QString Host = edtAddress->text().trimmed();
+    D.SetComputerName(Host);
     D.SetUseIPAddress(false);
     D.SetTCPPort(Port);
     D.SetTCPConnectionTimeout(2000);
-    if (D.GetECRStatus() != 0) {
-      lblInfo->setText(Text(_("Нет связи с устройством")));
+    if (const int Code = D.GetECRStatus(); Code != 0) {
+      // Where it was tried and the driver's reason, in the program's language.
+      lblInfo->setText(LabelText(Text(_("Нет связи с устройством")) +
+                                 QStringLiteral(" %1:%2\n%3, %4")
+                                     .arg(Host, QString::number(Port),
+                                          QString::number(Code), D.ResultCodeDescription())));
       C.EnableNext(false);
     } else {
       // The status does not name the model: its description comes with the

@@ -209,4 +209,17 @@ TEST_F(KestrelOnKktsim, TheSearchNamesADeviceWithoutAccess) {
                 .arg(Locked));
 }
 
+TEST_F(KestrelOnKktsim, TheTCPPageNamesTheAddressItCouldNotReach) {
+  const int Closed = FreePort();
+  auto* P = Show<TfmTCPParams>("TfmTCPParams");
+  P->edtAddress->setText(QStringLiteral("127.0.0.1"));
+  P->edtPort->setText(QString::number(Closed));
+  P->btnCheck->click();
+  const QString Info = P->lblInfo->text();
+  EXPECT_TRUE(Info.startsWith(
+      QStringLiteral("Нет связи с устройством 127.0.0.1:%1\n-").arg(Closed)))
+      << Info.toStdString();
+  EXPECT_FALSE(FMain->btnNext->isEnabled());
+}
+
 }  // namespace

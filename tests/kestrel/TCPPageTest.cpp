@@ -86,7 +86,8 @@ TEST_F(TCPPageTest, ConnectionTest) {
     std::vector<std::string> Calls;
   };
   const TCase Cases[] = {
-      {-1, "Нет связи с устройством", false, {"GetECRStatus", "Disconnect"}},
+      {-1, "Нет связи с устройством 127.0.0.1:7778\n-1, Нет связи", false,
+       {"GetECRStatus", "Disconnect"}},
       {0,
        "Найдено устройство ШТРИХ-М-01Ф, Зав. номер: 0042\nДля продолжения нажмите \"Далее\"",
        true,
