@@ -129,7 +129,7 @@ void PrintReport(IDriver& Driver, const QStringList& Lines) {
     if (Driver.ModelParamValue().toBool()) Driver.CutCheck();
   });
   if (!Failed.isEmpty())
-    throw EKestrelError(Text(_("Не напечатаны строки отчета:\r\n%1")).arg(Failed.join(QStringLiteral("\r\n"))));
+    throw EKestrelError(Text(_("Не напечатаны строки отчета:\n%1")).arg(Failed.join(QStringLiteral("\n"))));
 }
 
 bool SaveReport(const QString& FileName, const QStringList& Lines, QString* Error) {

@@ -229,8 +229,8 @@ void TfmOFDParams::Next() {
   const QString Default = QString::fromLatin1(kDefaultTaxOfficeURL);
   if (TaxOffice != Default &&
       !Dialogs().Ask(this, {Text(_("Внимание!")),
-                            Text(_("URL налогового органа отличается от ")) + QStringLiteral("\r\n\"") +
-                                Default + QStringLiteral("\"\r\n") + Text(_("Продолжить?")),
+                            Text(_("URL налогового органа отличается от ")) + QStringLiteral("\n\"") +
+                                Default + QStringLiteral("\"\n") + Text(_("Продолжить?")),
                             TBoxIcon::Warning, true}))
     throw EKestrelError(Text(_("Исправьте URL налогового органа")));
   QString ServerKM = edtServerKM->text().trimmed();

@@ -168,11 +168,11 @@ void TfmEnterSerial::Next() {
     });
     if (Written) {
       Dialogs().Tell(this, QStringLiteral("Kestrel"),
-                     Text(_("Заводской номер успешно введен!\r\nПерезагрузите устройство")),
+                     Text(_("Заводской номер успешно введен!\nПерезагрузите устройство")),
                      TBoxIcon::Information);
     } else {
       Dialogs().Tell(this, Text(_("Внимание")),
-                     Text(_("Заводской номер уже введен!\r\n")) + Current, TBoxIcon::Error);
+                     Text(_("Заводской номер уже введен!\n")) + Current, TBoxIcon::Error);
     }
   }
   GoNext("TfmEnterSerial", C.X5Mode ? "X5Mode" : "!X5Mode");
@@ -218,8 +218,8 @@ void TfmFFD::Next() {
   });
   if (Doubtful &&
       !Dialogs().Ask(this, {Text(_("Внимание!")),
-                            Text(_("Установленная в ККТ версия прошивки\r\nскорее всего "
-                                   "несовместима ФФД 1.2\r\nВы уверены, что хотите продолжить?")),
+                            Text(_("Установленная в ККТ версия прошивки\nскорее всего "
+                                   "несовместима ФФД 1.2\nВы уверены, что хотите продолжить?")),
                             TBoxIcon::Warning, true}))
     throw EKestrelAbort();
   Controller().RegParams.FFD = Code;
@@ -276,7 +276,7 @@ void TfmUserParams::Next() {
   if (R.FFD > 1) {
     if (!BothEmpty && Place.isEmpty() &&
         !Dialogs().Ask(this, {Text(_("Внимание")),
-                              Text(_("Не введено место расчета\r\nПродолжить?\r\n")),
+                              Text(_("Не введено место расчета\nПродолжить?\n")),
                               TBoxIcon::Warning, false}))
       throw EKestrelError(RequiredFieldText(Text(_("Место расчетов"))));
     Email = RequireField(Email, Text(_("E-mail отправителя")));
@@ -351,7 +351,7 @@ void TfmINN::Next() {
   });
   if (!IsRNMCorrect(RNM, INN, Serial) &&
       !Dialogs().Ask(this, {Text(_("Внимание!")),
-                            Text(_("Введен некорректный РНМ для данной ККТ\r\nВсе равно продолжить?")),
+                            Text(_("Введен некорректный РНМ для данной ККТ\nВсе равно продолжить?")),
                             TBoxIcon::Warning, true}))
     throw EKestrelAbort();
   TRegParams& R = Controller().RegParams;
@@ -530,14 +530,14 @@ void TfmWorkMode::ChooseReasonCodes() {
 void TfmWorkMode::Next() {
   TRegParams& R = Controller().RegParams;
   const std::uint8_t Tax = MaskTaxSystem(BitsOf(chkTax));
-  if (Tax == 0) throw EKestrelError(Text(_("Внимание!\r\nВыберите систему налогообложения")));
+  if (Tax == 0) throw EKestrelError(Text(_("Внимание!\nВыберите систему налогообложения")));
   const std::optional<std::uint32_t> Reasons = ParseReasonCodes(edtReasonCodes->text());
   if (!Reasons)
     throw EKestrelError(Text(_("Введите значение \"%1\"!"))
                             .arg(Text(_("Расширенн. коды причин изменения сведений о ККТ (ФФД 1.2)"))));
   if (R.FFD == 4 && !R.FirstTime && *Reasons == 0)
-    throw EKestrelError(Text(_("Внимание!\r\nНе выбрана ни один из расширенных кодов\r\nпричин "
-                               "изменения сведений о ККТ.\r\nЕсли причины нет в списке, укажите "
+    throw EKestrelError(Text(_("Внимание!\nНе выбрана ни один из расширенных кодов\nпричин "
+                               "изменения сведений о ККТ.\nЕсли причины нет в списке, укажите "
                                "\"32. Иные причины\"")));
   const std::uint8_t WorkMode = MaskWorkMode(BitsOf(chkWorkMode), R.FFD);
   const std::uint8_t WorkModeEx = MaskWorkModeEx(BitsOf(chkWorkModeEx), R.FFD);
@@ -549,17 +549,17 @@ void TfmWorkMode::Next() {
       auto L = D.Lock();
       const int Code = D.FNGetOSUSupportStatus();
       if (Code == kOSUCommandMissing || Code == kOSUCommandUnknown) {
-        Question = Text(_("Текущая прошивка ККТ \r\nне поддерживает следующие параметры: \r\n ККТ в "
-                          "обществ. питании,\r\n Опт. торговля с организациями и ИП,\r\n ККТ с "
-                          "торговым автоматом.\r\nПродолжить в любом случае?"));
+        Question = Text(_("Текущая прошивка ККТ \nне поддерживает следующие параметры: \n ККТ в "
+                          "обществ. питании,\n Опт. торговля с организациями и ИП,\n ККТ с "
+                          "торговым автоматом.\nПродолжить в любом случае?"));
         return;
       }
       // Any other failure is reported, not taken for the status of the FN.
       CheckResult(D, Code);
       if (D.FNOSUSupportStatus() == kFNWithoutOSU)
-        Question = Text(_("ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ "
-                          "в обществ. питании,\r\n Опт. торговля с организациями и ИП,\r\n ККТ с "
-                          "торговым автоматом.\r\nПродолжить в любом случае?"));
+        Question = Text(_("ФН не поддерживает ОСУ.\nСледующие параметры не поддерживаются:\n ККТ "
+                          "в обществ. питании,\n Опт. торговля с организациями и ИП,\n ККТ с "
+                          "торговым автоматом.\nПродолжить в любом случае?"));
     });
     if (!Question.isEmpty() &&
         !Dialogs().Ask(this, {Text(_("Внимание")), Question, TBoxIcon::Warning, true}))

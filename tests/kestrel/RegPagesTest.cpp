@@ -91,7 +91,7 @@ TEST_F(RegWalkTest, RegistrationFromTheWorkTypeToTheFinalMessage) {
   Serial->edtSerial->setText(QStringLiteral("KKT;VIRTUAL-F;00106700001234;2026-12-13;X1Y2Z3"));
   FMain->Next();
   EXPECT_THAT(FDialogs.Messages,
-              ElementsAre(QStringLiteral("Заводской номер успешно введен!\r\nПерезагрузите устройство")));
+              ElementsAre(QStringLiteral("Заводской номер успешно введен!\nПерезагрузите устройство")));
   EXPECT_EQ(FKkt->Device->Identity().SerialNumber, QStringLiteral("00106700001234"));
   ASSERT_EQ(CurrentClass(), QStringLiteral("TfmSelectClientType"));
 
@@ -293,7 +293,7 @@ TEST_F(RegPagesTest, ASerialEnteredMeanwhileIsShownAsTheDeviceHasIt) {
   FMain->Next();
   ASSERT_EQ(FDialogs.Told.size(), 1u);
   EXPECT_EQ(FDialogs.Told[0].Title, QStringLiteral("Внимание"));
-  EXPECT_EQ(FDialogs.Told[0].Text, QStringLiteral("Заводской номер уже введен!\r\n0000000777"));
+  EXPECT_EQ(FDialogs.Told[0].Text, QStringLiteral("Заводской номер уже введен!\n0000000777"));
   EXPECT_EQ(FDialogs.Told[0].Icon, TBoxIcon::Error);
   EXPECT_THAT(FShared->MethodNames(), ElementsAre("ReadSerialNumber", "Disconnect"));
   EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectClientType"));
@@ -420,7 +420,7 @@ TEST_F(RegPagesTest, INNAndRNMRules) {
       EXPECT_TRUE(FDialogs.Errors.isEmpty()) << C.INN;
     ASSERT_EQ(FDialogs.Asked.size(), C.Asks ? 1u : 0u) << C.RNM;
     if (C.Asks) {
-      EXPECT_EQ(FDialogs.Asked[0].Text, QStringLiteral("Введен некорректный РНМ для данной ККТ\r\nВсе равно продолжить?"));
+      EXPECT_EQ(FDialogs.Asked[0].Text, QStringLiteral("Введен некорректный РНМ для данной ККТ\nВсе равно продолжить?"));
       EXPECT_TRUE(FDialogs.Asked[0].CancelDefault);
     }
     FDialogs.Answers.clear();
@@ -491,7 +491,7 @@ TEST_F(RegPagesTest, ReasonsDialogRoundTripAndTheReRegistrationRules) {
   Work->edtReasonCodes->setText(QStringLiteral("0"));
   FMain->Next();
   ASSERT_EQ(FDialogs.Errors.size(), 1);
-  EXPECT_TRUE(FDialogs.Errors[0].startsWith(QStringLiteral("Внимание!\r\nНе выбрана ни один")));
+  EXPECT_TRUE(FDialogs.Errors[0].startsWith(QStringLiteral("Внимание!\nНе выбрана ни один")));
   // "32. Иные причины" alone.
   FDialogs.OnExec = [](QDialog* D) {
     auto* Reasons = dynamic_cast<TfmReasonCodes*>(D);
@@ -643,7 +643,7 @@ TEST_F(OFDPageTest, ValidationOrderAndMessages) {
   ASSERT_EQ(FDialogs.Asked.size(), 1u);
   EXPECT_EQ(FDialogs.Asked[0].Title, QStringLiteral("Внимание!"));
   EXPECT_EQ(FDialogs.Asked[0].Text,
-            QStringLiteral("URL налогового органа отличается от \r\n\"www.nalog.gov.ru\"\r\nПродолжить?"));
+            QStringLiteral("URL налогового органа отличается от \n\"www.nalog.gov.ru\"\nПродолжить?"));
   EXPECT_TRUE(FDialogs.Asked[0].CancelDefault);
   EXPECT_EQ(CurrentClass(), QStringLiteral("TfmUserParams"));
 }

@@ -234,7 +234,7 @@ TEST(PrintReportTest, BusyLinesGetFiveTriesAndFailedLinesAreReportedAfterTheFeed
                           "ReadModelParamValue", "Disconnect"));
   EXPECT_EQ(D.Calls()[5].Setting(TPropertyId::StringForPrinting).toString(), QStringLiteral("second"));
   EXPECT_EQ(D.Calls()[7].Setting(TPropertyId::StringForPrinting).toString(), QStringLiteral("third"));
-  EXPECT_EQ(Error, QStringLiteral("Не напечатаны строки отчета:\r\nстрока 1 (ошибка 80, Идет печать)\r\n"
+  EXPECT_EQ(Error, QStringLiteral("Не напечатаны строки отчета:\nстрока 1 (ошибка 80, Идет печать)\n"
                                   "строка 3 (ошибка 107, Ошибка бумаги)"));
 }
 
