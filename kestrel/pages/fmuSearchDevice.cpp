@@ -134,8 +134,13 @@ void TfmSearchDevice::Refresh() {
     AllFinished = AllFinished && S.Finished;
     if (S.Finished && !S.PortError.isEmpty()) Unopened << S.Text;
     if (!S.Finished || !S.Succeded || S.Added) continue;
-    auto* Row = new QListWidgetItem(S.Text, lvDevices);
-    Row->setData(Qt::UserRole, Job->GetParams().PortNumber);
+    // Rows keep the ports' order whichever job ends first.
+    const int Port = Job->GetParams().PortNumber;
+    int At = 0;
+    while (At < lvDevices->count() && lvDevices->item(At)->data(Qt::UserRole).toInt() < Port) ++At;
+    auto* Row = new QListWidgetItem(S.Text);
+    Row->setData(Qt::UserRole, Port);
+    lvDevices->insertItem(At, Row);
     Job->Added();
   }
   ShowNotes(Unopened, AllFinished);
