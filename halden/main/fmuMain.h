@@ -68,6 +68,13 @@ class TfmMain : public QWidget {
   QCheckBox* chbTCPEnabled;
   QLabel* lblTCPPort;
   QLineEdit* edtTCPPort;
+  QLabel* lblBindAddress;
+  QLineEdit* edtBindAddress;
+  QLabel* lblAllowList;
+  QLineEdit* edtAllowList;
+  QLabel* lblSecret;
+  QLineEdit* edtSecret;  // shown as a password field
+  QLabel* lblAccessNote;
   QTreeWidget* lvPorts;
   QPushButton* btnUnlock;
   QTreeWidget* lvClients;
@@ -86,6 +93,7 @@ class TfmMain : public QWidget {
   void CreateControls();
   void CreateTray();
   void ShowSettings(const THaldenSettings& Value);
+  void ShowAccess(const TAccessForm& Value);
   TSettingsForm Form() const;
   void UpdateControlStates();
   void Modified();

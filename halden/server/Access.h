@@ -4,8 +4,8 @@
 // carry, and the limits on connections, objects and request lines.
 //
 // They are read from the settings file (group A4/Access, see Settings.h) at
-// every start, whatever the switches, and are never written by Halden: the
-// administrator sets them in the file.
+// every start, whatever the switches. The settings page writes the bind
+// address, the networks and the secret; the caps are set in the file.
 
 #include <sys/socket.h>
 

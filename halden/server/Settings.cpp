@@ -293,6 +293,53 @@ TStartSettings ReadStartSettings(const std::vector<std::string>& Args,
   return result;
 }
 
+std::pair<std::string, TAccessField> CheckAccessForm(const TAccessForm& Form) {
+  const std::string address = QString::fromStdString(Form.BindAddress).trimmed().toStdString();
+  if (!address.empty() &&
+      (address.find('/') != std::string::npos || !TNetwork::Parse(address).has_value()))
+    return {Format(_("Адрес TCP сервера '%s' не является адресом IPv4 или IPv6 (например "
+                     "127.0.0.1, ::1 или 192.168.1.10); пустое поле - все адреса"),
+                   address.c_str()),
+            TAccessField::BindAddress};
+  std::string bad;
+  if (!ParseNetworks(Form.AllowList, &bad))
+    return {Format(_("Разрешенные сети: '%s' не является сетью CIDR (например 192.168.1.0/24 "
+                     "или fd00::/8); сети разделяются запятыми, пустое поле - все клиенты"),
+                   bad.c_str()),
+            TAccessField::AllowList};
+  return {};
+}
+
+TAccessForm TSettingsStore::ReadAccessForm() const {
+  TAccessForm result;
+  const QString name = QString::fromStdString(FFileName);
+  if (!QFileInfo(name).isFile()) return result;
+  QSettings store(name, QSettings::IniFormat);
+  auto text = [&](const char* Key) -> std::string {
+    const QVariant v = store.value(QString("A4/Access/") + Key);
+    if (!v.isValid()) return {};
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(",").toStdString();
+    return v.toString().toStdString();
+  };
+  result.BindAddress = text("BindAddress");
+  result.AllowList = text("AllowList");
+  result.Secret = text("Secret");
+  return result;
+}
+
+bool TSettingsStore::SaveAccess(const TAccessForm& Value) const {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(), ec);
+  QSettings store(QString::fromStdString(FFileName), QSettings::IniFormat);
+  store.beginGroup("A4/Access");
+  store.setValue("BindAddress", QString::fromStdString(Value.BindAddress).trimmed());
+  store.setValue("AllowList", QString::fromStdString(Value.AllowList).trimmed());
+  store.setValue("Secret", QString::fromStdString(Value.Secret));
+  store.endGroup();
+  store.sync();
+  return store.status() == QSettings::NoError;
+}
+
 TAccessSettings TSettingsStore::ReadAccess(std::vector<std::string>* Problems) const {
   TAccessSettings result;
   const QString name = QString::fromStdString(FFileName);
@@ -376,18 +423,32 @@ TApplyResult TSettingsApplier::Apply(const TSettingsForm& Form) {
   if (!port.IsNumber) {
     result.Status = TApplyResult::Invalid;
     result.Error = Format(_("'%s' не является целым числом"), Form.TCPPort.c_str());
+    result.Field = TApplyResult::PortField;
     return result;
   }
   // 0 is kept for a port field with TCP off (the switch /t0 stores it).
   if (!InRange(port.Value, Form.TCPEnabled ? MinTCPPort : 0, MaxTCPPort)) {
     result.Status = TApplyResult::Invalid;
     result.Error = Format(_("Порт TCP должен быть от %d до %d"), MinTCPPort, MaxTCPPort);
+    result.Field = TApplyResult::PortField;
     return result;
   }
   if (!InRange(Form.CloseTimeoutSeconds, 0, MaxCloseTimeoutSeconds)) {
     result.Status = TApplyResult::Invalid;
     result.Error = Format(_("Таймаут блокировки должен быть от 0 до %d с"), MaxCloseTimeoutSeconds);
+    result.Field = TApplyResult::TimeoutField;
     return result;
+  }
+  const bool accessChanged = Form.Access != FAccess;
+  if (accessChanged) {
+    const auto [error, field] = CheckAccessForm(Form.Access);
+    if (!error.empty()) {
+      result.Status = TApplyResult::Invalid;
+      result.Error = error;
+      result.Field = field == TAccessField::BindAddress ? TApplyResult::BindAddressField
+                                                        : TApplyResult::AllowListField;
+      return result;
+    }
   }
   THaldenSettings wanted;
   wanted.TCPPort = static_cast<int>(port.Value);
@@ -395,7 +456,12 @@ TApplyResult TSettingsApplier::Apply(const TSettingsForm& Form) {
   wanted.CloseTimeout = Form.CloseTimeoutSeconds * 1000;
   wanted.AutoPortClose = Form.AutoPortClose;
   wanted.AutoRecCancel = Form.AutoRecCancel;
-  return Apply(wanted);
+  result = Apply(wanted);
+  if (accessChanged && result.Status != TApplyResult::Refused) {
+    FStore.SaveAccess(Form.Access);
+    FAccess = Form.Access;
+  }
+  return result;
 }
 
 TApplyResult TSettingsApplier::Apply(const THaldenSettings& Wanted) {

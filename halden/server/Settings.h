@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halden/server/Access.h"
@@ -72,6 +73,24 @@ TCommandLine ExamineArguments(const std::vector<std::string>& Args);
 // The usage text, several lines, each ended by "\n".
 std::string HaldenUsage();
 
+// The access settings the settings page edits, as texts: the bind address
+// (empty: every address), the allowed client networks (empty: every client)
+// and the shared secret (empty: none).
+struct TAccessForm {
+  std::string BindAddress;
+  std::string AllowList;
+  std::string Secret;
+
+  bool operator==(const TAccessForm&) const = default;
+};
+
+enum class TAccessField { None, BindAddress, AllowList };
+
+// Why the form cannot be stored, and which field is wrong; an empty text
+// when it can. The bind address must be one literal IPv4 or IPv6 address,
+// each network an address or a CIDR network.
+std::pair<std::string, TAccessField> CheckAccessForm(const TAccessForm& Form);
+
 enum class TSettingsFileState {
   Missing,  // no file: the defaults, and the first apply creates it
   Read,     // every stored value was taken
@@ -105,8 +124,14 @@ class TSettingsStore {
   // MaxConnectionsPerAddress, MaxObjectsPerConnection, MaxLineBytes,
   // LineTimeout (ms). Each missing value keeps its default; a wrong value is
   // reported and keeps its default, except a wrong AllowList, which allows
-  // only this computer (loopback) rather than everyone. Never written.
+  // only this computer (loopback) rather than everyone.
   TAccessSettings ReadAccess(std::vector<std::string>* Problems) const;
+  // The texts of BindAddress, AllowList and Secret as they are stored, for
+  // the settings page (empty where a value is missing).
+  TAccessForm ReadAccessForm() const;
+  // Writes BindAddress, AllowList and Secret (the caps are left as they
+  // are); false when that failed.
+  bool SaveAccess(const TAccessForm& Value) const;
 
  private:
   std::string FFileName;
@@ -135,6 +160,9 @@ struct TSettingsForm {
   int CloseTimeoutSeconds = 10;
   bool AutoPortClose = false;
   bool AutoRecCancel = false;
+  // Stored when it differs from the applier's Access(); in force from the
+  // next start of Halden.
+  TAccessForm Access;
 
   bool operator==(const TSettingsForm&) const = default;
 };
@@ -162,6 +190,9 @@ struct TApplyResult {
   // stays as the user chose it) and the check box is cleared.
   bool TCPFailed = false;
   std::string Error;  // the text to show, when not empty
+  // The field that was wrong, for Invalid.
+  enum TField { NoField, PortField, TimeoutField, BindAddressField, AllowListField };
+  TField Field = NoField;
 };
 
 // The settings in force in this run, and their apply.
@@ -175,10 +206,17 @@ class TSettingsApplier {
   const THaldenSettings& Settings() const { return FSettings; }
   // The settings read at start; with KeepFile the next apply does not save.
   void SetSettings(const THaldenSettings& Value, bool KeepFile = false);
+  // The access texts as stored, which the form is compared with.
+  const TAccessForm& Access() const { return FAccess; }
+  void SetAccess(const TAccessForm& Value) { FAccess = Value; }
+  // Takes the access texts from the file.
+  void LoadAccess() { FAccess = FStore.ReadAccessForm(); }
 
   // Takes the form's values, hands the TCP part to the listener, saves on
   // success (or restores the previous settings when the user refused) and
-  // re-arms the port timers.
+  // re-arms the port timers. Access texts that changed are checked with the
+  // rest before anything is applied, and stored with the rest; the running
+  // listener keeps the access it started with.
   TApplyResult Apply(const TSettingsForm& Form);
   // The same for settings that need no conversion (the apply at start-up,
   // which so keeps a stored time-out that is not whole seconds).
@@ -189,5 +227,6 @@ class TSettingsApplier {
   ITCPListener& FListener;
   std::function<void(const THaldenSettings&)> FApplyTimers;
   THaldenSettings FSettings;
+  TAccessForm FAccess;
   bool FKeepFile = false;
 };
