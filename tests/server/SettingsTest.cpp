@@ -436,3 +436,118 @@ TEST(HaldenAccessSettings, ReadFromTheFileAtEveryStartWithTheSwitchesOverThem) {
   EXPECT_EQ(wrongFile.Access.BindAddress, "");
   EXPECT_EQ(wrongFile.Problems.size(), 2u);
 }
+
+// The access texts of the settings page: stored in the Access keys beside
+// the caps, read back at the next start, with the switches still over them.
+TEST_F(SettingsFolder, AccessTextsRoundTripThroughTheFileAndLeaveTheCaps) {
+  std::filesystem::create_directories(File().parent_path());
+  std::ofstream(File()) << "[A4]\nAccess\\MaxConnections=8\nAccess\\Secret=old\n";
+  const TSettingsStore store;
+  TScriptedListener listener;
+  TSettingsApplier applier(store, listener, nullptr);
+  applier.SetSettings(THaldenSettings{});
+  applier.LoadAccess();
+  EXPECT_EQ(applier.Access(), (TAccessForm{"", "", "old"}));
+
+  TSettingsForm form = FormOf(applier.Settings());
+  form.Access = {" 127.0.0.1 ", "192.168.1.0/24, fd00::/8;10.1.2.3", "s3cret, with \"quotes\" "};
+  ASSERT_EQ(applier.Apply(form).Status, TApplyResult::Applied);
+  EXPECT_EQ(applier.Access(), form.Access);
+  EXPECT_EQ(store.ReadAccessForm(),
+            (TAccessForm{"127.0.0.1", "192.168.1.0/24, fd00::/8;10.1.2.3", "s3cret, with \"quotes\" "}));
+
+  const TStartSettings next = ReadStartSettings({}, store);
+  EXPECT_TRUE(next.Problems.empty());
+  EXPECT_EQ(next.Access.BindAddress, "127.0.0.1");
+  EXPECT_EQ(next.Access.AllowList, *ParseNetworks("192.168.1.0/24 fd00::/8 10.1.2.3"));
+  EXPECT_EQ(next.Access.Secret, "s3cret, with \"quotes\" ");
+  EXPECT_EQ(next.Access.Limits.MaxConnections, 8);
+
+  // The switches replace the stored address and networks for one run and
+  // do not touch the file.
+  const std::string file = ReadFile(File());
+  const TStartSettings switched = ReadStartSettings({"/b::1", "/l"}, store);
+  EXPECT_EQ(switched.Access.BindAddress, "::1");
+  EXPECT_TRUE(switched.Access.AllowList.empty());
+  EXPECT_EQ(switched.Access.Secret, "s3cret, with \"quotes\" ");
+  EXPECT_EQ(ReadFile(File()), file);
+
+  // Emptied fields mean every address, every client and no secret.
+  form.Access = {};
+  ASSERT_EQ(applier.Apply(form).Status, TApplyResult::Applied);
+  const TStartSettings open = ReadStartSettings({}, store);
+  EXPECT_TRUE(open.Problems.empty());
+  EXPECT_EQ(open.Access.BindAddress, "");
+  EXPECT_TRUE(open.Access.AllowList.empty());
+  EXPECT_EQ(open.Access.Secret, "");
+  EXPECT_EQ(open.Access.Limits.MaxConnections, 8);
+}
+
+TEST_F(SettingsFolder, AccessTextsAreNotStoredWhenTheUserKeepsTheClients) {
+  const TSettingsStore store;
+  store.Save(Make(2002, true, false, false, 10000));
+  const std::string file = ReadFile(File());
+  TScriptedListener listener;
+  TSettingsApplier applier(store, listener, nullptr);
+  applier.SetSettings(Make(2002, true, false, false, 10000));
+  TSettingsForm form = FormOf(applier.Settings());
+  form.TCPPort = "2003";
+  form.Access.BindAddress = "127.0.0.1";
+  listener.RefuseNext = true;
+  EXPECT_EQ(applier.Apply(form).Status, TApplyResult::Refused);
+  EXPECT_EQ(applier.Access(), TAccessForm{});
+  EXPECT_EQ(ReadFile(File()), file);
+}
+
+struct BadAccessCase {
+  TAccessForm Access;
+  TApplyResult::TField Field;
+  std::string Named;  // the wrong text, which the message quotes
+};
+
+void PrintTo(const BadAccessCase& c, std::ostream* os) {
+  *os << "'" << c.Access.BindAddress << "' '" << c.Access.AllowList << "'";
+}
+
+class BadAccess : public SettingsFolder, public ::testing::WithParamInterface<BadAccessCase> {};
+
+TEST_P(BadAccess, IsRefusedWithItsFieldBeforeAnythingIsAppliedOrWritten) {
+  const BadAccessCase& c = GetParam();
+  std::filesystem::create_directories(File().parent_path());
+  std::ofstream(File()) << "[A4]\nParams\\TCPPort=2002\nAccess\\AllowList=10.0.0.0/8\n";
+  const std::string file = ReadFile(File());
+  const TSettingsStore store;
+  TScriptedListener listener;
+  int timerCalls = 0;
+  TSettingsApplier applier(store, listener, [&](const THaldenSettings&) { ++timerCalls; });
+  applier.SetSettings(THaldenSettings{});
+  applier.LoadAccess();
+  TSettingsForm form = FormOf(applier.Settings());
+  form.AutoPortClose = true;
+  form.Access = c.Access;
+  const TApplyResult r = applier.Apply(form);
+  EXPECT_EQ(r.Status, TApplyResult::Invalid);
+  EXPECT_EQ(r.Field, c.Field);
+  EXPECT_NE(r.Error.find("'" + c.Named + "'"), std::string::npos) << r.Error;
+  EXPECT_EQ(applier.Settings(), THaldenSettings{});
+  EXPECT_EQ(applier.Access(), (TAccessForm{"", "10.0.0.0/8", ""}));
+  EXPECT_TRUE(listener.Calls.empty());
+  EXPECT_EQ(timerCalls, 0);
+  EXPECT_EQ(ReadFile(File()), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadAccess,
+    ::testing::Values(
+        // A host name, a network, a half address: the listener binds one address.
+        BadAccessCase{{"pos-1", "", ""}, TApplyResult::BindAddressField, "pos-1"},
+        BadAccessCase{{"192.168.1.0/24", "", ""}, TApplyResult::BindAddressField, "192.168.1.0/24"},
+        BadAccessCase{{"192.168.1", "", ""}, TApplyResult::BindAddressField, "192.168.1"},
+        BadAccessCase{{"::1::2", "", ""}, TApplyResult::BindAddressField, "::1::2"},
+        // One wrong entry among good ones is named.
+        BadAccessCase{{"", "192.168.1.0/24, office", ""}, TApplyResult::AllowListField, "office"},
+        BadAccessCase{{"", "10.0.0.0/33", ""}, TApplyResult::AllowListField, "10.0.0.0/33"},
+        BadAccessCase{{"", "fd00::/129", ""}, TApplyResult::AllowListField, "fd00::/129"},
+        BadAccessCase{{"", "256.1.1.1", ""}, TApplyResult::AllowListField, "256.1.1.1"},
+        // The address is checked first.
+        BadAccessCase{{"lan", "wan", "x"}, TApplyResult::BindAddressField, "lan"}));
