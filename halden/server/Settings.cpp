@@ -337,7 +337,16 @@ bool TSettingsStore::SaveAccess(const TAccessForm& Value) const {
   store.setValue("Secret", QString::fromStdString(Value.Secret));
   store.endGroup();
   store.sync();
-  return store.status() == QSettings::NoError;
+  if (store.status() != QSettings::NoError) return false;
+  // A file that holds the secret is for its owner alone; later saves keep
+  // the mode, since the file is replaced with its permissions.
+  if (!Value.Secret.empty()) {
+    std::filesystem::permissions(
+        FFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ec);
+    if (ec) return false;
+  }
+  return true;
 }
 
 TAccessSettings TSettingsStore::ReadAccess(std::vector<std::string>* Problems) const {

@@ -456,6 +456,14 @@ TEST_F(SettingsFolder, AccessTextsRoundTripThroughTheFileAndLeaveTheCaps) {
   EXPECT_EQ(store.ReadAccessForm(),
             (TAccessForm{"127.0.0.1", "192.168.1.0/24, fd00::/8;10.1.2.3", "s3cret, with \"quotes\" "}));
 
+  // The file with the secret is readable by its owner alone, also after the
+  // other settings are saved again.
+  namespace fs = std::filesystem;
+  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  EXPECT_EQ(fs::status(File()).permissions() & others, fs::perms::none);
+  store.Save(Make(2002, false, true, false, 10000));
+  EXPECT_EQ(fs::status(File()).permissions() & others, fs::perms::none);
+
   const TStartSettings next = ReadStartSettings({}, store);
   EXPECT_TRUE(next.Problems.empty());
   EXPECT_EQ(next.Access.BindAddress, "127.0.0.1");
