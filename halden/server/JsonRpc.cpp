@@ -27,6 +27,14 @@ struct ERpcError {
 constexpr const char* S_UNKNOWNERROR = N_("Неизвестная ошибка");
 
 std::string Compact(const QJsonValue& Value) {
+  // Request identifiers are nearly always small whole numbers: written
+  // directly, without a document for each answer.
+  constexpr qint64 exact = qint64(1) << 53;
+  if (Value.isDouble()) {
+    const qint64 whole = Value.toInteger(exact);
+    if (whole > -exact && whole < exact) return std::to_string(whole);
+  }
+  if (Value.isNull()) return "null";
   // A document holds only an object or an array: a scalar goes through a
   // one-element array.
   if (Value.isObject())
