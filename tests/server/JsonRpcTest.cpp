@@ -306,6 +306,16 @@ TEST_F(JsonRpcSession, ErrorsCarryTheRequestIdWhereItCouldBeRead) {
             R"(unknown object 5"}})");
 }
 
+TEST_F(JsonRpcSession, TheAnswerEchoesTheRequestIdAsItWasWritten) {
+  // Whole numbers within a double's exact range, and everything else.
+  for (const char* id : {"0", "7", "-3", "2147483648", "9007199254740991", "-9007199254740991",
+                         "1.5", "\"a1\"", "\"\"", "null"})
+    EXPECT_EQ(Call(std::string(R"({"id":)") + id + R"(,"method":"Nope"})"),
+              std::string(R"({"jsonrpc":"2.0","id":)") + id +
+                  R"(,"error":{"code":-32601,"message":"Method not found: Nope"}})")
+        << id;
+}
+
 TEST_F(JsonRpcSession, IntegersAtTheEdgesOfI4AreAccepted) {
   ASSERT_EQ(Create(), 1);
   const std::vector<std::pair<std::string, std::string>> cases = {
