@@ -2,11 +2,13 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: demo test bench fuzz build clean
+.PHONY: demo test bench fuzz build clean install package
 
+# Configured once; the build configures itself again when the CMake files change.
 build:
 	scripts/deps.sh build
-	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKON_TESTS=OFF
+	@[ -f build/release/build.ninja ] || \
+	  cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKON_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
 demo: build
@@ -18,6 +20,20 @@ test:
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVARKON_SANITIZE=ON -DVARKON_BENCH=OFF
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# `make install PREFIX=/usr/local DESTDIR=...` installs the release build.
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
+# The Debian package (CPack) of a release build installed under /usr.
+package:
+	scripts/deps.sh build package
+	cmake -S . -B build/package $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKON_TESTS=OFF \
+	      -DVARKON_BENCH=OFF
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
+	lintian --fail-on error build/package/varkon_*.deb
 
 bench:
 	scripts/deps.sh build bench

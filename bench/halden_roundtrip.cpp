@@ -7,9 +7,12 @@
 //     ser2net in raw TCP mode on the same kind of pty, so every turn of the
 //     handshake crosses the network; with the character delay off (as low as
 //     it goes) and, for comparison, at ser2net's default;
-//   - the aggregate rate of 8 Halden clients on 8 ports at once.
-// Goals: Halden at least 3x faster than the ser2net road and within 2x of the
-// direct exchange. The program prints figures and never fails on speed; a
+//   - the aggregate rate of 8 Halden clients on 8 ports at once;
+//   - the rate of 7 clients on 7 ports, alone and while an eighth client
+//     waits on a silent device on its own port (the rate must not drop).
+// Goals: Halden within 1.5x of the direct exchange and no slower than the
+// ser2net road with its character delay off; 7 ports keep their rate while a
+// silent device holds an eighth. The program prints figures and never fails on speed; a
 // road that cannot run (ser2net missing) is reported and skipped.
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -82,7 +85,8 @@ double Since(Clock::time_point From) {
 // ENQ gets NAK, a frame gets ACK and the answer frame at once.
 class TInstantDevice {
  public:
-  TInstantDevice() {
+  // A silent device reads everything and never answers.
+  explicit TInstantDevice(bool Silent = false) : FSilent(Silent) {
     FMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (FMaster < 0 || grantpt(FMaster) != 0 || unlockpt(FMaster) != 0) std::abort();
     FSlavePath = ptsname(FMaster);
@@ -114,6 +118,7 @@ class TInstantDevice {
       if (poll(&p, 1, 50) <= 0) continue;
       const ssize_t n = read(FMaster, buf, sizeof buf);
       if (n <= 0) continue;
+      if (FSilent) continue;
       in.append(buf, static_cast<std::size_t>(n));
       std::string out;
       while (!in.empty()) {
@@ -136,6 +141,7 @@ class TInstantDevice {
     }
   }
 
+  const bool FSilent;
   int FMaster = -1;
   int FKeep = -1;
   std::string FSlavePath;
@@ -216,6 +222,16 @@ class THaldenClient {
     Exchanges(kWarmUp, Com > 0);
   }
   ~THaldenClient() { FRpc.Call("Release", {{"object", FObject}}); }
+
+  // Opens a port whose device may not answer, and sends to it until Stop:
+  // every command waits its whole bound and fails.
+  void KeepWaiting(int Com, const std::atomic<bool>& Stop) {
+    FRpc.Call("OpenPort", {{"object", FObject}, {"PortNumber", Com}, {"BaudRate", 6}, {"Timeout", 1000}});
+    const QJsonObject send{{"object", FObject},
+                           {"CmdTimeout", 1000},
+                           {"TxData", QString::fromStdString(varkon::HexLower(kCommand))}};
+    while (!Stop) FRpc.Call("SendData", send);
+  }
 
   // Count SendData exchanges (or, without the device, ResultCode calls);
   // returns their seconds.
@@ -373,14 +389,14 @@ int main(int argc, char** argv) {
 
   // One device per COM number: the direct road, Halden's client, the three
   // ser2net roads and the eight clients each have their own.
-  enum { kDirect, kHalden, kSerOff, kSerLowest, kSerDefault, kEight };
+  enum { kDirect, kHalden, kSerOff, kSerLowest, kSerDefault, kSilent, kEight };
   std::vector<std::unique_ptr<TInstantDevice>> devices;
   const auto map = dir / "ports.ini";
   {
     std::ofstream out(map);
     out << "[Ports]\n";
     for (int i = 0; i < kEight + kClients; ++i) {
-      devices.push_back(std::make_unique<TInstantDevice>());
+      devices.push_back(std::make_unique<TInstantDevice>(i == kSilent));
       out << kFirstCom + i << "=" << devices.back()->SlavePath() << "\n";
     }
   }
@@ -460,12 +476,49 @@ int main(int argc, char** argv) {
   std::printf("  %d Halden clients on %d ports: best %.0f, median %.0f exchanges/s in all\n",
               kClients, kClients, rates.back(), rates[rates.size() / 2]);
 
-  std::printf("  Halden / direct: %.2fx by the medians (goal <= 2x)\n",
+  // Seven clients on seven ports, alone and beside an eighth that waits on
+  // a silent device: the rounds alternate.
+  std::vector<double> alone, beside;
+  ServeWhile([&] {
+    std::vector<std::unique_ptr<THaldenClient>> clients;
+    for (int i = 0; i < kClients - 1; ++i)
+      clients.push_back(
+          std::make_unique<THaldenClient>(dispatcher.LocalPort(), kFirstCom + kEight + i));
+    const auto rate = [&] {
+      const auto t0 = Clock::now();
+      std::vector<std::thread> threads;
+      for (auto& c : clients) threads.emplace_back([&] { c->Exchanges(perRound); });
+      for (auto& t : threads) t.join();
+      return (kClients - 1) * perRound / Since(t0);
+    };
+    THaldenClient waiting(dispatcher.LocalPort(), 0);
+    for (int round = 0; round < kRounds; ++round) {
+      alone.push_back(rate());
+      std::atomic<bool> stop{false};
+      std::thread waiter([&] { waiting.KeepWaiting(kFirstCom + kSilent, stop); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));  // it is waiting now
+      beside.push_back(rate());
+      stop = true;
+      waiter.join();
+    }
+    clients.clear();
+  });
+  std::sort(alone.begin(), alone.end());
+  std::sort(beside.begin(), beside.end());
+  std::printf(
+      "  %d Halden clients on %d ports: median %.0f exchanges/s alone, %.0f while a client "
+      "waits on a silent device on another port (%.2fx)\n",
+      kClients - 1, kClients - 1, alone[alone.size() / 2], beside[beside.size() / 2],
+      beside[beside.size() / 2] / alone[alone.size() / 2]);
+
+  std::printf("  Halden / direct: %.2fx by the medians (goal <= 1.5x)\n",
               fHalden.Median() / fDirect.Median());
+  if (fSerOff.Valid())
+    std::printf("  Halden / ser2net with chardelay off: %.2fx by the medians (goal <= 1x)\n",
+                fHalden.Median() / fSerOff.Median());
   if (fSerOff.Valid() && fSerLowest.Valid())
     std::printf(
-        "  ser2net / Halden: %.2fx with chardelay off, %.2fx at its lowest, by the medians "
-        "(goal >= 3x)\n",
+        "  ser2net / Halden: %.2fx with chardelay off, %.2fx at its lowest, by the medians\n",
         fSerOff.Median() / fHalden.Median(), fSerLowest.Median() / fHalden.Median());
   if (fSerDefault.Valid())
     std::printf("  ser2net at its default chardelay / Halden: %.1fx\n",

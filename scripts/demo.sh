@@ -80,7 +80,7 @@ else
   mode="with its window (tray icon where the desktop has a tray)"
 fi
 halden_log=$demo/halden.log
-nohup "$bin/halden" "/t$halden_port" /r >"$halden_log" 2>&1 </dev/null &
+nohup "$bin/halden" "/t$halden_port" /a /r >"$halden_log" 2>&1 </dev/null &
 halden=$!
 started+=("$halden")
 echo "$halden" >"$demo/halden.pid"
@@ -110,7 +110,24 @@ Timeout=1000
 Password=30
 CONF
 
-env_line="XDG_CONFIG_HOME=$XDG_CONFIG_HOME XDG_DATA_HOME=$XDG_DATA_HOME VARKON_PORTS=$VARKON_PORTS"
+# Launchers that carry the demo's environment: build/<kind>/demo/<program>.
+# The window programs are offered only where there is a display.
+has_display=
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && has_display=1
+launchers=()
+for program in kestrel tesselbench kktctl; do
+  rm -f "$demo/$program"
+  [ -x "$bin/$program" ] || continue
+  [ "$program" = kktctl ] || [ -n "$has_display" ] || continue
+  cat >"$demo/$program" <<LAUNCHER
+#!/bin/sh
+# $program with the settings, data and port map of the demo.
+export XDG_CONFIG_HOME='$XDG_CONFIG_HOME' XDG_DATA_HOME='$XDG_DATA_HOME' VARKON_PORTS='$VARKON_PORTS'
+exec '$bin/$program' "\$@"
+LAUNCHER
+  chmod +x "$demo/$program"
+  launchers+=("$program")
+done
 cat <<TEXT
 
 Started the virtual KKT (kktsim, pid $sim) on COM1 = $(sed -n 's/^1=//p' "$VARKON_PORTS"),
@@ -123,17 +140,23 @@ The driver's settings ($XDG_CONFIG_HOME/Varkon/TesselDriver.conf) lead through H
 
 Start the programs with the demo's settings, from another terminal:
 TEXT
-for program in kestrel tesselbench; do
-  [ -x "$bin/$program" ] || continue
-  echo "  $env_line $bin/$program"
-  if [ "$program" = kestrel ]; then
-    echo '    (its "COM-порт" search finds the virtual KKT on COM1 while no program holds COM1'
-    echo '    through Halden; "TCP (Ethernet, WiFi, RNDIS)" lists it by its announcement)'
-  fi
+rel=${demo#"$PWD"/}
+for program in "${launchers[@]}"; do
+  case $program in
+    kestrel)
+      echo "  $rel/kestrel"
+      echo '    (its "COM-порт" search finds the virtual KKT on COM1 while no program holds COM1'
+      echo '    through Halden; "TCP (Ethernet, WiFi, RNDIS)" lists it by its announcement)' ;;
+    tesselbench)
+      echo "  $rel/tesselbench" ;;
+    kktctl)
+      echo "  $rel/kktctl status --server 127.0.0.1:$halden_port --port 1"
+      echo "  $rel/kktctl driver set Password 30 call GetECRStatus get ECRModeDescription" ;;
+  esac
 done
+[ -n "$has_display" ] ||
+  echo "  (Kestrel and TesselBench need a display: run make demo in a desktop session or under xvfb-run)"
 cat <<TEXT
-  $env_line $bin/kktctl status --server 127.0.0.1:$halden_port --port 1
-  $env_line $bin/kktctl driver set Password 30 call GetECRStatus get ECRModeDescription
 
 The receipts the virtual KKT prints appear below. Ctrl+C stops the demo.
 TEXT

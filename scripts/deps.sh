@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a make target needs, only those that are missing.
-# Usage: scripts/deps.sh build|test|demo|bench|fuzz ...
+# Usage: scripts/deps.sh build|test|demo|bench|fuzz|package ...
 set -euo pipefail
 
 build=(cmake ninja-build g++ make pkg-config gettext qt6-base-dev qt6-serialport-dev libzxing-dev
-       libgl-dev)
-test=(libgtest-dev libgmock-dev fonts-dejavu-core)
+       libgl-dev qt6-svg-dev qt6-translations-l10n libc-l10n)
+test=(libgtest-dev libgmock-dev fonts-dejavu-core python3 desktop-file-utils man-db systemd
+      dpkg-dev fakeroot lintian)
+package=(dpkg-dev fakeroot lintian file)
 demo=(xvfb xauth)
 bench=(ser2net)
 fuzz=(clang-14 libclang-rt-14-dev)

@@ -938,6 +938,104 @@ std::vector<TCommandDef> BuildTable() {
                {},
                {M::ContinuePrint},
                "Finishes a document interrupted by the end of the paper."});
+  T.push_back({cmd::kSetSerialNumber,
+               "Set serial number",
+               true,
+               {Text("SerialNumber", 0, {P::SerialNumber}, "1 to 20 digits")},
+               {},
+               {M::SetSerialNumber},
+               "Enters the device's serial number with the administrator's password. Once a "
+               "number other than zeros is entered, the device refuses another (error 0x04)."});
+  T.push_back({cmd::kFNOSUSupport,
+               "FN OSU support",
+               true,
+               {},
+               {UInt("OSUSupportStatus", 1, {P::FNOSUSupportStatus},
+                     "1: the FN keeps the data of the settlement device (OSU); 255: it does not")},
+               {M::FNGetOSUSupportStatus},
+               "Whether the FN supports the settlement device's data of FFD 1.2."});
+  T.push_back({cmd::kPrintStringWithWrap,
+               "Print wrapped text",
+               true,
+               {Ribbons(), UInt("Font", 1, {P::FontType}), Text("Text", 0, {P::StringForPrinting})},
+               {},
+               {M::PrintStringWithWrap},
+               "Prints the text in the font, cut into lines of the font's width (and at line "
+               "breaks); error 0x02 for a font the device lacks."});
+  T.push_back({cmd::kResetECR,
+               "Reset the state",
+               true,
+               {},
+               {},
+               {M::ResetECR},
+               "Ends an interrupted print and the printer's error state; an open receipt and "
+               "the shift stay as they are."});
+
+  // ---- The FN pages' service, notification and printing commands ----------
+  T.push_back({cmd::kFinishDocument,
+               "Finish document",
+               true,
+               {UInt("Mode", 1, {P::FinishDocumentMode}, "1: with the advertising text")},
+               {},
+               {M::FinishDocument},
+               "Prints the end of the document and cuts the paper."});
+  T.push_back({cmd::kFNImplementation,
+               "FN implementation",
+               true,
+               {},
+               {Text("Implementation", 0, {P::FNImplementation})},
+               {M::FNGetImplementation},
+               ""});
+  T.push_back({cmd::kFNResetState,
+               "FN reset state",
+               true,
+               {UInt("RequestType", 1, {P::RequestType})},
+               {},
+               {M::FNResetState},
+               "Debugging FNs only; a serial FN refuses it."});
+  T.push_back({cmd::kFNDocumentSize,
+               "FN document size",
+               true,
+               {},
+               {UInt("DocumentSize", 2, {P::DocumentSize}, "bytes of the document being built"),
+                UInt("NotificationSize", 2, {P::NotificationSize},
+                     "bytes of the marking notification being built")},
+               {M::FNGetDocumentSize},
+               ""});
+  T.push_back({cmd::kFNCountersSync,
+               "FN counters sync",
+               true,
+               {},
+               {},
+               {M::FNCountersSync},
+               "Administrator."});
+  T.push_back({cmd::kFNPrintOperatorConfirm,
+               "FN print operator confirmation",
+               true,
+               {UInt("DocumentNumber", 4, {P::DocumentNumber})},
+               {},
+               {M::FNPrintOperatorConfirm},
+               "Prints the OFD's ticket of the document."});
+  T.push_back({cmd::kFNNotificationStatus,
+               "FN notification exchange status",
+               true,
+               {},
+               {UInt("MessageState", 1, {P::MessageState},
+                     "0 no exchange, 1 reading a notification, 2 waiting for its ticket"),
+                UInt("MessageCount", 2, {P::MessageCount}, "notifications in the queue"),
+                UInt("MessageNumber", 4, {P::MessageNumber}, "the current notification"),
+                Date("Date", {P::Date}), Time("Time", {P::Time}),
+                UInt("FreeMemorySize", 1, {P::FreeMemorySize},
+                     "per cent of the notification storage in use")},
+               {M::FNGetKMServerExchangeStatus},
+               ""});
+  T.push_back({cmd::kFNPrintDocument,
+               "FN print document",
+               true,
+               {UInt("DocumentNumber", 4, {P::DocumentNumber})},
+               {},
+               {},
+               "Prints a stored document (FNPrintDocument reads it first)."});
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {
@@ -948,13 +1046,6 @@ std::vector<TCommandDef> BuildTable() {
   }
 
   // ---- Device maintenance ----------------------------------------------------
-  T.push_back({cmd::kSetSerialNumber,
-               "Set serial number",
-               true,
-               {Text("SerialNumber", 0, {P::SerialNumber}, "digits only, up to 20")},
-               {},
-               {M::SetSerialNumber},
-               "Administrator only; refused while a shift or a receipt is open."});
   T.push_back({cmd::kResetSettings, "Technological reset", true, {}, {}, {M::ResetSettings},
                "FN models answer 55: the reset needs the service jumper."});
   T.push_back({cmd::kResetSummary, "General clearing", true, {}, {}, {M::ResetSummary},

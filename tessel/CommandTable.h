@@ -121,6 +121,7 @@ inline constexpr std::uint16_t kCloseCheckBel = 0x90;
 inline constexpr std::uint16_t kExcisableOperation = 0x91;
 inline constexpr std::uint16_t kRepeatDocument = 0x92;
 inline constexpr std::uint16_t kContinuePrint = 0x93;
+inline constexpr std::uint16_t kResetECR = 0x94;  // TesselBench "Сбросить состояние"
 // The FN (fiscal storage) commands: FF and a second byte.
 inline constexpr std::uint16_t kFNStatus = 0xFF01;
 inline constexpr std::uint16_t kFNSerial = 0xFF02;
@@ -155,6 +156,23 @@ inline constexpr std::uint16_t kFNBuildCorrection = 0xFF43;
 inline constexpr std::uint16_t kFNBuildCorrection2 = 0xFF44;
 inline constexpr std::uint16_t kFNOpenCorrection = 0xFF45;
 inline constexpr std::uint16_t kFNReplace = 0xFFF0;  // service: a new FN goes in
+// The FN's service, notification and printing commands of the FN pages.
+inline constexpr std::uint16_t kFinishDocument = 0x95;
+inline constexpr std::uint16_t kFNImplementation = 0xFF0A;
+inline constexpr std::uint16_t kFNResetState = 0xFF07;
+inline constexpr std::uint16_t kFNDocumentSize = 0xFF09;
+inline constexpr std::uint16_t kFNCountersSync = 0xFF0B;
+inline constexpr std::uint16_t kFNPrintOperatorConfirm = 0xFF23;
+inline constexpr std::uint16_t kFNNotificationStatus = 0xFF24;
+inline constexpr std::uint16_t kFNPrintDocument = 0xFF33;
+// Raw service commands start with this byte, then a sub-command byte and a
+// four-byte field; their answer is FE, the error byte and the payload. They
+// are sent with ExchangeBytes and have no entry in the table.
+inline constexpr std::uint8_t kServicePrefix = 0xFE;
+inline constexpr std::uint8_t kServiceUpdateKeys = 0xE1;  // marking-code checking keys
+inline constexpr std::uint16_t kSetSerialNumber = 0x17;
+inline constexpr std::uint16_t kFNOSUSupport = 0xFF06;
+inline constexpr std::uint16_t kPrintStringWithWrap = 0x45;
 }  // namespace cmd
 
 // The largest piece of TLV data one command carries; longer data go in

@@ -46,6 +46,10 @@ PKktDevice CreateVirtualKkt(const std::string& StateFile);
 // it stands still at 2026-01-15 10:00 for runs that must repeat. A device
 // from a state file keeps the clock it had.
 PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock);
+// As above, with OfdBacklog messages waiting for the OFD besides the FN's
+// own documents (vkkt::TDevice::SetOfdBacklog), so that the state in which a
+// program must not go on can be shown.
+PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock, int OfdBacklog);
 
 // Replaces the factory of the in-process device and drops the current device,
 // so that the next command meets a new one. An empty factory restores the

@@ -1,12 +1,11 @@
 #pragma once
-// Codes of the device maintenance commands: serial number, resets, reboot,
+// Codes of the device maintenance commands: resets, reboot,
 // loader version, point position, service-centre password. The command table
 // describes them; models answer "not supported" for those they lack.
 
 #include <cstdint>
 
 namespace tessel::cmd {
-inline constexpr std::uint16_t kSetSerialNumber = 0xA0;
 inline constexpr std::uint16_t kResetSettings = 0xA1;
 inline constexpr std::uint16_t kResetSummary = 0xA2;
 inline constexpr std::uint16_t kInitEEPROM = 0xA3;

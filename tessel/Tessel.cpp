@@ -103,6 +103,8 @@ QString TesselResultDescription(int Code) {
       return Tr("Не удаётся сохранить настройки драйвера");
     case kResultDeviceNotFound:
       return Tr("Устройство не найдено");
+    case kResultFileNotWritten:
+      return Tr("Не удаётся записать файл");
     default:
       break;
   }

@@ -65,6 +65,7 @@ inline constexpr int kResultConnectionType = -103;    // no transport for this C
 inline constexpr int kResultNoLogicalDevice = -104;   // no logical device with that number
 inline constexpr int kResultSettingsNotSaved = -105;  // the driver's settings file not written
 inline constexpr int kResultDeviceNotFound = -106;    // FindDevice: no port answered
+inline constexpr int kResultFileNotWritten = -107;    // a file the driver writes (the FN archive)
 
 // The byte time-out of FindDevice when SearchTimeout is not set, ms (at
 // least the time 64 bytes take on the line).
@@ -156,6 +157,16 @@ class TTessel : public TStoredDriver {
   int FinishCode(int Code);
 
   tessel::PTransport FTransport;
+  // The documents FNReadArchiveItem read since FNBeginReadArchive, for
+  // FNSaveArchive (TesselFN.cpp).
+  struct TArchiveItem {
+    std::uint32_t Number = 0;
+    int Type = 0;
+    QByteArray Tlv;
+  };
+  std::optional<std::vector<TArchiveItem>> FArchive;
+  int SaveArchive();
+  int RunReadFiscalBarcode();
   // The STLV item FNBeginSTLVTag began and FNAddTag fills.
   int FSTLVTag = 0;
   QByteArray FSTLVData;

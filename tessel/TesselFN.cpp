@@ -3,6 +3,8 @@
 // built in the driver, TLV data longer than one command sent in pieces, and
 // documents read item by item and rendered as text.
 
+#include <QSaveFile>
+
 #include "common/text/Intl.h"
 #include "driver/ResultCodes.h"
 #include "tessel/Codec.h"
@@ -227,7 +229,145 @@ bool TTessel::RunFNMethod(TMethodId Id, int& Code) {
       Store(P::TLVData, tlv::Encode(*Item));
       return Done(kResultOk);
     }
+    case M::FNPrintDocument: {
+      int Type = 0;
+      tlv::TItems Items;
+      if (const int C =
+              ReadNamedDocument(Stored(P::RequestDocumentType).toInt() == 1, Type, Items)) {
+        Code = C;
+        return true;
+      }
+      const tlv::TItem* Number = tlv::Find(Items, 1040);
+      const TCommandDef& Print = *FindCommand(cmd::kFNPrintDocument);
+      TFieldValues Fields(Print.Request);
+      Fields.Set("DocumentNumber",
+                 QVariant::fromValue<quint64>(Number ? tlv::ToUInt(Number->Value).value_or(0) : 0));
+      TAnswer Answer;
+      if (const int C = Exchange(Print, Stored(P::Password).toInt(), Fields, Answer)) {
+        Code = C;
+        return true;
+      }
+      Store(P::StringForPrinting,
+            ffd::DocumentText(Type, Items, Stored(P::ShowTagNumber).toBool()));
+      return Done(kResultOk);
+    }
+    case M::FNReadFiscalBarcode:
+      Code = RunReadFiscalBarcode();
+      return true;
+    case M::FNBeginReadArchive:
+      FArchive.emplace();
+      return Done(kResultOk);
+    case M::FNReadArchiveItem: {
+      if (!FArchive) return BadValue();
+      TArchiveItem Item;
+      Item.Number = static_cast<std::uint32_t>(Stored(P::DocumentNumber).toInt());
+      if (const int C = ReadDocument(Item.Number, Item.Type, Item.Tlv)) {
+        Code = C;
+        return true;
+      }
+      FArchive->push_back(std::move(Item));
+      return Done(kResultOk);
+    }
+    case M::FNSaveArchive:
+      Code = SaveArchive();
+      return true;
     default:
       return false;
   }
+}
+
+namespace {
+
+// Does the item list hold the tag, at any depth of its STLV items?
+bool HoldsTag(const tlv::TItems& Items, std::uint16_t Tag, int Depth = 0) {
+  for (const tlv::TItem& I : Items) {
+    if (I.Tag == Tag) return true;
+    const ffd::TTagDef* Def = ffd::FindTag(I.Tag);
+    if (Def && Def->Kind == ffd::TTagKind::Stlv && Depth < 4) {
+      if (const auto Inner = tlv::Parse(I.Value); Inner && HoldsTag(*Inner, Tag, Depth + 1))
+        return true;
+    }
+  }
+  return false;
+}
+
+std::uint64_t UIntOf(const tlv::TItems& Items, std::uint16_t Tag) {
+  const tlv::TItem* I = tlv::Find(Items, Tag);
+  return I ? tlv::ToUInt(I->Value).value_or(0) : 0;
+}
+
+// The fiscal sign stored in tag 1077: two zero bytes, then four, most
+// significant first.
+std::uint32_t FiscalSignOf(const tlv::TItems& Items) {
+  const tlv::TItem* I = tlv::Find(Items, 1077);
+  if (!I || I->Value.size() != 6) return 0;
+  std::uint32_t Sign = 0;
+  for (int B = 2; B < 6; ++B) Sign = Sign << 8 | static_cast<unsigned char>(I->Value[B]);
+  return Sign;
+}
+
+}  // namespace
+
+// The QR code text of a receipt: t (date and time), s (sum), fn, i
+// (document number), fp (fiscal sign), n (operation type).
+int TTessel::RunReadFiscalBarcode() {
+  int Type = 0;
+  QByteArray Tlv;
+  if (const int C = ReadDocument(static_cast<std::uint32_t>(Stored(P::DocumentNumber).toInt()),
+                                 Type, Tlv))
+    return C;
+  if (Type != ffd::doc::kReceipt && Type != ffd::doc::kBso &&
+      Type != ffd::doc::kCorrectionReceipt && Type != ffd::doc::kCorrectionBso)
+    return FinishCode(err::kFNNoData);
+  const tlv::TItems Items = *tlv::Parse(Tlv);
+  const tlv::TItem* Time = tlv::Find(Items, 1012);
+  const QDateTime When = Time ? tlv::ToDateTime(Time->Value).value_or(QDateTime()) : QDateTime();
+  const tlv::TItem* Serial = tlv::Find(Items, 1041);
+  const std::uint64_t Kopecks = UIntOf(Items, 1020);
+  const QString Text =
+      QStringLiteral("t=%1&s=%2.%3&fn=%4&i=%5&fp=%6&n=%7")
+          .arg(When.toString(QStringLiteral("yyyyMMddThhmm")))
+          .arg(Kopecks / 100)
+          .arg(Kopecks % 100, 2, 10, QLatin1Char('0'))
+          .arg(Serial ? tlv::ToString(Serial->Value) : QString())
+          .arg(UIntOf(Items, 1040))
+          .arg(FiscalSignOf(Items))
+          .arg(UIntOf(Items, 1054));
+  Store(P::BarCode, Text);
+  return FinishCode(kResultOk);
+}
+
+// The documents read since FNBeginReadArchive into FileName: 0 a report for
+// the marking system, one line per document (number;type;date and time;
+// fiscal sign;the TLV in hex), 1 the documents as text. With MarkingOnly
+// only the receipts that carry a marking code (tag 1162). Written whole or
+// not at all.
+int TTessel::SaveArchive() {
+  if (!FArchive) return FinishCode(kResultBadValue);
+  const QString Name = Stored(P::FileName).toString();
+  const int Kind = Stored(P::FNArchiveType).toInt();
+  if (Name.isEmpty() || (Kind != 0 && Kind != 1)) return FinishCode(kResultBadValue);
+  const bool MarkingOnly = Stored(P::MarkingOnly).toBool();
+  QString Out;
+  for (const TArchiveItem& Item : *FArchive) {
+    const tlv::TItems Items = tlv::Parse(Item.Tlv).value_or(tlv::TItems{});
+    if (MarkingOnly && !HoldsTag(Items, 1162)) continue;
+    if (Kind == 0) {
+      const tlv::TItem* Time = tlv::Find(Items, 1012);
+      const QDateTime When =
+          Time ? tlv::ToDateTime(Time->Value).value_or(QDateTime()) : QDateTime();
+      Out += QStringLiteral("%1;%2;%3;%4;%5\r\n")
+                 .arg(Item.Number)
+                 .arg(Item.Type)
+                 .arg(When.toString(QStringLiteral("dd.MM.yyyy hh:mm")))
+                 .arg(FiscalSignOf(Items))
+                 .arg(QString::fromLatin1(Item.Tlv.toHex().toUpper()));
+    } else {
+      Out += ffd::DocumentText(Item.Type, Items, true) + QStringLiteral("\r\n");
+    }
+  }
+  QSaveFile File(Name);
+  if (!File.open(QIODevice::WriteOnly) || File.write(Out.toUtf8()) < 0 || !File.commit())
+    return FinishCode(kResultFileNotWritten);
+  return FinishCode(kResultOk);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "common/config/IniFile.h"
 
@@ -26,7 +27,32 @@ std::string PortMapFileName() {
   return SettingsDir() + "/ports.ini";
 }
 
+namespace {
+
+std::mutex TemporaryLock;
+std::map<int, std::string>& Temporary() {
+  static std::map<int, std::string> Paths;
+  return Paths;
+}
+
+}  // namespace
+
+void SetTemporaryPortPaths(const std::map<int, std::string>& Paths) {
+  std::lock_guard<std::mutex> L(TemporaryLock);
+  Temporary() = Paths;
+}
+
+std::map<int, std::string> TemporaryPortPaths() {
+  std::lock_guard<std::mutex> L(TemporaryLock);
+  return Temporary();
+}
+
 std::string DevicePathOf(int ComNumber) {
+  {
+    std::lock_guard<std::mutex> L(TemporaryLock);
+    const auto It = Temporary().find(ComNumber);
+    if (It != Temporary().end()) return It->second;
+  }
   const std::string mapped = TIniFile::Load(PortMapFileName()).Read("Ports", std::to_string(ComNumber));
   if (!mapped.empty()) return mapped;
   return "/dev/ttyS" + std::to_string(ComNumber - 1);

@@ -1,6 +1,7 @@
 #include "common/config/PortMap.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr const char* kSection = "Ports";
+// Who owns an entry while it runs (kktsim): "path=process id".
+constexpr const char* kOwnersSection = "PortOwners";
 
 std::string Trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r");
@@ -60,7 +63,7 @@ std::optional<int> NumberOfKey(const std::string& Key) {
 // comments. Lines are kept as written; only the changed entry is rewritten.
 class TMapText {
  public:
-  explicit TMapText(const std::string& Text) {
+  explicit TMapText(const std::string& Text, const char* Section = kSection) : FSection(Section) {
     std::size_t start = 0;
     while (start < Text.size()) {
       const std::size_t end = Text.find('\n', start);
@@ -109,7 +112,7 @@ class TMapText {
       const std::string t = Trim(FLines[i]);
       if (IsHeader(t)) {
         if (section) break;
-        if (SameName(HeaderName(t), kSection)) section = last = i;
+        if (SameName(HeaderName(t), FSection)) section = last = i;
       } else if (section && !t.empty()) {
         last = i;
       }
@@ -119,8 +122,27 @@ class TMapText {
       return;
     }
     if (!FLines.empty() && !Trim(FLines.back()).empty()) FLines.emplace_back();
-    FLines.push_back(std::string("[") + kSection + "]");
+    FLines.push_back(std::string("[") + FSection + "]");
     FLines.push_back(line);
+  }
+
+  // Removes the section when nothing but blank lines is left in it (with the
+  // blank line before its header), so that an owner leaves the map as it was.
+  void DropIfEmpty() {
+    for (std::size_t i = 0; i < FLines.size(); ++i) {
+      const std::string t = Trim(FLines[i]);
+      if (!IsHeader(t) || !SameName(HeaderName(t), FSection)) continue;
+      std::size_t end = i + 1;
+      while (end < FLines.size() && !IsHeader(Trim(FLines[end]))) {
+        if (!Trim(FLines[end]).empty()) return;
+        ++end;
+      }
+      std::size_t begin = i;
+      if (begin > 0 && Trim(FLines[begin - 1]).empty()) --begin;
+      FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(begin),
+                   FLines.begin() + static_cast<std::ptrdiff_t>(end));
+      return;
+    }
   }
 
  private:
@@ -137,7 +159,7 @@ class TMapText {
       const std::string t = Trim(FLines[i]);
       if (t.empty() || t[0] == ';' || t[0] == '#') continue;
       if (t[0] == '[') {
-        if (IsHeader(t)) inPorts = SameName(HeaderName(t), kSection);
+        if (IsHeader(t)) inPorts = SameName(HeaderName(t), FSection);
         continue;
       }
       const std::size_t eq = t.find('=');
@@ -146,6 +168,7 @@ class TMapText {
     }
   }
 
+  std::string FSection;
   std::vector<std::string> FLines;
 };
 
@@ -257,6 +280,36 @@ std::optional<std::string> Change(int ComNumber, const std::function<void(TMapTe
   return previous;
 }
 
+// Runs Edit on the whole text of the map under the lock and writes the
+// result when it changed.
+void ChangeText(const std::function<void(std::string&)>& Edit) {
+  const std::string file = MapFile();
+  TFolderLock lock(FolderOf(file), file);
+  const std::string before = ReadWhole(file);
+  std::string after = before;
+  Edit(after);
+  if (after != before) WriteAtomically(file, after, lock.Fd());
+}
+
+bool ProcessRuns(int Pid) {
+  return Pid > 0 && (kill(Pid, 0) == 0 || errno == EPERM);
+}
+
+// Whether an entry is still in use: it is not the path being entered now,
+// the process recorded as its owner (if any) runs, and its device exists --
+// or, for a device that can come back (a USB adapter unplugged for the
+// moment), is not a pseudo-terminal and has no owner: a pseudo-terminal that
+// is gone never returns.
+bool EntryLive(const std::string& Entry, const std::string& NewPath, const TMapText& Owners) {
+  if (Entry == NewPath) return false;
+  const std::optional<std::string> owner = Owners.Entry(Entry);
+  struct stat st {};
+  if (stat(Entry.c_str(), &st) != 0) return !owner && Entry.rfind("/dev/pts/", 0) != 0;
+  if (!owner) return true;
+  const long pid = std::strtol(owner->c_str(), nullptr, 10);
+  return ProcessRuns(static_cast<int>(pid));
+}
+
 void CheckNumber(int ComNumber) {
   if (ComNumber < 1) Fail(PortMapFileName(), EINVAL);
 }
@@ -306,6 +359,52 @@ bool RestorePortMapEntry(int ComNumber, const std::optional<std::string>& Previo
     else
       Map.Remove(key);
     restored = true;
+  });
+  return restored;
+}
+
+std::optional<std::string> ClaimPortMapEntry(int ComNumber, const std::string& Path, int OwnerPid) {
+  CheckNumber(ComNumber);
+  if (Path.empty() || Path != Trim(Path) || Path.find('\n') != std::string::npos ||
+      Path.find('=') != std::string::npos)
+    Fail(PortMapFileName(), EINVAL);
+  const std::string key = std::to_string(ComNumber);
+  std::optional<std::string> previous;
+  ChangeText([&](std::string& Text) {
+    TMapText ports(Text);
+    previous = ports.Entry(key);
+    TMapText owners(Text, kOwnersSection);
+    if (previous && !EntryLive(*previous, Path, owners)) {
+      // A stale entry is no one's to have back: its owner records go with it.
+      owners.Remove(*previous);
+      previous.reset();
+    }
+    owners.Set(Path, std::to_string(OwnerPid));
+    TMapText edited(owners.Text());
+    edited.Set(key, Path);
+    Text = edited.Text();
+  });
+  return previous;
+}
+
+bool ReleasePortMapEntry(int ComNumber, const std::optional<std::string>& Previous,
+                         const std::string& Path) {
+  CheckNumber(ComNumber);
+  const std::string key = std::to_string(ComNumber);
+  bool restored = false;
+  ChangeText([&](std::string& Text) {
+    TMapText ports(Text);
+    if (ports.Entry(key) == Path) {
+      if (Previous)
+        ports.Set(key, *Previous);
+      else
+        ports.Remove(key);
+      restored = true;
+    }
+    TMapText owners(ports.Text(), kOwnersSection);
+    owners.Remove(Path);
+    owners.DropIfEmpty();
+    Text = owners.Text();
   });
   return restored;
 }

@@ -4,12 +4,13 @@
 // number, "3=/dev/ttyUSB0"; DevicePathOf reads it at every open).
 //
 // Who writes it:
-//   - kktsim enters its pseudo-terminal under a number while it runs and puts
-//     the number's old entry back when it ends:
+//   - kktsim enters its pseudo-terminal under a number while it runs, as its
+//     owner, and puts the number's old entry back when it ends (an old entry
+//     left by a kktsim that was killed is stale and is not put back):
 //
-//       const auto Old = SetPortMapEntry(5, "/dev/pts/7");
+//       const auto Old = ClaimPortMapEntry(5, "/dev/pts/7", getpid());
 //       ...
-//       RestorePortMapEntry(5, Old, "/dev/pts/7");  // only if still ours
+//       ReleasePortMapEntry(5, Old, "/dev/pts/7");  // only if still ours
 //
 //   - Kestrel gives a USB serial device that has no number yet the first free
 //     one:
@@ -60,6 +61,22 @@ std::optional<std::string> RemovePortMapEntry(int ComNumber);
 // back.
 bool RestorePortMapEntry(int ComNumber, const std::optional<std::string>& Previous,
                          const std::optional<std::string>& Current = std::nullopt);
+
+// Enters COMn -> Path for a program that owns the device while it runs
+// (kktsim), recording OwnerPid as its owner in the section [PortOwners]
+// ("path=process id"). Returns the entry to put back at the end: the number's
+// previous entry while that is live, nothing when there was none or it was
+// stale -- a pseudo-terminal or an owned device that is gone, Path itself (a
+// device file reused after its owner was killed), or an entry whose recorded
+// owner no longer runs. A missing device of another kind (a USB adapter
+// unplugged for the moment) is kept: it comes back.
+std::optional<std::string> ClaimPortMapEntry(int ComNumber, const std::string& Path,
+                                             int OwnerPid);
+// The owner's end: while COMn still names Path, puts Previous back (or
+// removes the entry); drops the owner record of Path in any case. Returns
+// whether the entry was put back.
+bool ReleasePortMapEntry(int ComNumber, const std::optional<std::string>& Previous,
+                         const std::string& Path);
 
 // The lowest COM number whose entry names the device Path: the same text, or
 // another name of the same file (a symbolic link such as

@@ -1,11 +1,17 @@
 #include "halden/client/HaldenClient.h"
 
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
 THaldenClient::THaldenClient(const std::string& Host, int Port, int ConnectTimeoutMs)
     : FRpc(Host, Port, ConnectTimeoutMs) {
-  FObject = FRpc.Call("Create", {{"class", "HaldenLib.Halden"}}).value("object").toInt();
+  QJsonObject params{{"class", "HaldenLib.Halden"}};
+  // A Halden that keeps a shared secret makes objects only for a Create that
+  // carries it.
+  if (const char* secret = std::getenv(kSecretVariable); secret && *secret)
+    params.insert("secret", QString::fromUtf8(secret));
+  FObject = FRpc.Call("Create", params).value("object").toInt();
 }
 
 THaldenClient::~THaldenClient() {

@@ -22,9 +22,12 @@
 class THaldenClient {
  public:
   static constexpr int kDefaultPort = 211;
+  // The environment variable with Halden's shared secret, when it keeps one.
+  static constexpr const char* kSecretVariable = "VARKON_HALDEN_SECRET";
 
   // Connects (within ConnectTimeoutMs; below 0 the system's limit) and
-  // creates the server object.
+  // creates the server object, with the secret of VARKON_HALDEN_SECRET when
+  // that is set.
   THaldenClient(const std::string& Host, int Port, int ConnectTimeoutMs = -1);
   // Releases the object, if the connection still stands, and closes it.
   ~THaldenClient();

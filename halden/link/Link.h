@@ -40,6 +40,10 @@ struct TConnectionParams {
   int MaxAnsCount = 4;        // acknowledgement reads, stray answers; protocol 2: answer failures
   int CommandRetryCount = 4;  // transmissions of one frame answered with NAK
   int MaxCmdCount = 5;        // protocol 2: frame-number mismatches
+  // ms the exchange may spend besides the command's own time-out: the
+  // handshake and the frame before it, the fetch of a lost answer after it.
+  // Bounds a whole exchange whatever Timeout is (see PrinterProtocol.h).
+  int MaxHandshake = 10000;
 };
 using PConnectionParams = std::shared_ptr<TConnectionParams>;
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/logging/LogFile.h"
+#include "halden/link/ComPort.h"
 
 namespace {
 
@@ -49,10 +50,14 @@ void TPrinterProtocol::Send(TCommandRec& Command) {
   FOutput.clear();
   FRawInput.clear();
   FRawOutput.clear();
+  const auto start = Clock::now();
+  const auto handshake = std::chrono::milliseconds(std::max(FParams->MaxHandshake, 0));
+  FDeadline = start + handshake;
   FPort->Purge();
   SetTimeout(FParams->Timeout);
   EnqHandshake(THandshake::Ready);
   SendFrame(frame);
+  FDeadline = start + handshake + std::chrono::milliseconds(CommandTimeout(Command.Timeout));
   SetTimeout(Command.Timeout);
   if (!ReadAnswer()) {
     if (FParams->MaxAnsCount <= 1) {
@@ -71,6 +76,7 @@ void TPrinterProtocol::EnqHandshake(THandshake Mode) {
   int failures = 0;
   int answers = 0;
   for (;;) {
+    TimeLeft();
     WriteData(std::string(1, ENQ));
     char c = 0;
     if (ReadControlByte(c)) {
@@ -115,6 +121,7 @@ void TPrinterProtocol::SendFrame(const std::string& Frame) {
   FRawInput = Frame;
   FRawOutput.clear();
   for (;;) {
+    TimeLeft();
     FPort->Purge();
     WriteData(Frame);
     char c = 0;
@@ -158,7 +165,7 @@ bool TPrinterProtocol::ReadAnswer() {
     const char lenByte = c;
     const int len = static_cast<unsigned char>(lenByte);
     SetTimeout(FParams->Timeout);
-    const std::string body = FPort->ReadEx(len + 1, FParams->Timeout);
+    const std::string body = FPort->ReadEx(len + 1, std::min(FParams->Timeout, TimeLeft()));
     FLogger.WriteRxData(body);
     FRawOutput.append(body);
     if (body.size() != static_cast<std::size_t>(len) + 1) {
@@ -223,8 +230,26 @@ void TPrinterProtocol::WriteData(const std::string& Data) {
   FPort->Write(Data);
 }
 
+int TPrinterProtocol::TimeLeft() {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(FDeadline - Clock::now()).count();
+  if (left <= 0) {
+    FLogger.Debug("The exchange ran out of time");
+    RaiseError(E_NOCONNECTION, S_NOCONNECTION);
+  }
+  return static_cast<int>(std::min<long long>(left, TComPort::kMaxTimeoutMs));
+}
+
 void TPrinterProtocol::SetTimeout(int Value) {
+  const int left = TimeLeft();
+  if (CommandTimeout(Value) > left) Value = left;
   // Formatted only while the log is on: this runs three times a command.
   if (GlobalLogger().GetEnabled()) FLogger.Debug("SetCmdTimeout: " + std::to_string(Value));
   FPort->SetCmdTimeout(Value);
+}
+
+int TPrinterProtocol::CommandTimeout(int Value) const {
+  const int byteTimeout = FParams->Timeout > 0 ? FParams->Timeout : 0;
+  const int total = Value > 0 ? Value : (byteTimeout > 0 ? byteTimeout : TComPort::kDefaultTimeoutMs);
+  return std::min(total, TComPort::kMaxTimeoutMs);
 }

@@ -4,6 +4,7 @@
 // it is ready, sends the command in a frame STX LEN DATA LRC, waits for ACK
 // (retransmitting after NAK), then reads, checks and acknowledges the answer.
 
+#include <chrono>
 #include <string>
 
 #include "common/logging/Logger.h"
@@ -13,6 +14,14 @@
 // anything is written, so the device never sees a truncated command.
 constexpr const char* S_COMMANDTOOLONG = N_("Слишком длинная команда");
 
+// A whole exchange is bounded: the ENQ handshake and the frame must be done
+// within MaxHandshake ms of the start, and the answer (with the fetch of an
+// answer that was lost) within the command's time-out after that, so Send
+// takes at most MaxHandshake (10 s) plus the command's time-out, however long
+// the byte time-out is. The command's time-out is the one the serial port
+// uses: 0 or below becomes the byte time-out (or 1 s without one), above
+// 5 min becomes 5 min. Each wait is cut to what is left; when nothing is
+// left, the exchange fails with -1 "Нет связи".
 class TPrinterProtocol : public IPrinterProtocol {
  public:
   static constexpr char ENQ = 0x05;
@@ -48,7 +57,12 @@ class TPrinterProtocol : public IPrinterProtocol {
 
   bool ReadByte(char& C);
   void WriteData(const std::string& Data);
+  // Sets the read time-out, cut to the time left of the exchange.
   void SetTimeout(int Value);
+  // Ms left of the exchange; raises "Нет связи" when none.
+  int TimeLeft();
+  // The total a read with this time-out may take, as the serial port takes it.
+  int CommandTimeout(int Value) const;
 
   TLogger FLogger{"TPrinterProtocol"};
   PSerialPort FPort;
@@ -56,4 +70,5 @@ class TPrinterProtocol : public IPrinterProtocol {
   std::string FOutput;     // DATA of the answer read last
   std::string FRawInput;   // the frame as last transmitted
   std::string FRawOutput;  // bytes received for the answer since the frame was sent
+  std::chrono::steady_clock::time_point FDeadline = std::chrono::steady_clock::time_point::max();
 };

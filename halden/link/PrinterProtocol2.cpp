@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/text/Crc.h"
+#include "halden/link/ComPort.h"
 #include "halden/link/PrinterProtocol.h"
 
 namespace {
@@ -84,11 +85,26 @@ void TPrinterProtocol2::Send(TCommandRec& Command) {
   if (Command.Command.size() > MaxBlockSize) RaiseError(E_UNKNOWN, S_COMMANDTOOLONG);
   int answerFailures = 0;
   int mismatches = 0;
+  // The whole exchange, repetitions included, within the command's time-out
+  // and MaxHandshake (as the standard protocol bounds it).
+  const int commandTimeout = std::min(
+      Command.Timeout > 0 ? Command.Timeout
+                          : (FParams->Timeout > 0 ? FParams->Timeout : TComPort::kDefaultTimeoutMs),
+      TComPort::kMaxTimeoutMs);
+  const auto deadline = Clock::now() +
+                        std::chrono::milliseconds(std::max(FParams->MaxHandshake, 0)) +
+                        std::chrono::milliseconds(commandTimeout);
+  const auto timeLeft = [&] {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) RaiseError(E_NOCONNECTION, S_NOCONNECTION);
+    return static_cast<int>(std::min<long long>(left, TComPort::kMaxTimeoutMs));
+  };
   for (;;) {
     FPort->Purge();
     FRawInput.clear();
     FRawOutput.clear();
-    FPort->SetCmdTimeout(FParams->Timeout);
+    FPort->SetCmdTimeout(std::min(FParams->Timeout > 0 ? FParams->Timeout : commandTimeout, timeLeft()));
     Synchronize();  // a failure here is not retried
 
     const std::string frame = Encode(Command.Command);
@@ -97,8 +113,9 @@ void TPrinterProtocol2::Send(TCommandRec& Command) {
 
     std::uint16_t number = 0;
     try {
-      FPort->SetCmdTimeout(Command.Timeout);
-      number = ReadAnswerFrame(Command.Timeout);
+      const int wait = std::min(commandTimeout, timeLeft());
+      FPort->SetCmdTimeout(wait);
+      number = ReadAnswerFrame(wait);
     } catch (const std::exception& E) {
       ++answerFailures;
       FLogger.Error("Answer error " + std::to_string(answerFailures) + ": " + E.what());

@@ -4,12 +4,11 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/icons/ProgramIcon.h"
 #include "common/text/Intl.h"
 
 TfmAbout::TfmAbout(const std::string& Title, const std::string& Version, QWidget* Parent)
@@ -44,36 +43,4 @@ TfmAbout::TfmAbout(const std::string& Title, const std::string& Version, QWidget
   setMinimumWidth(320);
 }
 
-QIcon HaldenIcon() {
-  QIcon icon;
-  for (int size : {16, 22, 32, 48, 64}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-    // The receipt, above the register's slot.
-    QPainterPath paper;
-    paper.moveTo(18, 4);
-    paper.lineTo(46, 4);
-    paper.lineTo(46, 34);
-    paper.lineTo(18, 34);
-    paper.closeSubpath();
-    p.fillPath(paper, QColor(250, 250, 245));
-    p.setPen(QPen(QColor(90, 90, 90), 2));
-    p.drawPath(paper);
-    p.setPen(QPen(QColor(120, 120, 120), 2.5));
-    for (int y : {12, 19, 26}) p.drawLine(23, y, 41, y);
-    // The register.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(32, 86, 150));
-    p.drawRoundedRect(QRectF(4, 30, 56, 30), 6, 6);
-    p.setBrush(QColor(16, 48, 90));
-    p.drawRect(QRectF(14, 30, 36, 4));
-    p.setBrush(QColor(120, 220, 140));
-    p.drawRoundedRect(QRectF(12, 40, 40, 10), 2, 2);
-    p.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
-}
+QIcon HaldenIcon() { return varkon::ProgramIcon(QStringLiteral("halden")); }

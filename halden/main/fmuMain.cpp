@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 #include "common/text/Intl.h"
 #include "halden/main/Dialogs.h"
 #include "halden/main/fmuAbout.h"
@@ -111,9 +113,33 @@ void TfmMain::CreateControls() {
   portRow->addWidget(lblTCPPort);
   portRow->addWidget(edtTCPPort);
   portRow->addStretch();
+  // Who may connect: stored in the file's A4/Access keys, read at the start.
+  lblBindAddress = new QLabel(Q(_("Адрес TCP сервера:")));
+  edtBindAddress = new QLineEdit;
+  edtBindAddress->setPlaceholderText(Q(_("все адреса")));
+  lblBindAddress->setBuddy(edtBindAddress);
+  lblAllowList = new QLabel(Q(_("Разрешенные сети клиентов:")));
+  edtAllowList = new QLineEdit;
+  edtAllowList->setPlaceholderText(Q(_("все клиенты; например 192.168.1.0/24, ::1")));
+  lblAllowList->setBuddy(edtAllowList);
+  lblSecret = new QLabel(Q(_("Секрет клиентов:")));
+  edtSecret = new QLineEdit;
+  edtSecret->setEchoMode(QLineEdit::Password);
+  edtSecret->setPlaceholderText(Q(_("нет")));
+  lblSecret->setBuddy(edtSecret);
+  auto* access = new QFormLayout;
+  access->addRow(lblBindAddress, edtBindAddress);
+  access->addRow(lblAllowList, edtAllowList);
+  access->addRow(lblSecret, edtSecret);
+  lblAccessNote = new QLabel(
+      Q(_("Адрес, сети и секрет действуют со следующего запуска Halden. Ключи /b и /l "
+          "заменяют адрес и сети на один запуск; секрет в командную строку не передается.")));
+  lblAccessNote->setWordWrap(true);
   auto* connection = new QVBoxLayout(gbConnection);
   connection->addWidget(chbTCPEnabled);
   connection->addLayout(portRow);
+  connection->addLayout(access);
+  connection->addWidget(lblAccessNote);
 
   auto* params = new QVBoxLayout(tsParams);
   params->addWidget(lblSettingsProblem);
@@ -159,6 +185,9 @@ void TfmMain::CreateControls() {
   pcMain->addTab(tsParams, Q(_("Параметры")));
   pcMain->addTab(tsPorts, Q(_("Порты")));
   pcMain->addTab(tsClients, Q(_("Клиенты")));
+  // The lists are named by their tabs' captions.
+  lvPorts->setAccessibleName(pcMain->tabText(pcMain->indexOf(tsPorts)));
+  lvClients->setAccessibleName(pcMain->tabText(pcMain->indexOf(tsClients)));
 
   btnOK = new QPushButton(Q(_("OK")));
   btnOK->setDefault(true);
@@ -187,7 +216,8 @@ void TfmMain::CreateControls() {
   connect(seTimeout, &QSpinBox::valueChanged, this, &TfmMain::Modified);
   for (QCheckBox* box : {chbAutoPortClose, chbAutoRecCancel, chbTCPEnabled})
     connect(box, &QCheckBox::toggled, this, &TfmMain::Modified);
-  connect(edtTCPPort, &QLineEdit::textEdited, this, &TfmMain::Modified);
+  for (QLineEdit* edit : {edtTCPPort, edtBindAddress, edtAllowList, edtSecret})
+    connect(edit, &QLineEdit::textEdited, this, &TfmMain::Modified);
   connect(lvPorts, &QTreeWidget::itemSelectionChanged, this, &TfmMain::UpdateUnlockButton);
   connect(btnUnlock, &QPushButton::clicked, this, &TfmMain::UnlockSelectedPort);
   connect(btnOK, &QPushButton::clicked, this, &TfmMain::OkClicked);
@@ -218,6 +248,7 @@ void TfmMain::CreateTray() {
 
 TApplyResult TfmMain::Start(const TStartSettings& Start) {
   FApplier.SetSettings(Start.Settings, Start.KeepFile);
+  FApplier.LoadAccess();
   ShowSettings(Start.Settings);
   FillPorts();
   FillClients();
@@ -260,9 +291,16 @@ void TfmMain::ShowSettings(const THaldenSettings& Value) {
   chbAutoRecCancel->setChecked(form.AutoRecCancel);
   chbTCPEnabled->setChecked(form.TCPEnabled);
   edtTCPPort->setText(Q(form.TCPPort));
+  ShowAccess(FApplier.Access());
   FLoading = false;
   UpdateControlStates();
   btnApply->setEnabled(false);
+}
+
+void TfmMain::ShowAccess(const TAccessForm& Value) {
+  edtBindAddress->setText(Q(Value.BindAddress));
+  edtAllowList->setText(Q(Value.AllowList));
+  edtSecret->setText(Q(Value.Secret));
 }
 
 TSettingsForm TfmMain::Form() const {
@@ -272,14 +310,19 @@ TSettingsForm TfmMain::Form() const {
   form.CloseTimeoutSeconds = seTimeout->value();
   form.AutoPortClose = chbAutoPortClose->isChecked();
   form.AutoRecCancel = chbAutoRecCancel->isChecked();
+  form.Access.BindAddress = edtBindAddress->text().toStdString();
+  form.Access.AllowList = edtAllowList->text().toStdString();
+  form.Access.Secret = edtSecret->text().toStdString();
   return form;
 }
 
 void TfmMain::UpdateControlStates() {
   chbAutoRecCancel->setEnabled(chbAutoPortClose->isChecked());
   const bool tcp = chbTCPEnabled->isChecked();
-  lblTCPPort->setEnabled(tcp);
-  edtTCPPort->setEnabled(tcp);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblTCPPort, edtTCPPort, lblBindAddress,
+                                                   edtBindAddress, lblAllowList, edtAllowList,
+                                                   lblSecret, edtSecret})
+    w->setEnabled(tcp);
 }
 
 void TfmMain::Modified() {
@@ -294,7 +337,20 @@ bool TfmMain::Apply() {
   ShowApplyResult(result);
   if (result.Status == TApplyResult::Invalid) {
     pcMain->setCurrentIndex(0);
-    edtTCPPort->setFocus();
+    switch (result.Field) {
+      case TApplyResult::TimeoutField:
+        seTimeout->setFocus();
+        break;
+      case TApplyResult::BindAddressField:
+        edtBindAddress->setFocus();
+        break;
+      case TApplyResult::AllowListField:
+        edtAllowList->setFocus();
+        break;
+      default:
+        edtTCPPort->setFocus();
+        break;
+    }
     return false;
   }
   return true;
@@ -441,6 +497,7 @@ void TfmMain::UnlockSelectedPort() {
 
 void TfmMain::FillClients() {
   lvClients->clear();
+  FClientRows.clear();
   FClients->Lock();
   for (int i = 0; i < FClients->Count(); ++i) AddClientRow(i + 1, *FClients->Items(i));
   FClients->Unlock();
@@ -452,21 +509,17 @@ void TfmMain::AddClientRow(int Position, const THalden& Client) {
   item->setData(0, IDRole, Client.ID());
   SetRowTexts(item, ClientRowTexts(Position, Client));
   lvClients->addTopLevelItem(item);
+  FClientRows.insert(Client.ID(), item);
 }
 
 void TfmMain::ClientChanged(int ID, TChangeType ChangeType) {
-  QTreeWidgetItem* row = RowOf(lvClients, ID);
+  QTreeWidgetItem* row = FClientRows.value(ID, nullptr);
   if (ChangeType == ctRemove) {
+    FClientRows.remove(ID);
     delete row;
   } else if (ChangeType == ctInsert && !row) {
     FClients->Lock();
-    for (int i = 0; i < FClients->Count(); ++i) {
-      THalden* client = FClients->Items(i);
-      if (client->ID() == ID) {
-        AddClientRow(i + 1, *client);
-        break;
-      }
-    }
+    if (THalden* client = FClients->ItemByID(ID)) AddClientRow(FClients->IndexOf(ID) + 1, *client);
     FClients->Unlock();
   }
   UpdateClientCount();

@@ -7,6 +7,7 @@
 // report their changes, which are posted to the window and shown after the
 // call that made them has returned.
 
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -67,6 +68,13 @@ class TfmMain : public QWidget {
   QCheckBox* chbTCPEnabled;
   QLabel* lblTCPPort;
   QLineEdit* edtTCPPort;
+  QLabel* lblBindAddress;
+  QLineEdit* edtBindAddress;
+  QLabel* lblAllowList;
+  QLineEdit* edtAllowList;
+  QLabel* lblSecret;
+  QLineEdit* edtSecret;  // shown as a password field
+  QLabel* lblAccessNote;
   QTreeWidget* lvPorts;
   QPushButton* btnUnlock;
   QTreeWidget* lvClients;
@@ -85,6 +93,7 @@ class TfmMain : public QWidget {
   void CreateControls();
   void CreateTray();
   void ShowSettings(const THaldenSettings& Value);
+  void ShowAccess(const TAccessForm& Value);
   TSettingsForm Form() const;
   void UpdateControlStates();
   void Modified();
@@ -114,4 +123,7 @@ class TfmMain : public QWidget {
   TSettingsApplier FApplier;
   bool FLoading = false;  // controls are being filled: no "modified"
   bool FClosing = false;  // the window is closing: the program ends
+  // The client rows by object identifier: thousands of objects of one
+  // connection come and go without a search of the list for each.
+  QHash<int, QTreeWidgetItem*> FClientRows;
 };

@@ -1,7 +1,11 @@
 // Halden, the KKT server: shares the serial ports with KKTs among clients on
 // this and other computers, over TCP.
 //
-//   halden [/a] [/r] [/p<seconds>] [/t<port>]
+//   halden [/a] [/r] [/p<seconds>] [/t<port>] [/b<address>] [/l<networks>]
+//   halden --help | --version
+//
+// An argument that is no switch is refused with the usage (status 2) before
+// anything is read or stored.
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY) it runs without a
 // window on Qt's offscreen platform, prints its messages on standard error
@@ -22,8 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "common/logging/LogFile.h"
 #include "common/text/Intl.h"
+#include "common/text/QtTranslations.h"
 #include "halden/main/Dialogs.h"
 #include "halden/main/MainView.h"
 #include "halden/main/TcpListener.h"
@@ -67,6 +73,25 @@ void PrintLines(const std::vector<std::string>& Lines) {
 
 int main(int argc, char** argv) {
   varkon::InitCatalogue("halden");
+
+  // Before the application and the settings: asking for help, or a mistyped
+  // argument, must not start a server nor change what is stored.
+  const TCommandLine commandLine = ExamineArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (commandLine.Action) {
+    case TCommandLine::Help:
+      std::fputs(HaldenUsage().c_str(), stdout);
+      return 0;
+    case TCommandLine::Version:
+      std::printf("halden %s\n", VARKON_FILE_VERSION);
+      return 0;
+    case TCommandLine::Refused:
+      std::fprintf(stderr, "Halden: %s: %s\n", _("неизвестный аргумент"),
+                   commandLine.Argument.c_str());
+      std::fputs(HaldenUsage().c_str(), stderr);
+      return 2;
+    case TCommandLine::Run:
+      break;
+  }
   ConfigureLogFromEnvironment();
 
   const bool display = HasDisplay();
@@ -80,10 +105,13 @@ int main(int argc, char** argv) {
   }
 
   QApplication app(argc, argv);
+  // The application name is the window class the desktop's launcher matches
+  // (StartupWMClass); no display name, which Qt would append to every title.
   QApplication::setApplicationName("Halden");
-  QApplication::setApplicationDisplayName("Halden");
+  QApplication::setDesktopFileName("halden");
   QApplication::setOrganizationName("Varkon");
   QApplication::setQuitOnLastWindowClosed(false);
+  varkon::LoadQtTranslations();
   CatchEndSignals(&app);
 
   const TWindowBehaviour behaviour =
@@ -102,8 +130,11 @@ int main(int argc, char** argv) {
     const TStartSettings start = ReadStartSettings(args, store);
     PrintLines(start.Problems);
 
+    TDispatcherOptions options;
+    options.Access = start.Access;
     THaldenListener listener(
-        [&](const std::string& Question) { return dialogs.AskYesNo("Halden", Question); });
+        [&](const std::string& Question) { return dialogs.AskYesNo("Halden", Question); },
+        options);
     {
       TfmMain window(dialogs, listener, store, behaviour);
       widgetDialogs.SetParent(&window);

@@ -1,7 +1,5 @@
 #include "halden/server/Clients.h"
 
-#include <algorithm>
-
 #include "halden/server/Halden.h"
 
 namespace {
@@ -22,8 +20,9 @@ PClients TClients::Instance() {
 void TClients::Add(THalden* Client) {
   {
     std::lock_guard<std::recursive_mutex> guard(FCS);
-    if (std::find(FList.begin(), FList.end(), Client) != FList.end()) return;
+    if (!FIndex.emplace(Client, FList.size()).second) return;
     FList.push_back(Client);
+    FByID[Client->ID()] = Client;
   }
   Notify(Client, ctInsert);
 }
@@ -31,28 +30,58 @@ void TClients::Add(THalden* Client) {
 void TClients::Remove(THalden* Client) {
   {
     std::lock_guard<std::recursive_mutex> guard(FCS);
-    if (FList.empty()) return;
-    FList.erase(std::remove(FList.begin(), FList.end(), Client), FList.end());
+    if (FIndex.empty()) return;
+    auto found = FIndex.find(Client);
+    if (found != FIndex.end()) {
+      FList[found->second] = nullptr;
+      ++FGaps;
+      FIndex.erase(found);
+      FByID.erase(Client->ID());
+      // Gaps are closed once they are the bigger part, which keeps the list
+      // in step with its objects at a constant cost per removal.
+      if (FGaps > FIndex.size()) Compact();
+    }
   }
   Notify(Client, ctRemove);
 }
 
+void TClients::Compact() {
+  if (FGaps == 0) return;
+  std::size_t to = 0;
+  for (THalden* client : FList) {
+    if (!client) continue;
+    FList[to] = client;
+    FIndex[client] = to;
+    ++to;
+  }
+  FList.resize(to);
+  FGaps = 0;
+}
+
 int TClients::Count() {
   std::lock_guard<std::recursive_mutex> guard(FCS);
-  return static_cast<int>(FList.size());
+  return static_cast<int>(FIndex.size());
 }
 
 THalden* TClients::Items(int Index) {
   std::lock_guard<std::recursive_mutex> guard(FCS);
+  Compact();
   if (Index < 0 || Index >= static_cast<int>(FList.size())) return nullptr;
   return FList[Index];
 }
 
 THalden* TClients::ItemByID(int ID) {
   std::lock_guard<std::recursive_mutex> guard(FCS);
-  for (THalden* client : FList)
-    if (client->ID() == ID) return client;
-  return nullptr;
+  auto found = FByID.find(ID);
+  return found == FByID.end() ? nullptr : found->second;
+}
+
+int TClients::IndexOf(int ID) {
+  std::lock_guard<std::recursive_mutex> guard(FCS);
+  auto found = FByID.find(ID);
+  if (found == FByID.end()) return -1;
+  Compact();
+  return static_cast<int>(FIndex[found->second]);
 }
 
 void TClients::SetOnChange(TOnChange Value) {

@@ -3,9 +3,11 @@
 // main window. It lives as long as a TClientsLink holds it (every server
 // object and the main window hold one).
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "halden/server/ChangeType.h"
@@ -31,10 +33,15 @@ class TClients {
   void Remove(THalden* Client);
 
   // The objects are valid while the caller holds the lock (an object leaves
-  // the list under it before it ends).
+  // the list under it before it ends). Adding, removing and finding by
+  // identifier take constant time, so that a connection with thousands of
+  // objects is released in time linear in their number; Items closes the
+  // gaps that removals left, once, before it reads.
   int Count();
   THalden* Items(int Index);
   THalden* ItemByID(int ID);
+  // The object's index for Items, or -1.
+  int IndexOf(int ID);
   void Lock() { FCS.lock(); }
   void Unlock() { FCS.unlock(); }
 
@@ -46,8 +53,13 @@ class TClients {
   TClients() = default;
   void Notify(THalden* Client, TChangeType ChangeType);
 
+  void Compact();
+
   std::recursive_mutex FCS;
-  std::vector<THalden*> FList;  // not owned
+  std::vector<THalden*> FList;  // in the order they joined; nullptr where one left; not owned
+  std::unordered_map<THalden*, std::size_t> FIndex;  // the place in FList
+  std::unordered_map<int, THalden*> FByID;
+  std::size_t FGaps = 0;
   TOnChange FOnChange;
 };
 

@@ -26,16 +26,24 @@ THalden::~THalden() {
     TPrinterPort& port = FPortLink->Port();
     // A client that vanished under its lock may have left a receipt open;
     // nothing else will cancel it once the lock is gone.
-    if (port.Locked() && port.LockerID() == FID) port.CancelOpenReceipt();
+    if (!FLeft && port.Locked() && port.LockerID() == FID) port.CancelOpenReceipt();
     try {
       UnlockPort();
     } catch (...) {
     }
-    ClosePort();
+    if (!FLeft) ClosePort();
   }
   FClientsLink->Remove(this);
   FPortLink.reset();
   --FObjectCount;
+}
+
+void THalden::Leave() {
+  if (!FPortLink || FLeft) return;
+  TPrinterPort& port = FPortLink->Port();
+  if (port.Locked() && port.LockerID() == FID) port.CancelOpenReceipt();
+  ClosePort();
+  FLeft = true;
 }
 
 int THalden::Success() {
@@ -59,6 +67,10 @@ int THalden::LockConflict(const TPrinterPort& Port) {
 }
 
 TPrinterPort& THalden::GetPort(int PortNumber) {
+  // The COM numbers; any other number would make a port (and a row of the
+  // window) for a device that cannot exist.
+  if (PortNumber < MinPortNumber || PortNumber > MaxPortNumber)
+    RaiseError(E_PORTNOTAVAILABLE, S_PORTNOTAVAILABLE);
   if (FPortLink && FPortLink->Port().PortNumber() != PortNumber) {
     // Leaving a port must not leave it locked by an object that no longer
     // uses it: the other clients of that port would be refused for good.
@@ -72,6 +84,9 @@ TPrinterPort& THalden::GetPort(int PortNumber) {
 }
 
 int THalden::OpenPort(int PortNumber, int BaudRate, int Timeout) {
+  // Refused before anything else: the port the object holds stays as it is.
+  if (PortNumber < MinPortNumber || PortNumber > MaxPortNumber)
+    return Failure(EDriverError(E_PORTNOTAVAILABLE, _(S_PORTNOTAVAILABLE)));
   try {
     TPrinterPort& port = GetPort(PortNumber);
     if (!port.Opened()) {
@@ -109,7 +124,9 @@ std::string THalden::SendData(int CmdTimeout, const std::string& TxData, int& AR
   TPrinterPort& port = FPortLink->Port();
   try {
     const std::optional<std::string> command = varkon::HexDecodePairs(TxData);
-    if (!command) throw std::runtime_error(_(S_BADDATAFORMAT));
+    // A text that decodes to no byte at all ("" or a lone digit) is no
+    // command: nothing goes on the line.
+    if (!command || command->empty()) throw std::runtime_error(_(S_BADDATAFORMAT));
     try {
       port.OpenPort(FID);
     } catch (...) {
@@ -121,7 +138,7 @@ std::string THalden::SendData(int CmdTimeout, const std::string& TxData, int& AR
       throw;
     }
     std::lock_guard<std::recursive_mutex> guard(port.CS());
-    port.SendData(CmdTimeout, *command);
+    port.SendData(FID, CmdTimeout, *command);
     std::string answer = varkon::HexLower(port.Answer());
     FRawAnswer = varkon::HexLower(port.RawAnswer());
     FRawTxData = varkon::HexLower(port.RawTxData());

@@ -3,7 +3,11 @@
 // which served port it works with and the result of its last call; through
 // it the client opens, locks, uses and closes a port.
 //
-// Its members run on the main thread, one at a time. OpenPort, ClosePort and
+// Its members run one at a time (its client's calls come in order). Those
+// that change the registry or the client list (creation, Connect, LockPort,
+// UnlockPort, OpenPort's choice of port, the end) run on the main thread;
+// SendData, ClosePort and Leave talk to the device only, under the port's
+// critical section, and may run on the client's own thread. OpenPort, ClosePort and
 // SendData turn every failure into their result code; the other members let
 // an exception through only when a served port cannot be created at all (for
 // the caller to report as a failed call). The object ends with its
@@ -22,6 +26,10 @@
 
 class THalden : public IHalden {
  public:
+  // The port numbers served: the COM range.
+  static constexpr int MinPortNumber = 1;
+  static constexpr int MaxPortNumber = 256;
+
   THalden();
   ~THalden() override;
   THalden(const THalden&) = delete;
@@ -45,6 +53,11 @@ class THalden : public IHalden {
   void SetProtocolType(int Value) override { FProtocolType = Value; }
   std::string RawAnswer() override { return FRawAnswer; }
   std::string RawTxData() override { return FRawTxData; }
+
+  // The device work of the object's end, ahead of it and on any thread: the
+  // receipt left open under its lock is cancelled and its port closed; the
+  // end itself then only unlocks and leaves the lists.
+  void Leave();
 
   // For the main window and the lock holder's identity.
   int ID() const { return FID; }
@@ -78,4 +91,5 @@ class THalden : public IHalden {
   int FProtocolType = 0;
   std::string FRawAnswer;
   std::string FRawTxData;
+  bool FLeft = false;  // Leave did the device work of the end
 };

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "common/text/Intl.h"
+#include "halden/server/Access.h"
 #include "halden/server/Halden.h"
 #include "halden/server/HaldenLib.h"
 
@@ -26,6 +27,14 @@ struct ERpcError {
 constexpr const char* S_UNKNOWNERROR = N_("Неизвестная ошибка");
 
 std::string Compact(const QJsonValue& Value) {
+  // Request identifiers are nearly always small whole numbers: written
+  // directly, without a document for each answer.
+  constexpr qint64 exact = qint64(1) << 53;
+  if (Value.isDouble()) {
+    const qint64 whole = Value.toInteger(exact);
+    if (whole > -exact && whole < exact) return std::to_string(whole);
+  }
+  if (Value.isNull()) return "null";
   // A document holds only an object or an array: a scalar goes through a
   // one-element array.
   if (Value.isObject())
@@ -63,15 +72,25 @@ std::string JsonRpc::LineTooLongResponse() {
   return ErrorResponse(QJsonValue::Null, InvalidRequest, "Invalid Request: line longer than 1 MiB");
 }
 
+std::string JsonRpc::LineTooLongResponse(std::size_t Limit) {
+  if (Limit == MaxLineLength) return LineTooLongResponse();
+  return ErrorResponse(QJsonValue::Null, InvalidRequest,
+                       "Invalid Request: line longer than " + std::to_string(Limit) + " bytes");
+}
+
+std::string JsonRpc::ErrorWithoutId(int Code, const std::string& Message) {
+  return ErrorResponse(QJsonValue::Null, Code, Message);
+}
+
 std::optional<std::string> TJsonRpcLines::Next() {
   if (FTooLong) return std::nullopt;
   const std::size_t end = FPending.find('\n', FScanned);
   if (end == std::string::npos) {
     FScanned = FPending.size();
-    FTooLong = FPending.size() > JsonRpc::MaxLineLength;
+    FTooLong = FPending.size() > FMaxLine;
     return std::nullopt;
   }
-  if (end > JsonRpc::MaxLineLength) {
+  if (end > FMaxLine) {
     FTooLong = true;
     return std::nullopt;
   }
@@ -115,8 +134,8 @@ TJsonRpcSession::TFactory TJsonRpcSession::DefaultFactory() {
   return [] { return std::make_unique<THalden>(); };
 }
 
-TJsonRpcSession::TJsonRpcSession(TFactory Factory, TInvoker Invoker)
-    : FFactory(std::move(Factory)), FInvoker(std::move(Invoker)) {}
+TJsonRpcSession::TJsonRpcSession(TFactory Factory, TInvoker Invoker, TPolicy Policy)
+    : FFactory(std::move(Factory)), FInvoker(std::move(Invoker)), FPolicy(std::move(Policy)) {}
 
 TJsonRpcSession::~TJsonRpcSession() {
   try {
@@ -128,10 +147,28 @@ TJsonRpcSession::~TJsonRpcSession() {
   FObjects.clear();
 }
 
+namespace {
+
+// Halden's own server objects talk to their device on the caller's thread
+// (under the port's critical section), so that a slow device holds back only
+// its own port's clients; any other object is called through the invoker.
+THalden* OwnObject(IHalden& Object) {
+  return dynamic_cast<THalden*>(&Object);
+}
+
+// The device work of an object's end, on this thread, before the end itself
+// goes to the invoker.
+void LeaveHere(IHalden& Object) {
+  if (THalden* own = OwnObject(Object)) own->Leave();
+}
+
+}  // namespace
+
 void TJsonRpcSession::ReleaseAll() {
   if (FObjects.empty()) return;
   auto objects = std::move(FObjects);
   FObjects.clear();
+  for (auto& [handle, object] : objects) LeaveHere(*object);
   FInvoker([&] { objects.clear(); });
 }
 
@@ -151,6 +188,16 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
       if (!KnownClass(name.toString()))
         InvalidParams("unknown class " + name.toString().toStdString());
     }
+    if (!FPolicy.Secret.empty()) {
+      const QJsonValue secret = R.Params.value("secret");
+      if (!secret.isString() || !SecretMatches(FPolicy.Secret, secret.toString().toStdString()))
+        throw ERpcError{JsonRpc::AccessDenied, "Access denied: Create needs Halden's secret"};
+      FSecretGiven = true;
+    }
+    if (FPolicy.MaxObjects > 0 && static_cast<int>(FObjects.size()) >= FPolicy.MaxObjects)
+      throw ERpcError{JsonRpc::LimitReached, "Limit reached: at most " +
+                                                 std::to_string(FPolicy.MaxObjects) +
+                                                 " objects on one connection"};
     if (FNextHandle == INT_MAX) throw ERpcError{JsonRpc::ServerError, "no more handles"};
     std::unique_ptr<IHalden> object;
     FInvoker([&] { object = FFactory(); });
@@ -165,9 +212,15 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     if (found == FObjects.end()) InvalidParams("unknown object " + std::to_string(handle));
     std::unique_ptr<IHalden> object = std::move(found->second);
     FObjects.erase(found);
+    LeaveHere(*object);
     FInvoker([&] { object.reset(); });
     return;
   }
+
+  if ((m == "AdminUnlockPort" || m == "AdminUnlockPorts") && !FPolicy.Trusted && !FSecretGiven)
+    throw ERpcError{JsonRpc::AccessDenied,
+                    "Access denied: " + m.toStdString() +
+                        " is served only on this computer or after Create with the secret"};
 
   // The members of IHalden. Parameters are read here, on the caller's
   // thread; only the call goes through the invoker.
@@ -182,12 +235,16 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     IHalden& o = Object(R);
     if (m == "ResultCode" && R.Has("Value")) InvalidParams("ResultCode is read-only");
     int v = 0;
-    FInvoker([&] {
-      v = m == "ClosePort"    ? o.ClosePort()
-          : m == "UnlockPort" ? o.UnlockPort()
-          : m == "ResultCode" ? o.ResultCode()
-                              : o.AdminUnlockPorts();
-    });
+    if (m == "ClosePort" && OwnObject(o)) {
+      v = o.ClosePort();
+    } else {
+      FInvoker([&] {
+        v = m == "ClosePort"    ? o.ClosePort()
+            : m == "UnlockPort" ? o.UnlockPort()
+            : m == "ResultCode" ? o.ResultCode()
+                                : o.AdminUnlockPorts();
+      });
+    }
     R.Value(v);
   } else if (m == "SendData") {
     IHalden& o = Object(R);
@@ -195,7 +252,10 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     const std::string txData = R.Text("TxData");
     int code = 0;
     std::string rx;
-    FInvoker([&] { rx = o.SendData(cmdTimeout, txData, code); });
+    if (OwnObject(o))
+      rx = o.SendData(cmdTimeout, txData, code);
+    else
+      FInvoker([&] { rx = o.SendData(cmdTimeout, txData, code); });
     R.Value(rx);
     R.Result.insert("ResultCode", code);
   } else if (m == "FileVersion" || m == "ResultDescription" || m == "GetComputerName" ||
@@ -238,6 +298,8 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     IHalden& o = Object(R);
     if (R.Has("Value")) {
       const int value = R.Int("Value");
+      // 0 the standard protocol, 1 protocol 2; nothing else is served.
+      if (value != 0 && value != 1) InvalidParams("ProtocolType must be 0 or 1");
       FInvoker([&] { o.SetProtocolType(value); });
     } else {
       int v = 0;

@@ -69,10 +69,19 @@ bool TPrinterPort::Opened() const {
   return FPort->GetOpened();
 }
 
-void TPrinterPort::ArmTimer() {
+// The time-out runs while it has something to guard: an open port, a lock,
+// or a receipt left open that it is to cancel. A lock and an open receipt keep
+// it running when the port is closed, so that a holder that vanishes is
+// unlocked and its receipt cancelled whoever closed the port meanwhile.
+bool TPrinterPort::TimerWanted() const {
   const TLockSettings settings = FOwner->Settings();
-  FTimer->SetEnabled(settings.AutoPortClose);
-  FTimer->SetInterval(settings.CloseTimeout);
+  return settings.AutoPortClose &&
+         (Opened() || FLocked || (FCheckOpened && settings.AutoRecCancel));
+}
+
+void TPrinterPort::ArmTimer() {
+  FTimer->SetEnabled(TimerWanted());
+  FTimer->SetInterval(FOwner->Settings().CloseTimeout);
 }
 
 void TPrinterPort::RestartTimeout() {
@@ -80,26 +89,36 @@ void TPrinterPort::RestartTimeout() {
   ArmTimer();
 }
 
-void TPrinterPort::OpenPort(int ClientID) {
-  if (FLocked && ClientID == FLockerID) RestartTimeout();
-  FPort->Open();
-  FTimer->SetEnabled(FOwner->Settings().AutoPortClose);
+bool TPrinterPort::IsHolder(int ClientID) const {
+  return !FLocked || ClientID == FLockerID;
 }
 
+// Only the lock holder's own calls count as its activity: another client
+// working on the port must not keep a vanished holder's lock alive.
+void TPrinterPort::OpenPort(int ClientID) {
+  std::lock_guard<std::recursive_mutex> guard(FCS);
+  if (FLocked && ClientID == FLockerID) RestartTimeout();
+  FPort->Open();
+  FTimer->SetEnabled(TimerWanted());
+}
+
+// Closes the serial port for every client (they share it); the holder's
+// time-out goes on, and its cancel reopens the port when it must.
 void TPrinterPort::ClosePort(int ClientID) {
+  std::lock_guard<std::recursive_mutex> guard(FCS);
   if (FLocked && ClientID == FLockerID) RestartTimeout();
   FPort->Close();
-  FTimer->SetEnabled(false);
+  FTimer->SetEnabled(TimerWanted());
 }
 
 bool TPrinterPort::LockPort(const TLockerRec& ALocker) {
   if (FLocked && ALocker.ID != FLockerID) return false;
-  RestartTimeout();
   FLocked = true;
   FLockerID = ALocker.ID;
   FAppPID = ALocker.AppPID;
   FAppName = ALocker.AppName;
   FCompName = ALocker.CompName;
+  RestartTimeout();
   FOwner->Notify(this, ctChange);
   return true;
 }
@@ -108,6 +127,7 @@ bool TPrinterPort::UnlockPort(int ClientID) {
   if (FLocked && ClientID != 0 && ClientID != FLockerID) return false;
   FLockerID = 0;
   FLocked = false;
+  FTimer->SetEnabled(TimerWanted());
   FOwner->Notify(this, ctChange);
   return true;
 }
@@ -115,26 +135,28 @@ bool TPrinterPort::UnlockPort(int ClientID) {
 void TPrinterPort::OpenCheck(int APassword) {
   FCheckOpened = true;
   FPassword = APassword;
+  FTimer->SetEnabled(TimerWanted());
 }
 
 void TPrinterPort::CloseCheck() {
   FCheckOpened = false;
 }
 
-void TPrinterPort::SendData(int CmdTimeout, const std::string& Data) {
-  RestartTimeout();
+void TPrinterPort::SendData(int ClientID, int CmdTimeout, const std::string& Data) {
+  const bool holder = IsHolder(ClientID);
+  if (holder) RestartTimeout();
   FCommand.Timeout = CmdTimeout;
   FCommand.Command = Data;
   try {
     FProtocol->Send(FCommand);
   } catch (...) {
-    RestartTimeout();
+    if (holder) RestartTimeout();
     throw;
   }
   // The client was busy for the whole command, which may have taken longer
   // than the time-out: count its idle time from the end of the command, or
   // the lock of a working client would fall the moment the command returns.
-  RestartTimeout();
+  if (holder) RestartTimeout();
 }
 
 bool TPrinterPort::SendOwnCommand(const std::string& Block) {
@@ -161,27 +183,50 @@ bool TPrinterPort::SendOwnCommand(const std::string& Block) {
 }
 
 void TPrinterPort::CancelOpenReceipt() {
-  if (!FCheckOpened || !FOwner->Settings().AutoRecCancel || !Opened()) return;
+  if (!FCheckOpened || !FOwner->Settings().AutoRecCancel) return;
   std::lock_guard<std::recursive_mutex> guard(FCS);
+  // Another client may have closed the shared port since the receipt was
+  // opened: the cancel opens it for itself and closes it again after.
+  const bool reopened = !Opened();
   try {
-    const std::string password = PasswordBytes(FPassword);
-    if (!SendOwnCommand(std::string(1, kStatusCommand) + password)) return;
-    // Decide on this answer's mode only: an answer that is no status or stops
-    // short of the mode would leave the mode of an older status in place.
-    if (FCommand.Code != static_cast<unsigned char>(kStatusCommand) ||
-        FCommand.Answer.size() < kStatusAnswerWithMode)
-      return;
-    if ((FStatus.ModeFr & 0x0F) != kModeReceiptOpen) return;
-    // A cancel lost on the link leaves the receipt open on the device: the
-    // flag stays, and the next firing tries again.
-    SendOwnCommand(std::string(1, kCancelReceiptCommand) + password);
-    FCheckOpened = false;
+    if (reopened) FPort->Open();
+    CancelOnOpenPort();
   } catch (const std::exception& E) {
     FLogger.Error("Receipt cancel failed", E);
   }
+  if (reopened) {
+    try {
+      FPort->Close();
+    } catch (const std::exception& E) {
+      FLogger.Error("Close failed", E);
+    }
+  }
+}
+
+void TPrinterPort::CancelOnOpenPort() {
+  const std::string password = PasswordBytes(FPassword);
+  if (!SendOwnCommand(std::string(1, kStatusCommand) + password)) return;
+  // Decide on this answer's mode only: an answer that is no status or stops
+  // short of the mode would leave the mode of an older status in place.
+  if (FCommand.Code != static_cast<unsigned char>(kStatusCommand) ||
+      FCommand.Answer.size() < kStatusAnswerWithMode)
+    return;
+  if ((FStatus.ModeFr & 0x0F) != kModeReceiptOpen) return;
+  // A cancel lost on the link leaves the receipt open on the device: the
+  // flag stays, and the next firing tries again.
+  SendOwnCommand(std::string(1, kCancelReceiptCommand) + password);
+  FCheckOpened = false;
 }
 
 void TPrinterPort::TimerExpired() {
+  // The timer fires on the main thread: it never waits for a command that
+  // runs on the port now (a working port is no vanished holder's); the
+  // next firing looks again.
+  std::unique_lock<std::recursive_mutex> busy(FCS, std::try_to_lock);
+  if (!busy.owns_lock()) return;
   CancelOpenReceipt();
-  if (FOwner->Settings().AutoPortClose) UnlockPort(0);
+  if (FOwner->Settings().AutoPortClose && FLocked) UnlockPort(0);
+  // Nothing left to guard on a closed port: the timer rests until the next
+  // open, lock or receipt.
+  FTimer->SetEnabled(TimerWanted());
 }

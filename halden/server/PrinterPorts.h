@@ -9,9 +9,13 @@
 // of the registry, which ends when the last of them goes. The registry itself
 // only lists its ports; it does not keep them alive.
 //
-// Everything but the registry's list and settings is used on the main thread
-// only (client calls and timer events arrive there); the registry's lock is
-// for readers on the main window that walk the list.
+// Threads: the registry's list and settings are guarded by its lock. A port's
+// exchanges with its device (SendData, OpenPort, ClosePort, the receipt
+// cancel) run under the port's critical section, on whatever thread calls
+// them: the TCP dispatcher runs them on the client's connection thread, so a
+// slow device holds back only the clients of its own port. Locking and
+// unlocking, the registry and the timer events stay on the main thread; the
+// timer never waits for a port whose command is running.
 
 #include <cstdint>
 #include <functional>
@@ -193,17 +197,20 @@ class TPrinterPort : public std::enable_shared_from_this<TPrinterPort> {
   bool UnlockPort(int ClientID);
   void OpenCheck(int APassword);
   void CloseCheck();
-  // One client command; errors of the link propagate.
-  void SendData(int CmdTimeout, const std::string& Data);
+  // One client command; errors of the link propagate. Only a command of the
+  // lock holder (or any command while the port is not locked) restarts the
+  // lock time-out.
+  void SendData(int ClientID, int CmdTimeout, const std::string& Data);
 
   // The critical section of one client command.
   void Lock() { FCS.lock(); }
   void Unlock() { FCS.unlock(); }
   std::recursive_mutex& CS() { return FCS; }
 
-  // With AutoRecCancel on, the serial port open and a receipt reported open:
-  // asks the device's status and cancels the receipt when one is open there.
-  // Never raises; the receipt flag stays set unless the cancel went through.
+  // With AutoRecCancel on and a receipt reported open: asks the device's
+  // status and cancels the receipt when one is open there. A serial port that
+  // another client closed is opened for this and closed again. Never raises;
+  // the receipt flag stays set unless the cancel went through.
   void CancelOpenReceipt();
 
   int ID() const { return FID; }
@@ -236,8 +243,12 @@ class TPrinterPort : public std::enable_shared_from_this<TPrinterPort> {
   friend class TPrinterPorts;
   TPrinterPort(const PPrinterPorts& AOwner, int PortNumber, int AProtocolType);
 
+  bool TimerWanted() const;
   void ArmTimer();
   void RestartTimeout();
+  // The client holds the lock, or nobody does.
+  bool IsHolder(int ClientID) const;
+  void CancelOnOpenPort();
   void TimerExpired();
   // The port's own command: true when the device answered with error byte 0.
   bool SendOwnCommand(const std::string& Block);

@@ -74,7 +74,52 @@ std::optional<bool> ReadBool(const QString& Text) {
   return std::nullopt;
 }
 
+// The networks of this computer alone.
+std::vector<TNetwork> LoopbackOnly() {
+  return {*TNetwork::Parse("127.0.0.0/8"), *TNetwork::Parse("::1")};
+}
+
 }  // namespace
+
+TCommandLine ExamineArguments(const std::vector<std::string>& Args) {
+  TCommandLine result;
+  for (const std::string& arg : Args) {
+    if (arg == "--help" || arg == "-h" || arg == "/?" || arg == "-?") return {TCommandLine::Help, {}};
+    if (arg == "--version" || arg == "-v") return {TCommandLine::Version, {}};
+  }
+  for (const std::string& arg : Args) {
+    // A switch is known by its second character alone, as ParseSwitches
+    // reads it; the first one (/ or -) plays no part.
+    const char letter = arg.size() >= 2 ? arg[1] : '\0';
+    if (std::string_view("arptbl").find(letter) == std::string_view::npos || letter == '\0')
+      return {TCommandLine::Refused, arg};
+  }
+  return result;
+}
+
+std::string HaldenUsage() {
+  return std::string(_("Использование: halden [/a] [/r] [/p<секунды>] [/t<порт>] [/b<адрес>] [/l<сети>]\n"
+                       "       halden --help | --version\n"
+                       "\n"
+                       "Сервер ККТ: делит последовательные порты с ККТ между клиентами по TCP.\n"
+                       "\n"
+                       "  /a           снимать блокировку порта по таймауту\n"
+                       "  /r           отменять открытый чек по таймауту (вместе с /a)\n"
+                       "  /p<секунды>  таймаут блокировки, от 0 до 32767 с (10 с без числа)\n"
+                       "  /t<порт>     TCP сервер на порту от 1 до 65535 (211 без числа),\n"
+                       "               /t0 выключает TCP\n"
+                       "  /b<адрес>    адрес TCP сервера (127.0.0.1 - только этот компьютер);\n"
+                       "               без адреса - все адреса\n"
+                       "  /l<сети>     разрешенные сети клиентов через запятую (CIDR, IPv4 и\n"
+                       "               IPv6), например /l192.168.1.0/24,127.0.0.1; без сетей - все\n"
+                       "  --help       показать эту справку и выйти\n"
+                       "  --version    показать версию и выйти\n"
+                       "\n"
+                       "Ключи /a /r /p /t заменяют сохраненные настройки и сохраняются; без\n"
+                       "ключей действуют сохраненные настройки ($XDG_CONFIG_HOME/Varkon/Tessel.conf).\n"
+                       "/b и /l действуют только в этом запуске поверх группы [A4] Access файла\n"
+                       "(BindAddress, AllowList, Secret и ограничения; см. README).\n"));
+}
 
 TSwitchSettings ParseSwitches(const std::vector<std::string>& Args) {
   TSwitchSettings result;
@@ -113,6 +158,22 @@ TSwitchSettings ParseSwitches(const std::vector<std::string>& Args) {
         }
         s.TCPPort = static_cast<int>(port);
         s.TCPEnabled = s.TCPPort != 0;
+        break;
+      }
+      case 'b':
+        result.BindAddress = std::string(number);
+        break;
+      case 'l': {
+        std::string bad;
+        if (std::optional<std::vector<TNetwork>> networks = ParseNetworks(number, &bad)) {
+          result.AllowList = std::move(*networks);
+        } else {
+          result.Problems.push_back(
+              Format(_("Ключ %s: %s не является сетью (CIDR); TCP принимает только клиентов "
+                       "этого компьютера"),
+                     arg.c_str(), bad.c_str()));
+          result.AllowList = LoopbackOnly();
+        }
         break;
       }
       default:
@@ -219,12 +280,129 @@ TStartSettings ReadStartSettings(const std::vector<std::string>& Args,
     result.Settings = switches.Settings;
     result.FromSwitches = true;
     result.Problems = std::move(switches.Problems);
+    result.Access = Store.ReadAccess(&result.Problems);
+    if (switches.BindAddress) result.Access.BindAddress = *switches.BindAddress;
+    if (switches.AllowList) result.Access.AllowList = std::move(*switches.AllowList);
     return result;
   }
   TStoredSettings stored = Store.Read();
   result.Settings = stored.Settings;
   result.KeepFile = stored.State == TSettingsFileState::Damaged;
   result.Problems = std::move(stored.Problems);
+  result.Access = Store.ReadAccess(&result.Problems);
+  return result;
+}
+
+std::pair<std::string, TAccessField> CheckAccessForm(const TAccessForm& Form) {
+  const std::string address = QString::fromStdString(Form.BindAddress).trimmed().toStdString();
+  if (!address.empty() &&
+      (address.find('/') != std::string::npos || !TNetwork::Parse(address).has_value()))
+    return {Format(_("Адрес TCP сервера '%s' не является адресом IPv4 или IPv6 (например "
+                     "127.0.0.1, ::1 или 192.168.1.10); пустое поле - все адреса"),
+                   address.c_str()),
+            TAccessField::BindAddress};
+  std::string bad;
+  if (!ParseNetworks(Form.AllowList, &bad))
+    return {Format(_("Разрешенные сети: '%s' не является сетью CIDR (например 192.168.1.0/24 "
+                     "или fd00::/8); сети разделяются запятыми, пустое поле - все клиенты"),
+                   bad.c_str()),
+            TAccessField::AllowList};
+  return {};
+}
+
+TAccessForm TSettingsStore::ReadAccessForm() const {
+  TAccessForm result;
+  const QString name = QString::fromStdString(FFileName);
+  if (!QFileInfo(name).isFile()) return result;
+  QSettings store(name, QSettings::IniFormat);
+  auto text = [&](const char* Key) -> std::string {
+    const QVariant v = store.value(QString("A4/Access/") + Key);
+    if (!v.isValid()) return {};
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(",").toStdString();
+    return v.toString().toStdString();
+  };
+  result.BindAddress = text("BindAddress");
+  result.AllowList = text("AllowList");
+  result.Secret = text("Secret");
+  return result;
+}
+
+bool TSettingsStore::SaveAccess(const TAccessForm& Value) const {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(FFileName).parent_path(), ec);
+  QSettings store(QString::fromStdString(FFileName), QSettings::IniFormat);
+  store.beginGroup("A4/Access");
+  store.setValue("BindAddress", QString::fromStdString(Value.BindAddress).trimmed());
+  store.setValue("AllowList", QString::fromStdString(Value.AllowList).trimmed());
+  store.setValue("Secret", QString::fromStdString(Value.Secret));
+  store.endGroup();
+  store.sync();
+  if (store.status() != QSettings::NoError) return false;
+  // A file that holds the secret is for its owner alone; later saves keep
+  // the mode, since the file is replaced with its permissions.
+  if (!Value.Secret.empty()) {
+    std::filesystem::permissions(
+        FFileName, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ec);
+    if (ec) return false;
+  }
+  return true;
+}
+
+TAccessSettings TSettingsStore::ReadAccess(std::vector<std::string>* Problems) const {
+  TAccessSettings result;
+  const QString name = QString::fromStdString(FFileName);
+  if (!QFileInfo(name).isFile()) return result;
+  QSettings store(name, QSettings::IniFormat);
+  const QString group = "A4/Access/";
+  auto problem = [&](const char* Key, const QString& Text) {
+    if (Problems)
+      Problems->push_back(Format(_("Файл настроек %s: неверное значение %s=%s; используется "
+                                   "значение по умолчанию"),
+                                 FFileName.c_str(), Key, Text.toStdString().c_str()));
+  };
+  auto text = [&](const char* Key) -> std::optional<QString> {
+    const QVariant v = store.value(group + Key);
+    if (!v.isValid()) return std::nullopt;
+    // A list written without quotes comes back as a list of its parts.
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(",");
+    return v.toString();
+  };
+  auto number = [&](const char* Key, long long Min, long long Max, auto& Field) {
+    const std::optional<QString> t = text(Key);
+    if (!t) return;
+    const TNumber n = ReadNumber(t->trimmed().toStdString());
+    if (!n.IsNumber || !InRange(n.Value, Min, Max)) return problem(Key, *t);
+    Field = static_cast<std::remove_reference_t<decltype(Field)>>(n.Value);
+  };
+  if (const std::optional<QString> t = text("BindAddress")) {
+    const std::string address = t->trimmed().toStdString();
+    if (address.empty() ||
+        (address.find('/') == std::string::npos && TNetwork::Parse(address).has_value()))
+      result.BindAddress = address;
+    else
+      problem("BindAddress", *t);
+  }
+  if (const std::optional<QString> t = text("AllowList")) {
+    if (std::optional<std::vector<TNetwork>> networks = ParseNetworks(t->toStdString())) {
+      result.AllowList = std::move(*networks);
+    } else {
+      if (Problems)
+        Problems->push_back(Format(_("Файл настроек %s: неверное значение AllowList=%s; TCP "
+                                     "принимает только клиентов этого компьютера"),
+                                   FFileName.c_str(), t->toStdString().c_str()));
+      result.AllowList = LoopbackOnly();
+    }
+  }
+  if (const std::optional<QString> t = text("Secret")) result.Secret = t->toStdString();
+  TServerLimits& limits = result.Limits;
+  number("MaxConnections", 1, 100000, limits.MaxConnections);
+  number("MaxConnectionsPerAddress", 1, 100000, limits.MaxConnectionsPerAddress);
+  number("MaxObjectsPerConnection", 1, 100000, limits.MaxObjectsPerConnection);
+  number("MaxLineBytes", 1024, 64LL * 1024 * 1024, limits.MaxLineBytes);
+  long long lineTimeout = limits.LineTimeout.count();
+  number("LineTimeout", 100, 3600000, lineTimeout);
+  limits.LineTimeout = std::chrono::milliseconds(lineTimeout);
   return result;
 }
 
@@ -254,18 +432,32 @@ TApplyResult TSettingsApplier::Apply(const TSettingsForm& Form) {
   if (!port.IsNumber) {
     result.Status = TApplyResult::Invalid;
     result.Error = Format(_("'%s' не является целым числом"), Form.TCPPort.c_str());
+    result.Field = TApplyResult::PortField;
     return result;
   }
   // 0 is kept for a port field with TCP off (the switch /t0 stores it).
   if (!InRange(port.Value, Form.TCPEnabled ? MinTCPPort : 0, MaxTCPPort)) {
     result.Status = TApplyResult::Invalid;
     result.Error = Format(_("Порт TCP должен быть от %d до %d"), MinTCPPort, MaxTCPPort);
+    result.Field = TApplyResult::PortField;
     return result;
   }
   if (!InRange(Form.CloseTimeoutSeconds, 0, MaxCloseTimeoutSeconds)) {
     result.Status = TApplyResult::Invalid;
     result.Error = Format(_("Таймаут блокировки должен быть от 0 до %d с"), MaxCloseTimeoutSeconds);
+    result.Field = TApplyResult::TimeoutField;
     return result;
+  }
+  const bool accessChanged = Form.Access != FAccess;
+  if (accessChanged) {
+    const auto [error, field] = CheckAccessForm(Form.Access);
+    if (!error.empty()) {
+      result.Status = TApplyResult::Invalid;
+      result.Error = error;
+      result.Field = field == TAccessField::BindAddress ? TApplyResult::BindAddressField
+                                                        : TApplyResult::AllowListField;
+      return result;
+    }
   }
   THaldenSettings wanted;
   wanted.TCPPort = static_cast<int>(port.Value);
@@ -273,7 +465,12 @@ TApplyResult TSettingsApplier::Apply(const TSettingsForm& Form) {
   wanted.CloseTimeout = Form.CloseTimeoutSeconds * 1000;
   wanted.AutoPortClose = Form.AutoPortClose;
   wanted.AutoRecCancel = Form.AutoRecCancel;
-  return Apply(wanted);
+  result = Apply(wanted);
+  if (accessChanged && result.Status != TApplyResult::Refused) {
+    FStore.SaveAccess(Form.Access);
+    FAccess = Form.Access;
+  }
+  return result;
 }
 
 TApplyResult TSettingsApplier::Apply(const THaldenSettings& Wanted) {

@@ -12,8 +12,12 @@
 // it (a later apply by the user does write).
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "halden/server/Access.h"
 
 struct THaldenSettings {
   int TCPPort = 211;           // TCP port of the dispatcher
@@ -35,13 +39,57 @@ constexpr int MaxTCPPort = 65535;
 struct TSwitchSettings {
   THaldenSettings Settings;
   std::vector<std::string> Problems;
+  // /b<address> and /l<networks>: they replace the stored access settings
+  // for this run (they are not stored).
+  std::optional<std::string> BindAddress;
+  std::optional<std::vector<TNetwork>> AllowList;
 };
 
 // Each argument of two or more characters is examined by its second
 // character: a (AutoPortClose on), r (AutoRecCancel on), p<seconds>
 // (CloseTimeout; 10 s when no number), t<port> (TCPPort, 211 when no number;
-// TCPEnabled when the port is not 0). Other arguments have no effect.
+// TCPEnabled when the port is not 0), b<address> (the bind address of the
+// TCP server; nothing after the letter: every address), l<networks> (the
+// allowed client networks, separated by commas; nothing: every client).
+// Other arguments have no effect.
 TSwitchSettings ParseSwitches(const std::vector<std::string>& Args);
+
+// What the command line asks for.
+struct TCommandLine {
+  enum TAction {
+    Run,      // serve, with the switches (or the stored settings when there are none)
+    Help,     // print the usage and end
+    Version,  // print the version and end
+    Refused,  // an argument is no switch: print the usage and end with status 2
+  };
+  TAction Action = Run;
+  std::string Argument;  // the argument that was refused
+};
+
+// --help (-h, /?) and --version (-v) win wherever they stand; otherwise every
+// argument must be a switch: two or more characters, the second one of a, r,
+// p, t (see ParseSwitches). Nothing here reads or writes the settings.
+TCommandLine ExamineArguments(const std::vector<std::string>& Args);
+// The usage text, several lines, each ended by "\n".
+std::string HaldenUsage();
+
+// The access settings the settings page edits, as texts: the bind address
+// (empty: every address), the allowed client networks (empty: every client)
+// and the shared secret (empty: none).
+struct TAccessForm {
+  std::string BindAddress;
+  std::string AllowList;
+  std::string Secret;
+
+  bool operator==(const TAccessForm&) const = default;
+};
+
+enum class TAccessField { None, BindAddress, AllowList };
+
+// Why the form cannot be stored, and which field is wrong; an empty text
+// when it can. The bind address must be one literal IPv4 or IPv6 address,
+// each network an address or a CIDR network.
+std::pair<std::string, TAccessField> CheckAccessForm(const TAccessForm& Form);
 
 enum class TSettingsFileState {
   Missing,  // no file: the defaults, and the first apply creates it
@@ -71,6 +119,20 @@ class TSettingsStore {
   // that failed, which the program otherwise ignores.
   bool Save(const THaldenSettings& Value) const;
 
+  // The access settings and caps of group A4/Access: BindAddress, AllowList
+  // (networks separated by commas), Secret, MaxConnections,
+  // MaxConnectionsPerAddress, MaxObjectsPerConnection, MaxLineBytes,
+  // LineTimeout (ms). Each missing value keeps its default; a wrong value is
+  // reported and keeps its default, except a wrong AllowList, which allows
+  // only this computer (loopback) rather than everyone.
+  TAccessSettings ReadAccess(std::vector<std::string>* Problems) const;
+  // The texts of BindAddress, AllowList and Secret as they are stored, for
+  // the settings page (empty where a value is missing).
+  TAccessForm ReadAccessForm() const;
+  // Writes BindAddress, AllowList and Secret (the caps are left as they
+  // are); false when that failed.
+  bool SaveAccess(const TAccessForm& Value) const;
+
  private:
   std::string FFileName;
 };
@@ -78,13 +140,17 @@ class TSettingsStore {
 // The settings a start begins with.
 struct TStartSettings {
   THaldenSettings Settings;
+  // Read from the file at every start; the switches /b and /l replace parts.
+  TAccessSettings Access;
   bool FromSwitches = false;
   // The stored file is damaged: the start-up apply must not save over it.
   bool KeepFile = false;
   std::vector<std::string> Problems;
 };
 
-// With arguments: the switches (the file is not read); otherwise the file.
+// With arguments: the switches (the five settings are not read from the
+// file); otherwise the file. The access settings always come from the file,
+// with /b and /l over them.
 TStartSettings ReadStartSettings(const std::vector<std::string>& Args, const TSettingsStore& Store);
 
 // What the settings page shows and the user edits.
@@ -94,6 +160,9 @@ struct TSettingsForm {
   int CloseTimeoutSeconds = 10;
   bool AutoPortClose = false;
   bool AutoRecCancel = false;
+  // Stored when it differs from the applier's Access(); in force from the
+  // next start of Halden.
+  TAccessForm Access;
 
   bool operator==(const TSettingsForm&) const = default;
 };
@@ -121,6 +190,9 @@ struct TApplyResult {
   // stays as the user chose it) and the check box is cleared.
   bool TCPFailed = false;
   std::string Error;  // the text to show, when not empty
+  // The field that was wrong, for Invalid.
+  enum TField { NoField, PortField, TimeoutField, BindAddressField, AllowListField };
+  TField Field = NoField;
 };
 
 // The settings in force in this run, and their apply.
@@ -134,10 +206,17 @@ class TSettingsApplier {
   const THaldenSettings& Settings() const { return FSettings; }
   // The settings read at start; with KeepFile the next apply does not save.
   void SetSettings(const THaldenSettings& Value, bool KeepFile = false);
+  // The access texts as stored, which the form is compared with.
+  const TAccessForm& Access() const { return FAccess; }
+  void SetAccess(const TAccessForm& Value) { FAccess = Value; }
+  // Takes the access texts from the file.
+  void LoadAccess() { FAccess = FStore.ReadAccessForm(); }
 
   // Takes the form's values, hands the TCP part to the listener, saves on
   // success (or restores the previous settings when the user refused) and
-  // re-arms the port timers.
+  // re-arms the port timers. Access texts that changed are checked with the
+  // rest before anything is applied, and stored with the rest; the running
+  // listener keeps the access it started with.
   TApplyResult Apply(const TSettingsForm& Form);
   // The same for settings that need no conversion (the apply at start-up,
   // which so keeps a stored time-out that is not whole seconds).
@@ -148,5 +227,6 @@ class TSettingsApplier {
   ITCPListener& FListener;
   std::function<void(const THaldenSettings&)> FApplyTimers;
   THaldenSettings FSettings;
+  TAccessForm FAccess;
   bool FKeepFile = false;
 };

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <limits>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/logging/Logger.h"
@@ -37,6 +39,14 @@ constexpr const char* S_BADTCPPORT =
 constexpr const char* S_TCPPORTPRIVILEGED =
     N_("Не удается открыть порт TCP %d: для портов ниже 1024 нужны права администратора");
 constexpr const char* S_TCPPORTFAILED = N_("Не удается открыть порт TCP %d: %s");
+constexpr const char* S_BADBINDADDRESS =
+    N_("Неверный адрес для TCP сервера: %s (нужен IPv4 или IPv6 адрес)");
+// A tray Halden and the Halden service started on the same port: the second
+// one says who most likely holds it.
+constexpr const char* S_TCPPORTINUSE =
+    N_("Не удается открыть порт TCP %d: его уже занимает другая программа (например, другой "
+       "Halden: служба halden или Halden в области уведомлений). Остановите её или выберите "
+       "другой порт");
 
 std::string Format(const char* Format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* Format, ...) {
@@ -87,6 +97,22 @@ void ProcessEventsBriefly() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The address without its port, IPv4 mapped into IPv6 written as IPv4.
+std::string HostOf(const sockaddr_storage& Address) {
+  char host[INET6_ADDRSTRLEN] = {};
+  if (Address.ss_family == AF_INET6) {
+    const auto* a = reinterpret_cast<const sockaddr_in6*>(&Address);
+    if (IN6_IS_ADDR_V4MAPPED(&a->sin6_addr))
+      inet_ntop(AF_INET, a->sin6_addr.s6_addr + 12, host, sizeof(host));
+    else
+      inet_ntop(AF_INET6, &a->sin6_addr, host, sizeof(host));
+  } else if (Address.ss_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&Address)->sin_addr, host,
+              sizeof(host));
+  }
+  return host;
+}
+
 std::string PeerName(int Fd) {
   sockaddr_storage address{};
   socklen_t length = sizeof(address);
@@ -123,6 +149,7 @@ void SendAll(int Fd, const std::string& Data) {
 std::string TcpListenErrorText(int Port, int Error) {
   if ((Error == EACCES || Error == EPERM) && Port > 0 && Port < 1024)
     return Format(_(S_TCPPORTPRIVILEGED), Port);
+  if (Error == EADDRINUSE) return Format(_(S_TCPPORTINUSE), Port);
   return Format(_(S_TCPPORTFAILED), Port, SystemError(Error).c_str());
 }
 
@@ -132,7 +159,16 @@ struct TConnection {
   std::thread Thread;
   std::atomic<bool> Done{false};
   std::string Peer;
+  std::string Host;  // the remote address, for the cap per address
+  bool Trusted = false;  // from this computer (loopback)
 };
+
+// Sends one line to a connection that is about to be closed, without waiting
+// for a client that does not read.
+void SendRefusal(int Fd, const std::string& Line) {
+  const std::string data = Line + "\n";
+  [[maybe_unused]] const ssize_t n = ::send(Fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
 
 class TSocketDispatcherImpl {
  public:
@@ -152,6 +188,9 @@ class TSocketDispatcherImpl {
   void Serve(TConnection* Connection);
   // Joins the threads that have ended; returns whether all have.
   bool Reap();
+  // The error line for a connection that may not be served, or nothing.
+  // Called under FLock.
+  std::string Refusal(const sockaddr_storage& Peer, const std::string& Host) const;
 
   TDispatcherOptions FOptions;
   TLogger FLogger{"TSocketDispatcher"};
@@ -189,10 +228,27 @@ TSocketDispatcherImpl::~TSocketDispatcherImpl() {
 }
 
 void TSocketDispatcherImpl::Listen() {
+  // One address when the settings name it.
+  const std::string& bind = FOptions.Access.BindAddress;
+  in6_addr bind6{};
+  in_addr bind4{};
+  std::vector<int> families = {AF_INET6, AF_INET};
+  if (!bind.empty()) {
+    if (inet_pton(AF_INET, bind.c_str(), &bind4) == 1) {
+      families = {AF_INET};
+    } else if (inet_pton(AF_INET6, bind.c_str(), &bind6) == 1) {
+      families = {AF_INET6};
+    } else {
+      throw ETCPServerError(Format(_(S_BADBINDADDRESS), bind.c_str()));
+    }
+  } else {
+    bind6 = in6addr_any;
+    bind4.s_addr = htonl(INADDR_ANY);
+  }
   // All local addresses: IPv6 and IPv4 on one socket where the system has
   // IPv6, IPv4 alone where it has not.
   int error = 0;
-  for (const int family : {AF_INET6, AF_INET}) {
+  for (const int family : families) {
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
       error = errno;
@@ -205,13 +261,13 @@ void TSocketDispatcherImpl::Listen() {
       setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof(off));
       sockaddr_in6 address{};
       address.sin6_family = AF_INET6;
-      address.sin6_addr = in6addr_any;
+      address.sin6_addr = bind6;
       address.sin6_port = htons(static_cast<uint16_t>(FPort));
       bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     } else {
       sockaddr_in address{};
       address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_ANY);
+      address.sin_addr = bind4;
       address.sin_port = htons(static_cast<uint16_t>(FPort));
       bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     }
@@ -219,7 +275,9 @@ void TSocketDispatcherImpl::Listen() {
       error = errno;
       ::close(fd);
       // Only a missing IPv6 is worth the second try.
-      if (family == AF_INET6 && (error == EAFNOSUPPORT || error == EADDRNOTAVAIL)) continue;
+      if (family == AF_INET6 && families.size() > 1 &&
+          (error == EAFNOSUPPORT || error == EADDRNOTAVAIL))
+        continue;
       break;
     }
     sockaddr_storage local{};
@@ -243,7 +301,9 @@ void TSocketDispatcherImpl::AcceptLoop() {
     }
     if (fds[1].revents) return;
     if (!(fds[0].revents & POLLIN)) continue;
-    const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof(peer);
+    const int fd = ::accept4(FListen, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
     if (fd < 0) {
       // Out of descriptors or memory: wait a little instead of spinning.
       if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -260,9 +320,18 @@ void TSocketDispatcherImpl::AcceptLoop() {
       ::close(fd);
       return;
     }
+    const std::string host = HostOf(peer);
+    if (const std::string refusal = Refusal(peer, host); !refusal.empty()) {
+      FLogger.Info("Refused the connection from " + host + ": " + refusal);
+      SendRefusal(fd, refusal);
+      ::close(fd);
+      continue;
+    }
     auto connection = std::make_unique<TConnection>();
     connection->Fd = fd;
     connection->Peer = PeerName(fd);
+    connection->Host = host;
+    connection->Trusted = IsLoopback(peer);
     TConnection* raw = connection.get();
     try {
       raw->Thread = std::thread([this, raw] { Serve(raw); });
@@ -282,17 +351,49 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
     fd = Connection->Fd;
   }
   FLogger.Info("Connection from " + Connection->Peer);
-  TJsonRpcSession session(FOptions.Factory, InvokeOnMain);
+  const TAccessSettings& access = FOptions.Access;
+  const TServerLimits& limits = access.Limits;
+  TJsonRpcSession::TPolicy policy;
+  policy.Secret = access.Secret;
+  policy.Trusted = Connection->Trusted;
+  policy.MaxObjects = limits.MaxObjectsPerConnection;
+  TJsonRpcSession session(FOptions.Factory, InvokeOnMain, policy);
   const auto& times = FOptions.Times;
   const int waitMs = static_cast<int>(
       std::clamp<long long>(times.WaitLimit.count(), 1, std::numeric_limits<int>::max()));
+  // A client that stops reading its answers cannot hold the thread for
+  // longer than a line may take.
+  if (limits.LineTimeout.count() > 0) {
+    timeval limit{};
+    limit.tv_sec = static_cast<time_t>(limits.LineTimeout.count() / 1000);
+    limit.tv_usec = static_cast<suseconds_t>((limits.LineTimeout.count() % 1000) * 1000);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+  }
   auto lastActivity = std::chrono::steady_clock::now();
-  TJsonRpcLines lines;
+  // When the line now arriving began; it must be whole within LineTimeout.
+  std::optional<std::chrono::steady_clock::time_point> lineStart;
+  TJsonRpcLines lines(limits.MaxLineBytes);
   char buffer[64 * 1024];
   try {
     for (;;) {
+      int pollMs = waitMs;
+      if (lineStart && limits.LineTimeout.count() > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            *lineStart + limits.LineTimeout - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+          SendAll(fd, JsonRpc::ErrorWithoutId(
+                          JsonRpc::LimitReached,
+                          "Limit reached: a request line must arrive within " +
+                              std::to_string(limits.LineTimeout.count()) + " ms") +
+                          "\n");
+          FLogger.Info("Line not finished in time, closing the connection from " +
+                       Connection->Peer);
+          break;
+        }
+        pollMs = static_cast<int>(std::min<long long>(pollMs, left.count()));
+      }
       pollfd p{fd, POLLIN, 0};
-      const int ready = ::poll(&p, 1, waitMs);
+      const int ready = ::poll(&p, 1, pollMs);
       if (ready < 0) {
         if (errno == EINTR) continue;
         break;
@@ -308,17 +409,26 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) break;
       lastActivity = std::chrono::steady_clock::now();
+      if (!lineStart) lineStart = lastActivity;
       lines.Append(std::string_view(buffer, static_cast<std::size_t>(n)));
+      bool ended = false;
       while (const auto line = lines.Next()) {
+        ended = true;
         const auto response = session.Handle(*line);
         if (response) SendAll(fd, *response + "\n");
       }
       if (lines.TooLong()) {
-        SendAll(fd, JsonRpc::LineTooLongResponse() + "\n");
+        SendAll(fd, JsonRpc::LineTooLongResponse(limits.MaxLineBytes) + "\n");
         FLogger.Info("Line too long, closing the connection from " + Connection->Peer);
         break;
       }
       lastActivity = std::chrono::steady_clock::now();
+      // A line that ended here lets the next one start its own time; a line
+      // still arriving keeps the time it started with.
+      if (!lines.Partial())
+        lineStart.reset();
+      else if (ended)
+        lineStart = lastActivity;
     }
   } catch (const std::exception& e) {
     FLogger.Error("Connection from " + Connection->Peer + " failed", e);
@@ -336,6 +446,33 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
   }
   FLogger.Info("Connection from " + Connection->Peer + " closed");
   Connection->Done = true;
+}
+
+std::string TSocketDispatcherImpl::Refusal(const sockaddr_storage& Peer,
+                                           const std::string& Host) const {
+  const TAccessSettings& access = FOptions.Access;
+  if (!access.AllowList.empty() &&
+      std::none_of(access.AllowList.begin(), access.AllowList.end(),
+                   [&](const TNetwork& N) { return N.Contains(Peer); }))
+    return JsonRpc::ErrorWithoutId(JsonRpc::AccessDenied,
+                                   "Access denied: " + Host + " is not an allowed client network");
+  int total = 0, fromHost = 0;
+  for (const auto& c : FConnections) {
+    if (c->Done) continue;
+    ++total;
+    if (c->Host == Host) ++fromHost;
+  }
+  const TServerLimits& limits = access.Limits;
+  if (limits.MaxConnections > 0 && total >= limits.MaxConnections)
+    return JsonRpc::ErrorWithoutId(JsonRpc::LimitReached,
+                                   "Limit reached: at most " +
+                                       std::to_string(limits.MaxConnections) + " connections");
+  if (limits.MaxConnectionsPerAddress > 0 && fromHost >= limits.MaxConnectionsPerAddress)
+    return JsonRpc::ErrorWithoutId(JsonRpc::LimitReached,
+                                   "Limit reached: at most " +
+                                       std::to_string(limits.MaxConnectionsPerAddress) +
+                                       " connections from " + Host);
+  return {};
 }
 
 bool TSocketDispatcherImpl::Reap() {

@@ -4,12 +4,15 @@
 // starts, stops and reconfigures it from the settings TCPEnabled and TCPPort.
 //
 // Threads: one accept thread per listener and one thread per connection. A
-// connection thread reads and checks the requests itself and carries every
-// call into a server object (creation and release included) to the main
-// thread, the thread of the QCoreApplication, with a blocking queued call; so
-// the members keep running one at a time there, beside the lock time-out
-// timers and the window. TTCPServer and TSocketDispatcher are used from the
-// main thread only, and must end before the QCoreApplication does.
+// connection thread reads and checks the requests itself, runs the exchanges
+// with the device (SendData, ClosePort, the device work of an object's end)
+// under the served port's critical section, and carries every other call
+// into a server object (creation and release included) to the main thread,
+// the thread of the QCoreApplication, with a blocking queued call, beside the
+// lock time-out timers and the window. So one slow device holds back only its
+// own port (docs/halden-protocol.md has the table). TTCPServer and
+// TSocketDispatcher are used from the main thread only, and must end before
+// the QCoreApplication does.
 
 #include <chrono>
 #include <functional>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "halden/server/Access.h"
 #include "halden/server/JsonRpc.h"
 
 class TSocketDispatcherImpl;
@@ -41,9 +45,14 @@ struct TDispatcherOptions {
   std::function<int()> LiveObjects;
   // Lets port 0 pick a free port (tests); otherwise 0 is out of range.
   bool AnyFreePort = false;
+  // The bind address, the allowed client networks, the secret and the caps.
+  TAccessSettings Access;
 };
 
-// The listener on all local addresses with its connections.
+// The listener (on all local addresses unless Access names one) with its
+// connections. A connection from outside the allow-list, or beyond the caps
+// of connections in total or from one address, gets one JSON-RPC error line
+// and is closed; the others are not disturbed.
 class TSocketDispatcher {
  public:
   // Starts listening; fails with ETCPServerError and the reason.

@@ -54,12 +54,16 @@ void TController::ClearRegParams() {
   TRegParams& R = RegParams;
   for (QString* S :
        {&R.INN, &R.RNM, &R.User, &R.Cashier, &R.Address, &R.AutomatNumber, &R.TaxOfficeURL,
-        &R.SenderEmail, &R.PayPlace, &R.OFDName, &R.OFDUrl, &R.OFDINN, &R.OFDServer, &R.CashierINN})
+        &R.SenderEmail, &R.PayPlace, &R.OFDName, &R.OFDUrl, &R.OFDINN, &R.OFDServer, &R.CashierINN,
+        &R.ServerKM})
     S->clear();
   R.TaxSystem = R.Agent = R.WorkMode = R.WorkModeEx = kUnset;
   R.ReasonCode = kUnset;
   R.FFD = kUnset;
   R.OFDPort = 0;
+  // The KM server belongs to the registration data as the OFD server does; a
+  // previous KKT's must not be proposed for the next.
+  R.PortKM = 0;
 }
 
 QString MainWindowTitle(bool X5Mode) {

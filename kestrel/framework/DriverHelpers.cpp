@@ -128,6 +128,15 @@ void RepeatWhileBusy(IDriver& Driver, const std::function<int()>& Call, int Limi
   CheckResult(Driver, Code);
 }
 
+int TryWhileBusy(const std::function<int()>& Call, int Tries, int PauseMs) {
+  int Code = Call();
+  for (int Count = 1; IsPrintingBusy(Code) && Count < Tries; ++Count) {
+    if (PauseMs > 0) QThread::msleep(PauseMs);
+    Code = Call();
+  }
+  return Code;
+}
+
 void SendTag(IDriver& Driver) {
   RepeatWhileBusy(Driver, [&Driver] { return Driver.FNSendTag(); });
 }

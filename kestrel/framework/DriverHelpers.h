@@ -47,6 +47,13 @@ void SendTag(IDriver& Driver);
 void RepeatWhileBusy(IDriver& Driver, const std::function<int()>& Call, int Limit = kBusyRetryLimit,
                      int PauseMs = kBusyPauseMs);
 
+// Printing a line of a report: Call again while it answers 80 or 75, at most
+// Tries calls PauseMs apart. The last code is returned, not checked.
+inline constexpr int kPrintLineTries = 5;
+inline constexpr int kPrintLinePauseMs = 50;
+int TryWhileBusy(const std::function<int()>& Call, int Tries = kPrintLineTries,
+                 int PauseMs = kPrintLinePauseMs);
+
 // Model parameter 28: the model keeps its FFD version in table 10. A failed
 // read of the parameter means the standard layout.
 bool UsesAltTableLayout(IDriver& Driver);

@@ -96,6 +96,24 @@ const std::vector<TPageEdge>& PageGraph() {
   return Graph;
 }
 
+QString PageGraphTarget(const char* Page, const char* Condition) {
+  for (const TPageEdge& E : PageGraph())
+    if (qstrcmp(E.Page, Page) == 0 && qstrcmp(E.Condition, Condition) == 0)
+      return QString::fromLatin1(E.Next);
+  throw EKestrelError(Text(_("Нет перехода со страницы %1 (%2)"))
+                          .arg(QString::fromLatin1(Page), QString::fromUtf8(Condition)));
+}
+
+void GoNext(const char* Page, const char* Condition) {
+  Controller().NextPageClass = PageGraphTarget(Page, Condition);
+}
+
+bool IsKnownPageClass(const QString& ClassName) {
+  for (const TPageInfo& Info : PageOrder())
+    if (ClassName == QLatin1String(Info.ClassName)) return true;
+  return false;
+}
+
 QStringList WorkTypeItems(bool OFDEnabled) {
   QStringList Items = {
       Text(_("Регистрация новой ККТ")), Text(_("Перерегистрация ККТ без замены ФН")),
@@ -107,28 +125,29 @@ QStringList WorkTypeItems(bool OFDEnabled) {
 
 bool ApplyWorkType(TController& C, int Index) {
   C.IsOFDSettingMode = false;
-  const QString ReRegistration = C.X5Mode ? QStringLiteral("TfmKKTParamsX5")
-                                          : QStringLiteral("TFmCheckStatusBeforeReRegistration");
+  const auto Go = [&C](const char* Condition) {
+    C.NextPageClass = PageGraphTarget("TfmSelectWorkType", Condition);
+  };
   switch (Index) {
     case 0:
       C.RegParams.FirstTime = true;
-      C.NextPageClass = QStringLiteral("TFmCheckStatusBeforeRegistration");
+      Go("0");
       return true;
     case 1:
     case 2:
       C.RegParams.FirstTime = false;
       C.RegParams.NewFN = Index == 2;
-      C.NextPageClass = ReRegistration;
+      Go(C.X5Mode ? "1,2 X5Mode" : "1,2 !X5Mode");
       return true;
     case 3:
-      C.NextPageClass = QStringLiteral("TfmCalculationStateReport");
+      Go("3");
       return true;
     case 4:
-      C.NextPageClass = QStringLiteral("TFmCheckStatusBeforeCloseFN");
+      Go("4");
       return true;
     case 5:
       C.IsOFDSettingMode = true;
-      C.NextPageClass = QStringLiteral("TfmOFDParams");
+      Go("5");
       return true;
     default:
       return false;

@@ -26,6 +26,13 @@ struct TPageEdge {
   const char* Next;
 };
 const std::vector<TPageEdge>& PageGraph();
+// The target of the arrow from Page under Condition; an arrow the graph lacks
+// is an error (a misspelt page or condition never goes anywhere silently).
+QString PageGraphTarget(const char* Page, const char* Condition = "");
+// Sets the controller's NextPageClass from the graph.
+void GoNext(const char* Page, const char* Condition = "");
+// The class is one of the wizard's page classes.
+bool IsKnownPageClass(const QString& ClassName);
 
 // Work-type list items: the first five always, the sixth when model parameter
 // 73 is above 0.

@@ -23,12 +23,26 @@ void TTaskState::Start(int ItemCount) {
   std::lock_guard<std::mutex> L(FLock);
   FDataSize = FDataSpeed = FItemNumber = FErrorCount = 0;
   FStartTime = QDateTime::currentMSecsSinceEpoch();
-  FCompleted = FSucceeded = FUserCancelled = false;
+  FItemCount = ItemCount;
+  // A stop requested between Prepare and the body's Start stands: the body's
+  // first check of the flag ends it.
+  const bool StoppedEarly = FPrepared && FStopFlag;
+  FPrepared = false;
+  if (StoppedEarly) return;
   FStopFlag = false;
+  FCompleted = FSucceeded = FUserCancelled = false;
   FTickCount = FTicks();
   FIsRunning = true;
   FItemCount = ItemCount;
   FFailedInfo.clear();
+}
+
+void TTaskState::Prepare() {
+  std::lock_guard<std::mutex> L(FLock);
+  FStopFlag = false;
+  FCompleted = FSucceeded = FUserCancelled = false;
+  FIsRunning = true;
+  FPrepared = true;
 }
 
 void TTaskState::CheckStopFlag() const {
@@ -163,6 +177,9 @@ void TWorkThread::WaitForThread() {
 
 void TWorkThread::Execute() {
   FThread.reset();
+  // A new run starts without the stop of the last one; a stop from here on
+  // is kept until the body looks at it.
+  FState->Prepare();
   const int Generation = ++FGeneration;
   // Started from here on, so that a stop right after Execute is not lost.
   FStarted = true;
@@ -238,6 +255,7 @@ void TCheckLANWorkTask::DoExecute() {
 void TCheckLANWorkTask::Check() {
   TTaskState& S = *FState;
   S.Start(2);
+  S.CheckStopFlag();
   if (!FShared) throw EKestrelError(Text(_("Драйвер ФР не установлен")));
   IDriver& D = *FShared;
   QString Address;

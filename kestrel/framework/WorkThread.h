@@ -53,6 +53,9 @@ class TTaskState {
  public:
   explicit TTaskState(TTickSource Ticks = SystemTickCount) : FTicks(std::move(Ticks)) {}
 
+  // A task about to run: a stop requested from now on, even before the body's
+  // Start, ends it.
+  void Prepare();
   void Start(int ItemCount);
   // Aborts the running body (EKestrelAbort "Операция отменена") after a stop.
   void CheckStopFlag() const;
@@ -111,6 +114,7 @@ class TTaskState {
   QString FFailedInfo;
   bool FUserCancelled = false;
   QString FSuccessText;
+  bool FPrepared = false;
 };
 
 class TWorkThread : public QObject {

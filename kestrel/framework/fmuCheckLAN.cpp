@@ -1,4 +1,5 @@
 #include "kestrel/framework/fmuCheckLAN.h"
+#include "kestrel/framework/PageGraph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,5 +90,5 @@ void TfmCheckLAN::TaskCompleted() {
 }
 
 void TfmCheckLAN::Next() {
-  Controller().NextPageClass = QStringLiteral("TfmOFDExchangeState");
+  GoNext(metaObject()->className());
 }

@@ -1,4 +1,5 @@
 #include "kestrel/framework/fmuConnectDevice.h"
+#include "kestrel/framework/PageGraph.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -56,5 +57,5 @@ void TfmConnectDevice::Activate() {
 }
 
 void TfmConnectDevice::Next() {
-  Controller().NextPageClass = QStringLiteral("TfmSelectPortType");
+  GoNext("TfmConnectDevice");
 }

@@ -1,8 +1,12 @@
 #include "kestrel/framework/fmuMain.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -99,9 +103,11 @@ TfmMain::TfmMain(const QString& ProgramDir, QWidget* Parent)
   btnHome = new QPushButton(HomeIcon(IconColor), QString(), this);
   btnHome->setObjectName(QStringLiteral("btnHome"));
   btnHome->setToolTip(Text(_("Вернуться в начало")));
+  btnHome->setAccessibleName(btnHome->toolTip());  // an icon alone names nothing
   btnMenu = new QPushButton(SettingsIcon(IconColor), QString(), this);
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
   btnMenu->setToolTip(Text(_("Настройки драйвера")));
+  btnMenu->setAccessibleName(btnMenu->toolTip());
 
   auto* Buttons = new QHBoxLayout;
   Buttons->addWidget(btnHome);
@@ -143,6 +149,23 @@ void TfmMain::RegisterPages() {
       AddPage(Factory());
 }
 
+// A page's lists and tables are named by the page's caption, which is their
+// question. A row selected through the accessibility interface (a screen
+// reader, a UI-automation tool) becomes the current row, which the pages
+// read, as a click makes it.
+static void FollowSelectionOfLists(TParamPage* Page) {
+  for (QAbstractItemView* View : Page->findChildren<QAbstractItemView*>()) {
+    if (View->accessibleName().isEmpty()) View->setAccessibleName(Page->Caption());
+    QItemSelectionModel* Selection = View->selectionModel();
+    if (!Selection) continue;
+    QObject::connect(Selection, &QItemSelectionModel::selectionChanged, View, [Selection] {
+      const QModelIndexList Rows = Selection->selectedRows();
+      if (Rows.size() == 1 && Rows.first().row() != Selection->currentIndex().row())
+        Selection->setCurrentIndex(Rows.first(), QItemSelectionModel::NoUpdate);
+    });
+  }
+}
+
 void TfmMain::AddPage(TParamPage* Page) {
   Page->SetOwner(FPages.get());
   // The page area keeps the margins; every page fills it alike.
@@ -150,6 +173,7 @@ void TfmMain::AddPage(TParamPage* Page) {
   Page->setParent(pnlSite);
   FSiteLayout->addWidget(Page);
   Page->hide();
+  FollowSelectionOfLists(Page);
   if (Controller().CurrentPage == nullptr) Controller().CurrentPage = FPages->GetItem(0);
 }
 
@@ -174,6 +198,8 @@ void TfmMain::ShowPage(int Index) {
   FSiteLayout->setCurrentWidget(Page);
   Page->show();
   pnlTop->setText(Page->Caption());
+  // A screen reader names the window by the step it is at.
+  setAccessibleName(Page->Caption());
   if (Old && Old != Page) Old->hide();
   FIndex = Index;
   // An error of the on-show code is shown; the switch itself is complete.
@@ -197,7 +223,15 @@ void TfmMain::Next() {
   TController& C = Controller();
   TParamPage* Cur = C.CurrentPage;
   if (!Cur || !RunHook([Cur] { Cur->Next(); })) return;
-  const int Index = std::max(0, FPages->IndexByClass(C.NextPageClass));
+  // The target must be a page of the wizard that this program has; anything
+  // else is shown and the wizard stays where it is.
+  const int Index = FPages->IndexByClass(C.NextPageClass);
+  if (Index < 0) {
+    Dialogs().ShowError(this, IsKnownPageClass(C.NextPageClass)
+                                  ? Text(_("Страница %1 недоступна")).arg(C.NextPageClass)
+                                  : Text(_("Неизвестная страница %1")).arg(C.NextPageClass));
+    return;
+  }
   TParamPage* Target = FPages->GetItem(Index);
   C.CurrentPage = Target;
   // A hook that keeps the wizard on its page must not make the page its own
@@ -251,6 +285,22 @@ void TfmMain::EnableSettings(bool Value) {
 
 TParamPage* TfmMain::FindPageByClass(const QString& ClassName) const {
   return FPages->PageByClass(ClassName);
+}
+
+void TfmMain::keyPressEvent(QKeyEvent* Event) {
+  // Fields and lists leave Enter to their window (a line edit after
+  // returnPressed, a list after activated); outside a dialog no button takes
+  // it, so the window presses "Далее >" itself. A button with the focus acts
+  // on its own keys, and a field that uses Enter keeps it.
+  const int Key = Event->key();
+  if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) &&
+      (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+      !qobject_cast<QAbstractButton*>(focusWidget())) {
+    if (btnNext->isEnabled()) btnNext->click();
+    Event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
 }
 
 void TfmMain::closeEvent(QCloseEvent* Event) {

@@ -53,6 +53,8 @@ class TfmMain : public QWidget, public IWizardWindow {
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
+  // Enter in a field or list of a page presses the default button.
+  void keyPressEvent(QKeyEvent* Event) override;
 
  private:
   // Runs a page hook; an error is shown. False when the hook refused.

@@ -3,7 +3,10 @@
 #include <QProgressBar>
 
 #include "kestrel/framework/ParamPage.h"
+#include "kestrel/pages/fmuFiscalization.h"
 #include "kestrel/pages/fmuNetParams.h"
+#include "kestrel/pages/fmuOFDParams.h"
+#include "kestrel/pages/fmuRegParams.h"
 #include "kestrel/pages/fmuSearchDevice.h"
 #include "kestrel/pages/fmuSelectPortType.h"
 #include "kestrel/pages/fmuTCPParams.h"
@@ -16,6 +19,14 @@ void RegisterKestrelPages() {
   RegisterPageClass(QStringLiteral("TfmEthernetParams"), [] { return new TfmEthernetParams; });
   RegisterPageClass(QStringLiteral("TfmRNDISParams"), [] { return new TfmRNDISParams; });
   RegisterPageClass(QStringLiteral("TfmWiFiParams"), [] { return new TfmWiFiParams; });
+  RegisterPageClass(QStringLiteral("TfmSelectClientType"), [] { return new TfmSelectClientType; });
+  RegisterPageClass(QStringLiteral("TfmEnterSerial"), [] { return new TfmEnterSerial; });
+  RegisterPageClass(QStringLiteral("TfmFFD"), [] { return new TfmFFD; });
+  RegisterPageClass(QStringLiteral("TfmOFDParams"), [] { return new TfmOFDParams; });
+  RegisterPageClass(QStringLiteral("TfmUserParams"), [] { return new TfmUserParams; });
+  RegisterPageClass(QStringLiteral("TfmINN"), [] { return new TfmINN; });
+  RegisterPageClass(QStringLiteral("TfmWorkMode"), [] { return new TfmWorkMode; });
+  RegisterFiscalPages();
 }
 
 QProgressBar* NewBusyBar(QWidget* Parent) {

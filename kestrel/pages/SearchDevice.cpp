@@ -1,5 +1,11 @@
 #include "kestrel/pages/SearchDevice.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/config/Paths.h"
+
 #include "common/logging/Logger.h"
 #include "common/text/Intl.h"
 #include "kestrel/framework/KestrelError.h"
@@ -14,6 +20,14 @@ constexpr int kRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400,
 class EProbeFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The port cannot be opened at any rate: the probe ends with the reason.
+class EPortUnavailable : public std::runtime_error {
+ public:
+  explicit EPortUnavailable(const QString& Reason)
+      : std::runtime_error(Reason.toStdString()), FReason(Reason) {}
+  QString FReason;
 };
 
 class ECancelled : public std::runtime_error {
@@ -136,6 +150,16 @@ void TTesselSearchDevice::Probe() {
     try {
       if (FCancel) throw ECancelled();
       if (ProbeRate(Port, Rate)) return;
+    } catch (const EPortUnavailable& E) {
+      FDevice->Disconnect();
+      const QString Path = QString::fromStdString(DevicePathOf(Port));
+      Log.Info("COM" + std::to_string(Port) + " " + Path.toStdString() + ": " + E.what());
+      std::lock_guard<std::mutex> L(FLock);
+      FState.Finished = true;
+      FState.Succeded = false;
+      FState.PortError = E.FReason;
+      FState.Text = QStringLiteral("COM%1 (%2): %3").arg(QString::number(Port), Path, E.FReason);
+      return;
     } catch (const ECancelled&) {
       FDevice->Disconnect();
       Finish(false, Text(_("Поиск отменен")));
@@ -161,7 +185,13 @@ bool TTesselSearchDevice::ProbeRate(int Port, int Rate) {
   D.SetMaxCommandSendCount(1);
   D.SetMaxAnswerReadCount(1);
   D.SetBaudRate(BaudrateToCode(Rate));
-  Check(D, D.LockPort());
+  const int LockCode = D.LockPort();
+  // Held by another program or by Halden: no rate will do.
+  if (LockCode == -3) throw EPortUnavailable(Text(_("занят другой программой")));
+  // The driver does not tell permission denied from other failures to open.
+  if (LockCode == -2 && access(DevicePathOf(Port).c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+    throw EPortUnavailable(Text(_("нет доступа")));
+  Check(D, LockCode);
   int Code = 0;
   QString Description, Model, SerialText;
   int DeviceID = 0;

@@ -23,6 +23,10 @@ struct TSearchState {
   QString Text;
   int DeviceID = 0;  // UModel of the KKT found
   bool Added = false;
+  // Why the port could not be opened ("занят другой программой", "нет
+  // доступа"); empty when it could, or when the reason is not known. Text then
+  // names the port and the reason.
+  QString PortError;
 };
 
 // The driver's BaudRate codes: 0 2400 .. 9 921600. A rate not in the table is

@@ -132,6 +132,7 @@ void TSerialPorts::EnumPorts(const TPortSources& Sources) {
   Log.Debug("EnumPorts");
   FItems.clear();
   FNotes.clear();
+  FTemporary.clear();
   std::vector<TSystemPort> Ports;
   if (Sources.SystemPorts) Ports = Sources.SystemPorts();
   const std::map<int, QString> Map = Sources.ReadMap ? Sources.ReadMap() : std::map<int, QString>();
@@ -168,33 +169,39 @@ void TSerialPorts::EnumPorts(const TPortSources& Sources) {
     }
   }
 
-  // Every other device gets the first free number, entered into the map.
+  // Every other device gets the first free number for this search only.
   for (std::size_t I = 0; I < Ports.size(); ++I) {
     if (Numbers[I] >= 0) continue;
-    const QString& Path = Ports[I].Path;
-    if (!Sources.Assign) {
-      FNotes << Text(_("Устройство %1 не имеет номера COM-порта в карте портов")).arg(Path);
-      continue;
-    }
     int Number = 1;
     while (Used.count(Number)) ++Number;
-    try {
-      Sources.Assign(Number, Path);
-    } catch (const std::exception& E) {
-      FNotes << Text(_("Устройству %1 не удалось дать номер COM-порта: %2"))
-                    .arg(Path, QString::fromUtf8(E.what()));
-      Log.Error("Port map: " + Path.toStdString() + " not entered", E);
-      continue;
-    }
     Numbers[I] = Number;
     Used.insert(Number);
-    FNotes << Text(_("Устройство %1 записано в карту портов как COM%2"))
-                  .arg(Path, QString::number(Number));
-    Log.Info("Port map: COM" + std::to_string(Number) + "=" + Path.toStdString());
+    FTemporary[Number] = Ports[I].Path;
+    Log.Debug("Search number COM" + std::to_string(Number) + "=" + Ports[I].Path.toStdString());
   }
 
   for (std::size_t I = 0; I < Ports.size(); ++I)
     if (Numbers[I] >= 0) AddReported(FriendlyNameOf(Ports[I], Numbers[I]), HardwareId(Ports[I]));
+}
+
+int EnterPortNumber(const TPortSources& Sources, int Number, const QString& Path) {
+  const std::map<int, QString> Map = Sources.ReadMap ? Sources.ReadMap() : std::map<int, QString>();
+  const QString Canonical = CanonicalPath(Path);
+  for (const auto& [N, P] : Map)
+    if (CanonicalPath(P) == Canonical) return N;  // entered meanwhile
+  if (!Sources.Assign)
+    throw EKestrelError(Text(_("Устройство %1 не имеет номера COM-порта в карте портов")).arg(Path));
+  // Another program may have taken the number since the search began.
+  while (Map.count(Number)) ++Number;
+  try {
+    Sources.Assign(Number, Path);
+  } catch (const std::exception& E) {
+    Log.Error("Port map: " + Path.toStdString() + " not entered", E);
+    throw EKestrelError(Text(_("Устройству %1 не удалось дать номер COM-порта: %2"))
+                            .arg(Path, QString::fromUtf8(E.what())));
+  }
+  Log.Info("Port map: COM" + std::to_string(Number) + "=" + Path.toStdString());
+  return Number;
 }
 
 void TSerialPorts::AddReported(const QString& FriendlyName, const QString& HWStr) {

@@ -8,8 +8,10 @@
 // serial devices the system reports and every present device the port map
 // names. A device's number is the map's entry that names it, else n for
 // /dev/ttyS<n-1>; a device with neither (an unmapped /dev/ttyUSB0) gets the
-// first free number, entered into the port map, so that every program
-// reaches it by that number from then on.
+// first free number for the search only (Temporary()): the port map is not
+// touched by a search. The number is entered into the map when the user goes
+// on with a KKT found on such a device (EnterPortNumber), so that every
+// program reaches it by that number from then on.
 
 #include <QString>
 #include <QStringList>
@@ -63,10 +65,16 @@ struct TPortSources {
 // The serial devices QSerialPortInfo reports.
 std::vector<TSystemPort> SystemSerialPorts();
 
+// Enters the device Path, found under the search's number Number, into the
+// port map and returns the number it has there: Number while the map still
+// leaves it free (or already names the device), else the first free one.
+// Raises EKestrelError with the reason when the map cannot be written.
+int EnterPortNumber(const TPortSources& Sources, int Number, const QString& Path);
+
 class TSerialPorts {
  public:
   // Fills the list from the computer (logged); lines for the user about
-  // numbers given to devices are in Notes() afterwards.
+  // devices left out are in Notes() afterwards.
   void EnumPorts(const TPortSources& Sources = TPortSources::System());
   // Adds a port reported by the system; ports without a COM number are left out.
   void AddReported(const QString& FriendlyName, const QString& HWStr);
@@ -74,8 +82,12 @@ class TSerialPorts {
   int Count() const { return static_cast<int>(FItems.size()); }
   const TSerialPortRec& Item(int Index) const { return FItems[Index]; }
   const QStringList& Notes() const { return FNotes; }
+  // The numbers given for the search to devices the port map does not name:
+  // COM number -> device file.
+  const std::map<int, QString>& Temporary() const { return FTemporary; }
 
  private:
   std::vector<TSerialPortRec> FItems;
   QStringList FNotes;
+  std::map<int, QString> FTemporary;
 };

@@ -9,6 +9,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
@@ -95,6 +96,7 @@ TNetworkPage::TNetworkPage(bool WithDHCP, const QString& Hint, QWidget* Parent)
     auto* Edit = new TIPAddressEdit(this);
     Edit->setObjectName(QLatin1String(Name));
     Label = new QLabel(Caption, this);
+    Label->setBuddy(Edit);
     return Edit;
   };
   edtIP = Address("edtIP", lblIP, Text(_("IP адрес:")));
@@ -173,7 +175,7 @@ void TfmEthernetParams::Next() {
     WriteTableInt(D, kInterfaces, 1, 4, Port);
     WriteTableInt(D, kInterfaces, 1, 9, 0);
   });
-  C.NextPageClass = QStringLiteral("TfmCheckEthernet");
+  GoNext("TfmEthernetParams");
   Dialogs().ShowMessage(this,
                         LabelText(Text(_("Настройки Ethernet успешно записаны.\nПерезагрузите "
                                          "устройство и нажмите \"ОК\""))));
@@ -211,7 +213,7 @@ void TfmRNDISParams::Next() {
     C.IP = AddressText(Static.Address);
     C.TCPPort = Port;
   });
-  C.NextPageClass = QStringLiteral("TfmCheckRNDIS");
+  GoNext("TfmRNDISParams");
   Dialogs().ShowMessage(this, LabelText(Text(_("Настройки RNDIS успешно записаны.\nПерезагрузите "
                                                "устройство и нажмите \"ОК\""))));
 }

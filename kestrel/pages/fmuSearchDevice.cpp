@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/config/Paths.h"
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/pages/Pages.h"
@@ -18,6 +20,12 @@ namespace {
 
 // Firmware older than this date cannot register a KKT.
 const QDate kMinFirmwareDate(2018, 10, 24);
+
+void UseTemporaryNumbers(const std::map<int, QString>& Numbers) {
+  std::map<int, std::string> Paths;
+  for (const auto& [Number, Path] : Numbers) Paths[Number] = Path.toStdString();
+  SetTemporaryPortPaths(Paths);
+}
 
 }  // namespace
 
@@ -69,6 +77,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget* Parent)
 
 TfmSearchDevice::~TfmSearchDevice() {
   ReleaseJobs();
+  if (!FTemporary.empty()) UseTemporaryNumbers({});
 }
 
 void TfmSearchDevice::Activate() {
@@ -86,8 +95,13 @@ void TfmSearchDevice::Start() {
   ReleaseJobs();
   TSerialPorts Ports;
   Ports.EnumPorts(FSources);
-  lblPorts->setText(Ports.Notes().join(QLatin1Char('\n')));
-  lblPorts->setVisible(!Ports.Notes().isEmpty());
+  FPortNotes = Ports.Notes();
+  FEntered.clear();
+  // Devices without a number are probed under the search's own numbers; the
+  // port map is written only for the device the user goes on with.
+  FTemporary = Ports.Temporary();
+  UseTemporaryNumbers(FTemporary);
+  ShowNotes({}, false);
   for (int I = 0; I < Ports.Count(); ++I) {
     const TSerialPortRec& Port = Ports.Item(I);
     if (!IsProbedPort(Port)) continue;
@@ -110,15 +124,26 @@ void TfmSearchDevice::ReleaseJobs() {
 }
 
 void TfmSearchDevice::Refresh() {
+  // One look at each job decides both what is listed and whether the search
+  // is over: a job that ends between two looks would otherwise be taken for
+  // finished without ever having been listed.
+  bool AllFinished = true;
+  QStringList Unopened;
   for (const PSearchDevice& Job : FJobs) {
     const TSearchState S = Job->GetState();
+    AllFinished = AllFinished && S.Finished;
+    if (S.Finished && !S.PortError.isEmpty()) Unopened << S.Text;
     if (!S.Finished || !S.Succeded || S.Added) continue;
-    auto* Row = new QListWidgetItem(S.Text, lvDevices);
-    Row->setData(Qt::UserRole, Job->GetParams().PortNumber);
+    // Rows keep the ports' order whichever job ends first.
+    const int Port = Job->GetParams().PortNumber;
+    int At = 0;
+    while (At < lvDevices->count() && lvDevices->item(At)->data(Qt::UserRole).toInt() < Port) ++At;
+    auto* Row = new QListWidgetItem(S.Text);
+    Row->setData(Qt::UserRole, Port);
+    lvDevices->insertItem(At, Row);
     Job->Added();
   }
-  bool AllFinished = true;
-  for (const PSearchDevice& Job : FJobs) AllFinished = AllFinished && Job->GetState().Finished;
+  ShowNotes(Unopened, AllFinished);
   if (AllFinished) {
     pbAnimation->hide();
     lblStatus->setText(Text(_("Поиск завершен")));
@@ -131,6 +156,14 @@ void TfmSearchDevice::Refresh() {
   }
 }
 
+void TfmSearchDevice::ShowNotes(const QStringList& Unopened, bool Finished) {
+  QStringList Lines = FPortNotes + Unopened;
+  if (Finished && lvDevices->count() == 0)
+    Lines << Text(_("ККТ, которая используется через Halden, при поиске не видна"));
+  lblPorts->setText(Lines.join(QLatin1Char('\n')));
+  lblPorts->setVisible(!Lines.isEmpty());
+}
+
 PSearchDevice TfmSearchDevice::JobOfPort(int Port) const {
   for (const PSearchDevice& Job : FJobs)
     if (Job->GetParams().PortNumber == Port) return Job;
@@ -141,6 +174,8 @@ void TfmSearchDevice::CloseEvent() {
   // Nothing may probe on once the window is gone.
   Timer->stop();
   ReleaseJobs();
+  UseTemporaryNumbers({});
+  FTemporary.clear();
 }
 
 void TfmSearchDevice::Prev() {
@@ -156,7 +191,7 @@ void TfmSearchDevice::Home() {
 void TfmSearchDevice::Next() {
   TController& C = Controller();
   StopAll();
-  C.NextPageClass = QStringLiteral("TfmSelectWorkType");
+  GoNext("TfmSearchDevice");
   if (!C.Driver) throw EKestrelError(Text(_("Драйвер ФР не установлен")));
   IDriver& D = *C.Driver;
   D.Disconnect();
@@ -165,13 +200,23 @@ void TfmSearchDevice::Next() {
       Row && Row->isSelected() ? JobOfPort(Row->data(Qt::UserRole).toInt()) : nullptr;
   if (!Job || !Job->GetState().Succeded)
     throw EKestrelError(Text(_("Выберите найденное устройство в списке")));
+  int PortNumber = Job->GetParams().PortNumber;
+  const auto Temporary = FTemporary.find(PortNumber);
+  if (Temporary != FTemporary.end()) {
+    // The one device the user goes on with gets its number in the port map.
+    const int Entered = EnterPortNumber(FSources, PortNumber, Temporary->second);
+    FTemporary.erase(Temporary);
+    UseTemporaryNumbers(FTemporary);
+    FEntered[PortNumber] = Entered;
+  }
+  if (FEntered.count(PortNumber)) PortNumber = FEntered[PortNumber];
   C.KKTName = Job->GetName();
   C.KKTSN = Job->GetSerial();
   try {
     auto Hold = D.Lock();
     D.SetConnectionType(0);
     D.SetProtocolType(0);
-    D.SetComNumber(Job->GetParams().PortNumber);
+    D.SetComNumber(PortNumber);
     D.SetBaudRate(BaudrateToCode(Job->GetParams().Baudrate));
     D.SetTimeout(1000);
     CheckResult(D, D.GetECRStatus());

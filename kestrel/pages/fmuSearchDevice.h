@@ -54,8 +54,17 @@ class TfmSearchDevice : public TParamPage {
   // Stops every job and waits for it.
   void ReleaseJobs();
   PSearchDevice JobOfPort(int Port) const;
+  // The notes of the enumeration, the ports that could not be opened (in the
+  // order of the jobs) and, after a search that found nothing, the word about
+  // Halden.
+  void ShowNotes(const QStringList& Unopened, bool Finished);
 
   TPortSources FSources;
+  QStringList FPortNotes;
+  // The numbers this search gave to devices the port map does not name.
+  std::map<int, QString> FTemporary;
+  // Search number -> the number the port map gave the device the user chose.
+  std::map<int, int> FEntered;
   TJobFactory FJobFactory;
   std::vector<PSearchDevice> FJobs;
 };

@@ -9,6 +9,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 
@@ -28,7 +29,9 @@ TfmSelectPortType::TfmSelectPortType(QWidget* Parent) : TParamPage(Parent) {
   edtPassword->setValidator(new QIntValidator(0, 2147483647, edtPassword));
   edtPassword->setMaximumWidth(120);
   auto* Password = new QHBoxLayout;
-  Password->addWidget(new QLabel(Text(_("Пароль системного администратора:")), this));
+  auto* lblPassword = new QLabel(Text(_("Пароль системного администратора:")), this);
+  lblPassword->setBuddy(edtPassword);
+  Password->addWidget(lblPassword);
   Password->addWidget(edtPassword);
   Password->addStretch(1);
   auto* Layout = new QVBoxLayout(this);
@@ -56,10 +59,10 @@ void TfmSelectPortType::Next() {
   D.SetPassword(D.SysAdminPassword());
   if (lbPortType->currentRow() == 1) {
     C.IsComConnection = false;
-    C.NextPageClass = QStringLiteral("TfmTCPParams");
+    GoNext("TfmSelectPortType", "TCP (Ethernet, WiFi, RNDIS)");
   } else {
     C.IsComConnection = true;
-    C.NextPageClass = QStringLiteral("TfmSearchDevice");
+    GoNext("TfmSelectPortType", "COM-порт");
   }
 }
 
@@ -82,9 +85,9 @@ void TfmSelectNetType::Activate() {
 void TfmSelectNetType::Next() {
   TController& C = Controller();
   const int Index = lbNetType->currentRow();
-  static const char* const Pages[] = {"TfmEthernetParams", "TfmWiFiParams", "TfmRNDISParams"};
+  static const char* const Links[] = {"Ethernet", "WiFi", "RNDIS"};
   if (Index < 0 || Index > 2) throw EKestrelError(Text(_("Выберите тип подключения")));
   C.NetType = Index;
   C.IsRNDIS = Index == 2;
-  C.NextPageClass = QString::fromLatin1(Pages[Index]);
+  GoNext("TfmSelectNetType", Links[Index]);
 }

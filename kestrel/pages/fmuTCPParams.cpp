@@ -14,6 +14,7 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
@@ -93,14 +94,21 @@ TfmTCPParams::~TfmTCPParams() {
   StopDiscovery();
 }
 
+namespace {
+constexpr int kConnectionTypeTCP = 6;
+}  // namespace
+
 void TfmTCPParams::Activate() {
   TController& C = Controller();
   C.EnableNext(false);
   lblInfo->clear();
   lvDevices->clear();
   if (C.Driver) {
-    edtAddress->setText(C.Driver->ComputerName());
-    edtPort->setText(QString::number(C.Driver->TCPPort()));
+    // Only a direct TCP connection names the KKT's own address; through a
+    // Halden server the driver's address is the server's, not the KKT's.
+    const bool Direct = C.Driver->ConnectionType() == kConnectionTypeTCP;
+    edtAddress->setText(Direct ? C.Driver->ComputerName() : QString());
+    edtPort->setText(Direct ? QString::number(C.Driver->TCPPort()) : QString());
     C.Driver->Disconnect();
   }
   // A port that cannot be bound leaves the typed address working.
@@ -134,12 +142,17 @@ void TfmTCPParams::CheckConnection() {
     auto Hold = D.Lock();
     D.SetConnectionType(6);
     D.SetProtocolType(0);
-    D.SetComputerName(edtAddress->text().trimmed());
+    const QString Host = edtAddress->text().trimmed();
+    D.SetComputerName(Host);
     D.SetUseIPAddress(false);
     D.SetTCPPort(Port);
     D.SetTCPConnectionTimeout(2000);
-    if (D.GetECRStatus() != 0) {
-      lblInfo->setText(Text(_("Нет связи с устройством")));
+    if (const int Code = D.GetECRStatus(); Code != 0) {
+      // Where it was tried and the driver's reason, in the program's language.
+      lblInfo->setText(LabelText(Text(_("Нет связи с устройством")) +
+                                 QStringLiteral(" %1:%2\n%3, %4")
+                                     .arg(Host, QString::number(Port),
+                                          QString::number(Code), D.ResultCodeDescription())));
       C.EnableNext(false);
     } else {
       // The status does not name the model: its description comes with the
@@ -164,7 +177,7 @@ void TfmTCPParams::CheckConnection() {
 void TfmTCPParams::Next() {
   TController& C = Controller();
   if (C.Driver) C.Driver->Disconnect();
-  C.NextPageClass = QStringLiteral("TfmSelectWorkType");
+  GoNext("TfmTCPParams");
   StopDiscovery();
 }
 

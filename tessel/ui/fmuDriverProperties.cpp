@@ -52,7 +52,9 @@ TfmDriverProperties::TfmDriverProperties(const TDriverSettings& S, QWidget* Pare
   auto* PortRow = new QHBoxLayout;
   PortRow->addWidget(seComNumber);
   PortRow->addWidget(lblDevice, 1);
-  Form->addRow(Tr("Порт:"), PortRow);
+  auto* lblPort = new QLabel(Tr("Порт:"));
+  lblPort->setBuddy(seComNumber);
+  Form->addRow(lblPort, PortRow);
 
   cbBaudRate = new QComboBox;
   for (int Rate : kRates) cbBaudRate->addItem(QString::number(Rate));
@@ -65,6 +67,7 @@ TfmDriverProperties::TfmDriverProperties(const TDriverSettings& S, QWidget* Pare
 
   lblComputer = new QLabel;
   edtComputer = new QLineEdit;
+  lblComputer->setBuddy(edtComputer);
   Form->addRow(lblComputer, edtComputer);
 
   seTCPPort = new QSpinBox;

@@ -99,6 +99,8 @@ QByteArray TDevice::Execute(const QByteArray& Command) {
 QByteArray TDevice::ExecuteLocked(const QByteArray& Command) {
   const std::string_view Block(Command.constData(), static_cast<std::size_t>(Command.size()));
   if (Block.empty()) return {};
+  if (static_cast<std::uint8_t>(Command[0]) == tessel::cmd::kServicePrefix)
+    return ExecuteService(Command);
   std::uint16_t Code = 0;
   try {
     Code = tessel::BlockCode(Block);
@@ -532,8 +534,8 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kFNExchangeStatus: {
       if (std::uint8_t E = Authenticate(Pw)) return E;
       const TFNDocument* First = FFN.FirstUnconfirmed();
-      A.Set("Status", First ? ((OfdLinked() ? 0x01 : 0) | 0x02) : 0);
-      A.Set("MessageCount", FFN.UnconfirmedCount());
+      A.Set("Status", First || FOfdBacklog ? ((OfdLinked() ? 0x01 : 0) | 0x02) : 0);
+      A.Set("MessageCount", OfdMessageCount());
       if (First) {
         A.Set("DocumentNumber", First->Number);
         A.Set("Date", First->Time.date());
@@ -543,7 +545,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
     case cmd::kFNUnconfirmedCount:
       if (std::uint8_t E = Authenticate(Pw)) return E;
-      A.Set("DocumentCount", FFN.UnconfirmedCount());
+      A.Set("DocumentCount", OfdMessageCount());
       return kOk;
     case cmd::kFNOfdTicket: {
       if (std::uint8_t E = Authenticate(Pw)) return E;
@@ -654,9 +656,19 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
     case cmd::kFNReplace:
       return ReplaceFN(Pw);
-
     case cmd::kSetSerialNumber:
-      return SetSerialNumber(Pw, R.Text("SerialNumber"));
+      return EnterSerialNumber(Pw, R.Text("SerialNumber"));
+    case cmd::kPrintStringWithWrap:
+      return PrintStringWithWrap(Pw, R.Text("Text"), static_cast<int>(R.UInt("Font")));
+    case cmd::kFNOSUSupport: {
+      int Status = 0;
+      if (std::uint8_t E = FNOSUSupportStatus(Pw, Status)) return E;
+      A.Set("OSUSupportStatus", Status);
+      return kOk;
+    }
+    case cmd::kResetECR:
+      return ResetState(Pw);
+
     case cmd::kRebootKKT:
     case cmd::kLoaderVersion:
       return HandleServiceCommand(*this, Request.Command->Code, Pw, A);
@@ -679,8 +691,9 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
 
     default:
-      // A command of the driver's set that this model does not carry out.
-      return kNotSupported;
+      // The FN pages' commands, else a command of the driver's set that this
+      // model does not carry out.
+      return HandleFNService(Request, A);
   }
 }
 

@@ -179,6 +179,14 @@ class TDevice {
   // ---- Identity and state -------------------------------------------------
   TIdentity Identity() const;
   std::uint8_t SetSerialNumber(std::uint32_t Password, const QString& Serial);
+  // The serial-number command (ServiceFunctions.cpp): as SetSerialNumber, but
+  // only while no number other than zeros is entered.
+  std::uint8_t EnterSerialNumber(std::uint32_t Password, const QString& Serial);
+  // The FN's support of the settlement device's data: 1 supported, 255 not.
+  std::uint8_t FNOSUSupportStatus(std::uint32_t Password, int& Status);
+  // Text printed in lines of the font's width (WrappedPrint.cpp); a line
+  // break starts a new line.
+  std::uint8_t PrintStringWithWrap(std::uint32_t Password, const QString& Text, int Font);
   // Operator number (1..30) of a password, or 0.
   int OperatorOf(std::uint32_t Password) const;
   int ECRMode() const;
@@ -228,6 +236,8 @@ class TDevice {
   std::uint8_t CashOutcome(std::uint32_t Password, TMoneyUnits Amount);
   // Prints the last finished document again under the title of a copy.
   std::uint8_t RepeatDocument(std::uint32_t Password);
+  // Ends an interrupted print and the printer's error state (StateReset.cpp).
+  std::uint8_t ResetState(std::uint32_t Password);
 
   // ---- Printing -----------------------------------------------------------
   std::uint8_t PrintString(std::uint32_t Password, const QString& Text, int Font = 1);
@@ -305,6 +315,14 @@ class TDevice {
   std::uint8_t ReplaceFN(std::uint32_t Password);
   // The number of the shift (1038), of the receipt in it (1042).
   int ReceiptsInShift() const;
+
+  // ---- The OFD's backlog (OfdBacklog.cpp) -----------------------------------
+  // Messages that wait for the OFD besides the FN's own documents. They count
+  // in the exchange status and leave one per retry interval (table 19, field
+  // 4, seconds of the device's clock) while the OFD can be reached (field 7
+  // not 1). Not part of the saved state.
+  void SetOfdBacklog(int Count);
+  int OfdBacklog() const;
 
   // ---- Model facts --------------------------------------------------------
   // Model facts need no password, as on the real model; 93 for a number or
@@ -428,6 +446,10 @@ class TDevice {
                        TMoneyUnits Amount, const TFNItem& Fiscal);
   // Takes a storno out of the matching item of the open receipt.
   std::uint8_t StornoItem(const TItem& Item, TMoneyUnits Amount);
+  // The FN pages' service, notification and printing commands, and the raw
+  // service commands (FNService.cpp); kNotSupported for a command they lack.
+  std::uint8_t HandleFNService(const tessel::TRequest& Request, tessel::TFieldValues& Answer);
+  QByteArray ExecuteService(const QByteArray& Command);
   // The answer fields of a found document (CommandHandlers.cpp).
   void FillDocumentRecord(const TFNDocument& Document, tessel::TFieldValues& Answer) const;
 
@@ -463,6 +485,13 @@ class TDevice {
   bool FTlvPiecesToItem = false;
   // When obtaining an address by DHCP began (transient, not part of the saved state).
   std::optional<QDateTime> FDhcpStart;
+  // The OFD's backlog (OfdBacklog.cpp; transient): how many, and since when
+  // the next one is due.
+  int FOfdBacklog = 0;
+  QDateTime FOfdBacklogSince;
+  void ServiceOfdBacklog();
+  // The FN's documents and the backlog waiting for the OFD.
+  int OfdMessageCount() const;
 };
 
 // "123.45" for 12345 minor units, "-0.05" for -5.

@@ -342,6 +342,7 @@ int TDevice::FNWarningFlags() const {
 }
 
 void TDevice::ServiceOfd() {
+  ServiceOfdBacklog();
   const QDateTime Now = FClock.Now();
   switch (FTables.Int(kTableOfd, 1, kOfdMode)) {
     case kOfdAtOnce:

@@ -38,6 +38,8 @@ class TVirtualKkt : public IKktDevice {
     if (!FPath.isEmpty()) Save();
     return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
   }
+  void SetOfdBacklog(int Count) { FDevice->SetOfdBacklog(Count); }
+
   std::vector<std::string> TakePrinted() override {
     std::vector<std::string> Lines;
     for (const QString& Line : FDevice->TakeTape()) Lines.push_back(Line.toStdString());
@@ -73,6 +75,12 @@ PKktDevice CreateVirtualKkt(const std::string& StateFile) {
 
 PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock) {
   return std::make_shared<TVirtualKkt>(StateFile, RunningClock);
+}
+
+PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock, int OfdBacklog) {
+  auto Device = std::make_shared<TVirtualKkt>(StateFile, RunningClock);
+  Device->SetOfdBacklog(OfdBacklog);
+  return Device;
 }
 
 }  // namespace tessel

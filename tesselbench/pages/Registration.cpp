@@ -1,9 +1,20 @@
 #include "tesselbench/pages/Registration.h"
 
 #include "common/text/Intl.h"
+#include "tesselbench/fn/fmuFNArchive.h"
+#include "tesselbench/fn/fmuFNOFD.h"
+#include "tesselbench/fn/fmuFNTag.h"
+#include "tesselbench/fn/fmuMinimizeEF.h"
+#include "tesselbench/fn/fmuRNM.h"
+#include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
+#include "tesselbench/pages/fmuConnectionTest.h"
 #include "tesselbench/pages/fmuDateTime.h"
+#include "tesselbench/pages/fmuDeviceStatus.h"
+#include "tesselbench/pages/fmuFindDevice.h"
+#include "tesselbench/pages/fmuFullStatus.h"
+#include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuNonClearableSumm.h"
 #include "tesselbench/pages/fmuReceipt.h"
@@ -27,9 +38,13 @@ std::function<TPage*()> Make() {
 // hold several pages are tabbed pages with fixed object names.
 TPageTable BenchPageTable() {
   return {
-      {N_("Состояние"), QStringLiteral("fmStatusPages"), {}},
-      {N_("ФН сервис"), QStringLiteral("fmFNServicePages"), {}},
-      {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {}},
+      {N_("Состояние"),
+       QStringLiteral("fmStatusPages"),
+       {Make<TfmDeviceStatus>(), Make<TfmFullStatus>()}},
+      {N_("ФН сервис"),
+       QStringLiteral("fmFNServicePages"),
+       {Make<TfmFNOFD>(), Make<TfmFNArchive>(), Make<TfmRNM>()}},
+      {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {Make<TfmFNTag>()}},
       {N_("Чеки (ФФД 1.0)"),
        QStringLiteral("fmReceiptPages"),
        {Make<TfmReceipt>(), Make<TfmTestReceipt>(), Make<TfmTestMultiReceipt>()}},
@@ -40,7 +55,8 @@ TPageTable BenchPageTable() {
       {N_("Параметры устройства"),
        QStringLiteral("fmDeviceParamPages"),
        {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),
-        Make<TfmWorkTotalizer>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>()}},
+        Make<TfmWorkTotalizer>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>(),
+        Make<TfmMinimizeEF>()}},
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
        {Make<TfmDateTime>(), Make<TfmWriteSerial>(), Make<TfmResetSettings>(),
@@ -53,7 +69,8 @@ TPageTable BenchPageTable() {
       {N_("Онлайн платежи"), QString(), {}},
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
-       {Make<TfmLogicDevice>(), Make<TfmConnection>()}},
+       {Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
+        Make<TfmPrintServer>(), Make<TfmCashCore>(), Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

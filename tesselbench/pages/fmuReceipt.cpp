@@ -142,8 +142,9 @@ TPageSpec ReceiptSpec() {
       ComboField("cbTax4", N_("Налог4:"), TaxItems()),
       CheckField("chbUseWareCode", N_("Исп. код товара")),
       EditField("edtWareCode", N_("Код товара:"), QStringLiteral("0")),
-      ComboField("cbNumberKind", "", {N_("без номера"), N_("№ ТРК"), N_("№ счета")}),
-      EditField("edtNumber", "", QStringLiteral("0")).AtRight(),
+      ComboField("cbNumberKind", "", {N_("без номера"), N_("№ ТРК"), N_("№ счета")})
+          .Named(N_("Вид номера")),
+      EditField("edtNumber", "", QStringLiteral("0")).AtRight().Named(N_("Номер")),
 
       EditField("edtSumm1", N_("Сумма1:"), QStringLiteral("100")).InNewColumn(),
       EditField("edtSumm2", N_("Сумма2:"), QStringLiteral("0")),

@@ -268,6 +268,13 @@ void TfmTabbedPage::UpdateObject() {
 }
 
 void TfmTabbedPage::TabChanged(int Index) {
+  // A running handler or job keeps its tab: switching would call the driver
+  // (UpdatePage) inside the running sequence.
+  if (TBusyGuard::Instance().Busy() && FCurrent >= 0 && Index != FCurrent) {
+    const QSignalBlocker Block(FTabs);
+    FTabs->setCurrentIndex(FCurrent);
+    return;
+  }
   if (TPage* Old = PageAt(FCurrent); Old && FCurrent != Index) Old->UpdateObject();
   FCurrent = Index;
   if (TPage* New = PageAt(Index)) New->UpdatePage();

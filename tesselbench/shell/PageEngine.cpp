@@ -517,6 +517,7 @@ void TEnginePage::Build() {
     W->setObjectName(C.Name);
     if (!C.Persisted) SetNotPersisted(W);
     FControls[C.Name] = W;
+    if (C.AccessibleName) W->setAccessibleName(Tr(C.AccessibleName));
     QLabel* L = nullptr;
     const bool OwnTitle = C.Kind == TControlKind::Check || C.Kind == TControlKind::BitMask;
     if (!OwnTitle && C.Caption && *C.Caption) {
@@ -524,6 +525,9 @@ void TEnginePage::Build() {
       L->setBuddy(W);
       FLabels[C.Name] = L;
     }
+    // A report without a label of its own is the page's output: named after the page.
+    if (C.Kind == TControlKind::Report && !L && !C.AccessibleName && FSpec.Caption)
+      W->setAccessibleName(Tr(FSpec.Caption));
     // Texts and lists take the row's width; numbers and check boxes keep
     // their own, and the row's end takes the rest.
     const int Stretch = C.Kind == TControlKind::Check || C.Kind == TControlKind::Spin ||
@@ -813,13 +817,15 @@ void TEnginePage::ExecCall(const TStep& S) {
   FLastCode = Code;
   if (Code == 0 || S.Kind == TStep::TKind::CallUnchecked) return;
   // Within a loop, its end codes end it normally; a failure hook has its say.
-  if (!FLoops.empty()) {
-    const TStep* L = FLoops.back();
+  for (auto It = FLoops.rbegin(); It != FLoops.rend(); ++It) {
+    const TStep* L = *It;
     if (L->EndOnFailure || std::find(L->Codes.begin(), L->Codes.end(), Code) != L->Codes.end()) {
       throw TLoopEnd{L};
     }
-    if (L->OnFailed) {
-      L->OnFailed(*this, Code);
+  }
+  for (auto It = FLoops.rbegin(); It != FLoops.rend(); ++It) {
+    if ((*It)->OnFailed) {
+      (*It)->OnFailed(*this, Code);
       throw EAbort();
     }
   }

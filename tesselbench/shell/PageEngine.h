@@ -64,6 +64,8 @@ struct TControlSpec {
   bool NewColumn = false;
   const char* Group = nullptr;  // message id of the group's title
   int MaxLength = 0;            // edits: the most characters it takes; 0 no limit
+  // Message id of the name assistive technology gives a control without a label.
+  const char* AccessibleName = nullptr;
   TReportLayout Layout = {};    // Report: widths and separator
   // LiveLabel: the text, asked every IntervalMs while the page exists.
   std::function<QString()> Refresh = nullptr;
@@ -87,6 +89,10 @@ struct TControlSpec {
   }
   TControlSpec& Live() {
     Persisted = false;
+    return *this;
+  }
+  TControlSpec& Named(const char* Name) {
+    AccessibleName = Name;
     return *this;
   }
   TControlSpec& WithLayout(int Width, int BoolWidth, int SeparatorWidth) {
@@ -233,7 +239,9 @@ TStep Loop(int From, int To, std::vector<TStep> Body);
 TStep Loop(std::function<int(TEnginePage&)> From, std::function<int(TEnginePage&)> To,
            std::vector<TStep> Body);
 // Body again and again until a call in it answers one of EndCodes (a normal
-// end) or the bound of rounds is reached.
+// end) or the bound of rounds is reached. A failing checked call ends the
+// innermost loop around it whose end codes name the code (loops inside it end
+// too); the innermost failure hook has its say first otherwise.
 TStep LoopUntil(std::vector<int> EndCodes, int Bound, std::vector<TStep> Body);
 // Calls the method again while it answers one of Codes, at most Bound tries
 // in all with PauseMs between them (events processed); the last code is
@@ -448,8 +456,12 @@ class TEnginePage : public TPage {
   TReportContext& ReportContext() { return FReportContext; }
   void FlushReports();
 
-  // The index of the innermost running loop.
-  int LoopIndex() const { return FLoopIndices.empty() ? 0 : FLoopIndices.back(); }
+  // The index of the innermost running loop, or of the loop Outward levels
+  // around it (a table's number inside its rows).
+  int LoopIndex(int Outward = 0) const {
+    const int At = static_cast<int>(FLoopIndices.size()) - 1 - Outward;
+    return At < 0 ? 0 : FLoopIndices[At];
+  }
 
   // The stop flag of the page's long steps and jobs: set by its stop buttons
   // (and by closing the window), cleared when a stoppable button or job

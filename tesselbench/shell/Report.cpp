@@ -66,6 +66,13 @@ TReportLine Blank() {
   return L;
 }
 
+TReportLine RawLine(std::function<QString(const TReportContext&)> Line) {
+  TReportLine L;
+  L.Kind = TReportLine::TKind::Raw;
+  L.Line = std::move(Line);
+  return L;
+}
+
 TReportLine BitLines(const char* Label, const char* Property, const TBitLabels& Bits) {
   TReportLine L;
   L.Kind = TReportLine::TKind::Bits;
@@ -151,14 +158,17 @@ void TReportText::AddSeparator() {
 void TReportText::AddLines(const std::vector<TReportLine>& Lines, const TReportContext& Context) {
   for (const TReportLine& L : Lines) {
     if (L.Condition && !L.Condition(Context)) continue;
-    const QString Label = !L.Label ? QString() : L.TranslateLabel ? Tr(L.Label) : L.Label;
+    QString Label = !L.Label ? QString() : L.TranslateLabel ? Tr(L.Label) : L.Label;
+    if (L.LabelSuffix) Label += QString::fromUtf8(L.LabelSuffix);
     switch (L.Kind) {
       case TReportLine::TKind::Separator:
         AddSeparator();
         break;
       case TReportLine::TKind::Title:
-      case TReportLine::TKind::Raw:
         FLines << Label;
+        break;
+      case TReportLine::TKind::Raw:
+        FLines << (L.Line ? L.Line(Context) : Label);
         break;
       case TReportLine::TKind::Blank:
         FLines << QString();

@@ -67,6 +67,8 @@ struct TReportLine {
   const TCodeTable* Codes = nullptr;
   const TBitLabels* BitNames = nullptr;
   bool TranslateLabel = true;
+  const char* LabelSuffix = nullptr;  // added to the translated label as it stands ("KKT")
+  std::function<QString(const TReportContext&)> Line = nullptr;  // Raw: the whole line
 
   TReportLine& As(TFormat F) {
     Format = F;
@@ -86,6 +88,10 @@ struct TReportLine {
     if (Format == TFormat::Text) Format = TFormat::NumberText;
     return *this;
   }
+  TReportLine& WithSuffix(const char* Suffix) {
+    LabelSuffix = Suffix;
+    return *this;
+  }
   TReportLine& Literal() {
     TranslateLabel = false;
     return *this;
@@ -99,6 +105,8 @@ TReportLine BoolLine(const char* Label, const char* Property);
 TReportLine Separator();
 TReportLine Title(const char* Text);  // added as it stands (translated)
 TReportLine Blank();
+// A line written whole by a helper ("  0, Выдача данных").
+TReportLine RawLine(std::function<QString(const TReportContext&)> Line);
 // A header "Label %.4xh" and one line "bit label: [да]" per bit.
 TReportLine BitLines(const char* Label, const char* Property, const TBitLabels& Bits);
 // Conditions on the page's facts.

@@ -131,7 +131,7 @@ TfmMain::~TfmMain() {
 void TfmMain::BuildWindow() {
   auto* File = menuBar()->addMenu(Tr("Файл"));
   File->addAction(Tr("Свойства драйвера..."), this, [this] { ShowProperties(false); });
-  File->addAction(Tr("В&ыход"), this, &QWidget::close);
+  File->addAction(Tr("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, &QWidget::close);
   auto* Language = menuBar()->addMenu(Tr("Язык"));
   auto* Group = new QActionGroup(this);
   FRussian = Language->addAction(Tr("Русский"), this, [this] { ChooseLanguage("RU"); });
@@ -151,6 +151,7 @@ void TfmMain::BuildWindow() {
   FSplitter = new QSplitter(Qt::Horizontal, Central);
   FPageList = new QListWidget(FSplitter);
   FPageList->setObjectName(QStringLiteral("lbPages"));
+  FPageList->setAccessibleName(Tr("Страницы тестов"));
   FPageList->setMinimumWidth(kListMinWidth);
   FPageList->setMaximumWidth(kListMaxWidth);
   // A caption wider than the list ends in an ellipsis (its full text is the

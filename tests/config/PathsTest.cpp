@@ -31,6 +31,14 @@ TEST(PortMap, MappedDefaultAndReadAtEveryCall) {
   std::ofstream(map) << "[Ports]\n3=/dev/pts/4\n";
   EXPECT_EQ(DevicePathOf(3), "/dev/pts/4");
   EXPECT_EQ(DevicePathOf(4), "/dev/ttyS3");
+  // Numbers given for a while answer before the map, and only while given.
+  SetTemporaryPortPaths({{3, "/dev/ttyUSB5"}, {4, "/dev/ttyACM1"}});
+  EXPECT_EQ(DevicePathOf(3), "/dev/ttyUSB5");
+  EXPECT_EQ(DevicePathOf(4), "/dev/ttyACM1");
+  EXPECT_EQ(DevicePathOf(5), "/dev/ttyS4");
+  SetTemporaryPortPaths({});
+  EXPECT_EQ(DevicePathOf(3), "/dev/pts/4");
+  EXPECT_EQ(DevicePathOf(4), "/dev/ttyS3");
 
   unsetenv("VARKON_PORTS");
   setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);

@@ -4,6 +4,7 @@
 #include "common/config/PortMap.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,58 @@ TEST_F(PortMapTest, TheOldEntryIsPutBackOnlyWhileTheNumberIsStillOurs) {
   SetPortMapEntry(6, "/dev/pts/9");
   EXPECT_FALSE(RestorePortMapEntry(6, before, "/dev/pts/8"));
   EXPECT_EQ(PortMapEntry(6), "/dev/pts/9");
+}
+
+// A program that owns its entry while it runs takes the old entry to put
+// back only while that is live; an entry left by an owner that was killed is
+// stale, is replaced, and the owner's end then leaves no entry behind.
+TEST_F(PortMapTest, AnOwnerReplacesAStaleEntryAndRemovesItsOwnAtTheEnd) {
+  const std::string live = (FDir.path() / "ttyLive").string();
+  std::ofstream(live) << "";
+  // A process that has ended: a child that exits at once.
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  struct TCase {
+    const char* Name;
+    std::string Map;                      // [Ports] and [PortOwners] before
+    std::optional<std::string> Previous;  // what the claim keeps to put back
+  };
+  const std::string self = std::to_string(getpid());
+  const TCase cases[] = {
+      {"no entry", "", std::nullopt},
+      {"a live device", "[Ports]\n5=" + live + "\n", live},
+      {"a live device of a running owner",
+       "[Ports]\n5=" + live + "\n[PortOwners]\n" + live + "=" + self + "\n", live},
+      {"a pseudo-terminal that is gone", "[Ports]\n5=/dev/pts/nonexistent-77\n", std::nullopt},
+      {"an adapter unplugged for the moment", "[Ports]\n5=/dev/ttyUSB-unplugged\n",
+       "/dev/ttyUSB-unplugged"},
+      {"our own device file, reused", "[Ports]\n5=" + live + "x\n", std::nullopt},
+      {"an owner that was killed",
+       "[Ports]\n5=" + live + "\n[PortOwners]\n" + live + "=" + std::to_string(dead) + "\n",
+       std::nullopt},
+  };
+  const std::string mine = live + "x";
+  std::ofstream(mine) << "";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Write(c.Map);
+    const std::optional<std::string> previous = ClaimPortMapEntry(5, mine, getpid());
+    EXPECT_EQ(previous, c.Previous);
+    EXPECT_EQ(PortMapEntry(5), mine);
+    EXPECT_NE(ReadFileText(FMap).find(mine + "=" + self), std::string::npos) << ReadFileText(FMap);
+    EXPECT_TRUE(ReleasePortMapEntry(5, previous, mine));
+    EXPECT_EQ(PortMapEntry(5), c.Previous);
+    EXPECT_EQ(ReadFileText(FMap).find(mine + "="), std::string::npos) << ReadFileText(FMap);
+  }
+  // An entry changed by someone else meanwhile stays; the owner record goes.
+  Write("");
+  const auto previous = ClaimPortMapEntry(5, mine, getpid());
+  SetPortMapEntry(5, live);
+  EXPECT_FALSE(ReleasePortMapEntry(5, previous, mine));
+  EXPECT_EQ(PortMapEntry(5), live);
+  EXPECT_EQ(ReadFileText(FMap).find(mine + "="), std::string::npos);
 }
 
 TEST_F(PortMapTest, TheNumberOfADeviceAndTheFirstFreeNumber) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BusyPort.h"
+#include "Version.h"
 #include "common/text/Intl.h"
 #include "halden/client/JsonRpcClient.h"
 #include "support/TempDir.h"
@@ -36,6 +37,7 @@ class THaldenProcess {
     FPid = fork();
     if (FPid == 0) {
       dup2(err[1], 2);
+      dup2(err[1], 1);  // what it prints on standard output is read with the rest
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
       unsetenv("QT_QPA_PLATFORM");
@@ -163,6 +165,8 @@ TEST(HaldenProgram, APortInUseAtStartEndsWithANonZeroStatus) {
   THaldenProcess halden(config.path(), {"/t" + port});
   EXPECT_EQ(halden.Wait(), 1) << halden.Err;
   EXPECT_NE(halden.Err.find(port), std::string::npos) << halden.Err;
+  // A second Halden (the service beside a tray Halden) says who holds the port.
+  EXPECT_NE(halden.Err.find("другая программа"), std::string::npos) << halden.Err;
   // The stored choice stays for the next start.
   const std::string file = ReadFile(config.path() / "Varkon" / "Tessel.conf");
   EXPECT_NE(file.find("TCPEnabled=true"), std::string::npos) << file;
@@ -184,4 +188,36 @@ TEST(HaldenProgram, ServesOverTcpAndEndsCleanlyWithAClientHoldingALock) {
   halden.Signal(SIGTERM);
   EXPECT_EQ(halden.Wait(), 0) << halden.Err;
   EXPECT_EQ(halden.Err.find("Sanitizer"), std::string::npos) << halden.Err;
+}
+
+// Help, the version and a refused argument end at once, before the settings
+// are read or stored: the stored file stays byte for byte.
+TEST(HaldenProgram, HelpVersionAndAnUnknownArgumentLeaveTheStoredSettings) {
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Printed;
+  };
+  const TCase cases[] = {
+      {{"--help"}, 0, "halden [/a] [/r] [/p<секунды>] [/t<порт>]"},
+      {{"/a", "-h"}, 0, "--version"},
+      {{"--version"}, 0, "halden " VARKON_FILE_VERSION},
+      {{"/t2002", "settings.conf"}, 2, "settings.conf"},
+      {{"/x"}, 2, "Использование: halden"},
+      {{"/A"}, 2, "/A"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args[0]);
+    TempDir config;
+    const std::filesystem::path file = config.path() / "Varkon" / "Tessel.conf";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string text =
+        "[A4]\nParams\\TCPPort=2300\nParams\\TCPEnabled=false\nParams\\AutoPortClose=true\n";
+    std::ofstream(file, std::ios::binary) << text;
+    THaldenProcess halden(config.path(), c.Args);
+    EXPECT_EQ(halden.Wait(), c.Status) << halden.Err;
+    EXPECT_NE(halden.Err.find(c.Printed), std::string::npos) << halden.Err;
+    EXPECT_EQ(halden.Err.find("offscreen"), std::string::npos) << halden.Err;
+    EXPECT_EQ(ReadFile(file), text);
+  }
 }

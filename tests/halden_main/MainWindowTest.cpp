@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -33,6 +34,7 @@
 #include "halden/main/fmuMain.h"
 #include "halden/server/Halden.h"
 #include "halden/server/Settings.h"
+#include "support/FocusChain.h"
 #include "support/PtyDevice.h"
 #include "support/TempDir.h"
 
@@ -451,4 +453,78 @@ TEST_F(MainWindowTest, APortGoneBeforeItsNoticeArrivesGetsNoRow) {
   ASSERT_EQ(w.lvPorts->topLevelItemCount(), 1);
   EXPECT_EQ(Text(w.lvPorts->topLevelItem(0), 0), "COM 6");
   EXPECT_EQ(w.edtClientCount->text().toStdString(), "0");
+}
+
+// Every control Tab reaches on every tab of the window has a name for
+// assistive technology; the window carries the program's icon.
+TEST_F(MainWindowTest, EveryFocusableControlOnEveryTabHasANameAndTheWindowItsIcon) {
+  TfmMain& w = Open();
+  w.show();
+  const QList<QTabWidget*> tabs = w.findChildren<QTabWidget*>();
+  for (QTabWidget* t : tabs) {
+    for (int i = 0; i < t->count(); ++i) {
+      t->setCurrentIndex(i);
+      EXPECT_EQ(UnnamedFocusableControls(&w), std::vector<std::string>()) << t->tabText(i).toStdString();
+    }
+  }
+  if (tabs.isEmpty()) {
+    EXPECT_EQ(UnnamedFocusableControls(&w), std::vector<std::string>());
+  }
+  EXPECT_FALSE(w.windowIcon().isNull());
+  EXPECT_FALSE(w.windowIcon().pixmap(48, 48).isNull());
+}
+
+TEST_F(MainWindowTest, AccessFieldsShowTheFileAndAreStoredOnlyWhenValid) {
+  std::filesystem::create_directories(File().parent_path());
+  std::ofstream(File(), std::ios::binary)
+      << "[A4]\nParams\\TCPEnabled=true\nParams\\TCPPort=2002\n"
+         "Access\\AllowList=\"10.0.0.0/8, ::1\"\nAccess\\Secret=k3y\nAccess\\MaxConnections=8\n";
+  // The switch replaces the address for this run only: the page shows and
+  // keeps what the file holds.
+  TfmMain& w = Open({"/t2002", "/b127.0.0.1"});
+  EXPECT_EQ(w.edtBindAddress->text().toStdString(), "");
+  EXPECT_EQ(w.edtAllowList->text().toStdString(), "10.0.0.0/8, ::1");
+  EXPECT_EQ(w.edtSecret->text().toStdString(), "k3y");
+  EXPECT_EQ(w.edtSecret->echoMode(), QLineEdit::Password);
+  for (QLabel* label : {w.lblBindAddress, w.lblAllowList, w.lblSecret}) EXPECT_TRUE(label->buddy());
+  EXPECT_EQ(FStore.ReadAccessForm(), (TAccessForm{"", "10.0.0.0/8, ::1", "k3y"}));
+  EXPECT_TRUE(w.edtBindAddress->isEnabled());
+  w.chbTCPEnabled->setChecked(false);
+  EXPECT_FALSE(w.edtBindAddress->isEnabled() || w.edtAllowList->isEnabled() ||
+               w.edtSecret->isEnabled());
+  w.chbTCPEnabled->setChecked(true);
+
+  // A network that is none: refused, named, and nothing written.
+  const std::string before = ReadFile(File());
+  w.edtAllowList->setText("10.0.0.0/8, shop");
+  w.seTimeout->setValue(25);
+  EXPECT_FALSE(w.Apply());
+  ASSERT_EQ(FDialogs.Errors.size(), 1u);
+  EXPECT_NE(FDialogs.Errors[0].find("'shop'"), std::string::npos) << FDialogs.Errors[0];
+  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_EQ(w.Settings().Settings().CloseTimeout, 10000);
+
+  // A host name where an address belongs: the same.
+  w.edtAllowList->setText("10.0.0.0/8");
+  w.edtBindAddress->setText("pos-1");
+  EXPECT_FALSE(w.Apply());
+  ASSERT_EQ(FDialogs.Errors.size(), 2u);
+  EXPECT_NE(FDialogs.Errors[1].find("'pos-1'"), std::string::npos) << FDialogs.Errors[1];
+  EXPECT_EQ(ReadFile(File()), before);
+
+  // Cancel shows the stored texts again; valid texts are stored with the rest.
+  w.btnCancel->click();
+  EXPECT_EQ(w.edtBindAddress->text().toStdString(), "");
+  EXPECT_EQ(w.edtAllowList->text().toStdString(), "10.0.0.0/8, ::1");
+  w.edtBindAddress->setText("::1");
+  w.edtAllowList->setText("");
+  w.edtSecret->setText("n3w");
+  EXPECT_TRUE(w.Apply());
+  EXPECT_EQ(FStore.ReadAccessForm(), (TAccessForm{"::1", "", "n3w"}));
+  const TStartSettings next = ReadStartSettings({}, FStore);
+  EXPECT_EQ(next.Access.BindAddress, "::1");
+  EXPECT_TRUE(next.Access.AllowList.empty());
+  EXPECT_EQ(next.Access.Secret, "n3w");
+  EXPECT_EQ(next.Access.Limits.MaxConnections, 8);
+  EXPECT_TRUE(next.Problems.empty());
 }

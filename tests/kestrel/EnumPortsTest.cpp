@@ -1,5 +1,6 @@
 // The enumeration of serial ports on Linux: the system's devices and the port
-// map's, their COM numbers, and numbers given to devices that have none.
+// map's, their COM numbers, the search's own numbers for devices that have
+// none, and the number entered for the device the user goes on with.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,20 +76,41 @@ TEST_F(EnumPortsTest, NumbersFromTheMapFromTtySAndFreeOnesGiven) {
                           // ttyS3 would be COM4, which the map gives to another device
                           "COM5 /dev/ttyS3 (COM5) | TTY\\ttyS3",
                           ("COM4 " + Pty + " (COM4) | TTY\\" + Pty).toStdString()));
-  EXPECT_THAT(FAssigned, ElementsAre(Pair(3, QStringLiteral("/dev/ttyUSB0")),
-                                     Pair(5, QStringLiteral("/dev/ttyS3"))));
-  EXPECT_EQ(
-      Ports.Notes(),
-      QStringList({QStringLiteral("Устройство /dev/ttyUSB0 записано в карту портов как COM3"),
-                   QStringLiteral("Устройство /dev/ttyS3 записано в карту портов как COM5")}));
-  // The next enumeration finds them by the map and writes nothing.
-  FAssigned.clear();
+  // The enumeration writes nothing: the unnamed devices have numbers for the
+  // search only.
+  EXPECT_TRUE(FAssigned.empty());
+  EXPECT_TRUE(Ports.Notes().isEmpty());
+  EXPECT_THAT(Ports.Temporary(), ElementsAre(Pair(3, QStringLiteral("/dev/ttyUSB0")),
+                                             Pair(5, QStringLiteral("/dev/ttyS3"))));
+  EXPECT_EQ(Ports.IndexOfComNumber(5), 3);
+
+  // Going on with the device on COM5 enters it, and it alone.
+  EXPECT_EQ(EnterPortNumber(Sources(), 5, QStringLiteral("/dev/ttyS3")), 5);
+  EXPECT_THAT(FAssigned, ElementsAre(Pair(5, QStringLiteral("/dev/ttyS3"))));
+  // The next enumeration finds it by the map.
   TSerialPorts Again;
   Again.EnumPorts(Sources());
   EXPECT_EQ(Listed(Again), Listed(Ports));
-  EXPECT_TRUE(FAssigned.empty());
-  EXPECT_TRUE(Again.Notes().isEmpty());
-  EXPECT_EQ(Again.IndexOfComNumber(5), 3);
+  EXPECT_THAT(Again.Temporary(), ElementsAre(Pair(3, QStringLiteral("/dev/ttyUSB0"))));
+  // Entered already: nothing more is written.
+  EXPECT_EQ(EnterPortNumber(Sources(), 5, QStringLiteral("/dev/ttyS3")), 5);
+  EXPECT_EQ(FAssigned.size(), 1u);
+}
+
+TEST_F(EnumPortsTest, ANumberTakenSinceTheSearchOrAMapThatCannotBeWritten) {
+  FMap = {{1, QStringLiteral("/dev/ttyACM0")}, {2, QStringLiteral("/dev/ttyACM1")}};
+  // Another program took COM1 and COM2 while the search ran.
+  EXPECT_EQ(EnterPortNumber(Sources(), 1, QStringLiteral("/dev/ttyUSB0")), 3);
+  EXPECT_THAT(FAssigned, ElementsAre(Pair(3, QStringLiteral("/dev/ttyUSB0"))));
+  FRefuse = true;
+  try {
+    EnterPortNumber(Sources(), 4, QStringLiteral("/dev/ttyUSB1"));
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& E) {
+    EXPECT_STREQ(E.what(),
+                 "Устройству /dev/ttyUSB1 не удалось дать номер COM-порта: Нет доступа к карте портов");
+  }
+  EXPECT_EQ(FAssigned.size(), 1u);
 }
 
 TEST_F(EnumPortsTest, AnotherNameOfTheSameDeviceIsOnePort) {
@@ -104,23 +126,15 @@ TEST_F(EnumPortsTest, AnotherNameOfTheSameDeviceIsOnePort) {
   EXPECT_TRUE(FAssigned.empty());
 }
 
-TEST_F(EnumPortsTest, AMapThatCannotBeWrittenLeavesTheDeviceOutWithANote) {
+TEST_F(EnumPortsTest, AMediaTekDeviceHasANumberButIsNotProbed) {
   FSystem = {{QStringLiteral("/dev/ttyUSB0"), QString(), 0x0E8D, 0x0003},
              {QStringLiteral("/dev/ttyS1"), QString(), -1, -1}};
-  FRefuse = true;
   TSerialPorts Ports;
-  Ports.EnumPorts(Sources());
-  ASSERT_EQ(Ports.Count(), 1);
-  EXPECT_EQ(Ports.Item(0).Name, QStringLiteral("COM2"));
-  EXPECT_EQ(Ports.Notes(), QStringList(QStringLiteral(
-                               "Устройству /dev/ttyUSB0 не удалось дать номер COM-порта: Нет "
-                               "доступа к карте портов")));
-
-  // A MediaTek device gets its number but is not probed.
-  FRefuse = false;
   Ports.EnumPorts(Sources());
   ASSERT_EQ(Ports.Count(), 2);
   EXPECT_EQ(Ports.Item(0).HWStr, QStringLiteral("USB\\VID_0E8D&PID_0003"));
+  EXPECT_EQ(Ports.Item(0).Name, QStringLiteral("COM1"));
+  EXPECT_EQ(Ports.Item(1).Name, QStringLiteral("COM2"));
   EXPECT_FALSE(IsProbedPort(Ports.Item(0)));
   EXPECT_TRUE(IsProbedPort(Ports.Item(1)));
 }

@@ -8,8 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "halden_main/BusyPort.h"
@@ -39,6 +45,20 @@ class KestrelOnKktsim : public WizardFixture {
   void InstallDriver() override { RegisterTesselDriver(); }
 
   IDriver& Driver() { return *Controller().Driver; }
+
+  // The search over the device Path alone, which the port map does not name
+  // (it is COM1 for the search); the page's notes when it has ended.
+  QString SearchNotes(const QString& Path) {
+    auto* P = Page<TfmSearchDevice>("TfmSearchDevice");
+    TPortSources Sources = TPortSources::System();
+    Sources.SystemPorts = [Path] { return std::vector<TSystemPort>{{Path, QString(), -1, -1}}; };
+    P->SetPortSources(Sources);
+    Show("TfmSearchDevice");
+    EXPECT_TRUE(WaitFor(
+        [P] { return P->lblStatus->text() == QStringLiteral("Поиск завершен"); }, 120000));
+    EXPECT_EQ(P->lvDevices->count(), 0);
+    return P->lblPorts->text();
+  }
 
   TempDir FDir;
   std::string FMap;
@@ -128,6 +148,78 @@ TEST_F(KestrelOnKktsim, TheLinkCheckReachesTheKKTOverTCPAndReportsARefusedPort) 
   EXPECT_TRUE(Text.startsWith(QStringLiteral("Ошибка подключения к : 127.0.0.1:%1, ").arg(Closed)))
       << Text.toStdString();
   EXPECT_TRUE(Text.endsWith(QStringLiteral(" \nПроверьте настройки сети"))) << Text.toStdString();
+}
+
+// A pseudo-terminal's slave side: a serial device nobody answers on.
+class TPty {
+ public:
+  TPty() {
+    FMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(FMaster);
+    unlockpt(FMaster);
+    FSlave = QString::fromLocal8Bit(ptsname(FMaster));
+  }
+  ~TPty() { close(FMaster); }
+  const QString& Slave() const { return FSlave; }
+
+ private:
+  int FMaster = -1;
+  QString FSlave;
+};
+
+// Whether another open file holds the lock the link takes on a device.
+bool Held(const QString& Path) {
+  const int Fd = open(Path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) return false;
+  const bool Locked = flock(Fd, LOCK_EX | LOCK_NB) != 0;
+  close(Fd);
+  return Locked;
+}
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(KestrelOnKktsim, TheSearchNamesAPortHeldByAnotherProgram) {
+  TPty Pty;
+  ASSERT_FALSE(Pty.Slave().isEmpty());
+  QProcess Holder;  // another program holds the device as the link does
+  Holder.start(QStringLiteral("flock"), {Pty.Slave(), QStringLiteral("sleep"), QStringLiteral("60")});
+  ASSERT_TRUE(Holder.waitForStarted());
+  ASSERT_TRUE(WaitFor([&Pty] { return Held(Pty.Slave()); }));
+  EXPECT_EQ(SearchNotes(Pty.Slave()),
+            QStringLiteral("COM1 (%1): занят другой программой\n"
+                           "ККТ, которая используется через Halden, при поиске не видна")
+                .arg(Pty.Slave()));
+  // Nothing found: the device got no number in the map.
+  EXPECT_EQ(ReadFile(FMap), "[Ports]\n");
+  Holder.kill();
+  Holder.waitForFinished();
+}
+
+TEST_F(KestrelOnKktsim, TheSearchNamesADeviceWithoutAccess) {
+  if (geteuid() == 0) GTEST_SKIP() << "root has access to every device";
+  const QString Locked = QString::fromStdString((FDir.path() / "ttyLocked").string());
+  std::ofstream(Locked.toStdString()) << "";
+  chmod(Locked.toLocal8Bit().constData(), 0);
+  EXPECT_EQ(SearchNotes(Locked),
+            QStringLiteral("COM1 (%1): нет доступа\n"
+                           "ККТ, которая используется через Halden, при поиске не видна")
+                .arg(Locked));
+}
+
+TEST_F(KestrelOnKktsim, TheTCPPageNamesTheAddressItCouldNotReach) {
+  const int Closed = FreePort();
+  auto* P = Show<TfmTCPParams>("TfmTCPParams");
+  P->edtAddress->setText(QStringLiteral("127.0.0.1"));
+  P->edtPort->setText(QString::number(Closed));
+  P->btnCheck->click();
+  const QString Info = P->lblInfo->text();
+  EXPECT_TRUE(Info.startsWith(
+      QStringLiteral("Нет связи с устройством 127.0.0.1:%1\n-").arg(Closed)))
+      << Info.toStdString();
+  EXPECT_FALSE(FMain->btnNext->isEnabled());
 }
 
 }  // namespace

@@ -232,3 +232,37 @@ TEST_F(LanPageTest, ClosingTheWindowStopsTheCheckBeforeTheDriverGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LanCheckTest, AStopRightAfterTheStartEndsTheTask) {
+  ScriptStatic();
+  FTask.Execute();
+  FTask.Stop();
+  TTaskState& S = FTask.GetState();
+  EXPECT_TRUE(S.Completed());
+  EXPECT_FALSE(S.Succeeded());
+  ASSERT_TRUE(WaitFor([this] { return FCompletions == 1; }));
+  EXPECT_FALSE(FTask.GetStarted());
+}
+
+TEST_F(LanCheckTest, AStopWhileConnectingWinsOverTheAnswer) {
+  ScriptStatic();
+  // The private driver comes only once the stop was requested; the device
+  // then answers, and the stop still ends the task.
+  FTask.SetDriverFactory([this] {
+    for (int I = 0; I < 10000 && !FTask.GetState().StopFlag(); ++I) QThread::msleep(1);
+    return std::make_unique<TRecordingDriver>();
+  });
+  FTask.Execute();
+  ASSERT_TRUE(WaitFor([this] {
+    return FTask.GetState().GetText().startsWith(QStringLiteral("Подключение по сети"));
+  }));
+  FTask.Stop();
+  TTaskState& S = FTask.GetState();
+  EXPECT_TRUE(S.Completed());
+  EXPECT_FALSE(S.Succeeded());
+  EXPECT_EQ(S.GetText(), QStringLiteral("Операция отменена"));
+}
+
+}  // namespace

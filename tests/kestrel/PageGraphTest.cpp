@@ -9,6 +9,7 @@
 #include <set>
 
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/KestrelError.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -70,6 +71,21 @@ TEST(PageGraphTest, JobSequences) {
   EXPECT_EQ(Walk("TfmWiFiParams", {}, 3).join(' ').toStdString(), "TfmWiFiParams");
 }
 
+TEST(PageGraphTest, PagesTakeTheirTargetsFromTheGraph) {
+  EXPECT_EQ(PageGraphTarget("TfmFFD"), QStringLiteral("TfmOFDParams"));
+  EXPECT_EQ(PageGraphTarget("TfmOFDParams", "IsOFDSettingMode"), QStringLiteral("TfmSelectNetType"));
+  EXPECT_EQ(PageGraphTarget("TfmWiFiParams"), QString());
+  for (const auto& [Page, Condition] : {std::pair{"TfmFFDX", ""}, std::pair{"TfmOFDParams", ""},
+                                        std::pair{"TfmEnterSerial", "X5"}}) {
+    try {
+      PageGraphTarget(Page, Condition);
+      ADD_FAILURE() << Page << " " << Condition;
+    } catch (const EKestrelError& E) {
+      EXPECT_TRUE(E.Message().contains(QLatin1String(Page))) << E.Message().toStdString();
+    }
+  }
+}
+
 TEST(WorkTypeTest, SixthItemOnlyWithOFDTable) {
   EXPECT_EQ(WorkTypeItems(false).size(), 5);
   ASSERT_EQ(WorkTypeItems(true).size(), 6);
@@ -114,6 +130,7 @@ TEST(ControllerTest, ClearRegParamsLeavesTheJobAndDocumentFields) {
   C.RegParams.OFDPort = 7777;
   C.RegParams.FirstTime = true;
   C.RegParams.PortKM = 2222;
+  C.RegParams.ServerKM = QStringLiteral("km.example");
   C.RegParams.DocNumber = 5;
   C.ClearRegParams();
   EXPECT_TRUE(C.RegParams.INN.isEmpty());
@@ -123,7 +140,9 @@ TEST(ControllerTest, ClearRegParamsLeavesTheJobAndDocumentFields) {
   EXPECT_EQ(C.RegParams.ReasonCode, kUnset);
   EXPECT_EQ(C.RegParams.OFDPort, 0);
   EXPECT_TRUE(C.RegParams.FirstTime);
-  EXPECT_EQ(C.RegParams.PortKM, 2222);
+  // The KM server of the previous KKT goes with the other registration data.
+  EXPECT_EQ(C.RegParams.PortKM, 0);
+  EXPECT_TRUE(C.RegParams.ServerKM.isEmpty());
   EXPECT_EQ(C.RegParams.DocNumber, 5);
 }
 

@@ -8,7 +8,14 @@
 #include <QThread>
 #include <condition_variable>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "common/config/Paths.h"
 #include "kestrel/pages/SearchDevice.h"
+#include "tests/support/TempDir.h"
 #include "tests/kestrel/SerialBus.h"
 
 using ::testing::ElementsAre;
@@ -98,7 +105,9 @@ TEST_F(SearchDeviceTest, Outcomes) {
   };
   const TCase Cases[] = {
       {"nothing on the port", false, {}, 0, false, "Не найдено", ""},
-      {"the port cannot be locked", true, {}, -3, false, "Не найдено", ""},
+      {"the port is held by another program", true, {}, -3, false,
+       "COM5 (/dev/ttyS4): занят другой программой", ""},
+      {"the port cannot be opened", true, {}, -2, false, "Не найдено", ""},
       {"an error answer still finds the KKT",
        true,
        {6, "ККТ", 19, "77", 55},
@@ -170,6 +179,22 @@ TEST_F(SearchDeviceTest, StopEndsTheProbeAfterTheStepUnderWay) {
   EXPECT_TRUE(S.Succeded);
   EXPECT_EQ(FBus->Probes(4).size(), Before + 8);
   EXPECT_EQ(FBus->Probes(4)[Before], 6);
+}
+
+TEST_F(SearchDeviceTest, ADeviceWithoutAccessIsNamedWithTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "root has access to every device";
+  TempDir Dir;
+  const std::string Denied = (Dir.path() / "ttyDenied").string();
+  std::ofstream(Denied) << "";
+  chmod(Denied.c_str(), 0);
+  SetTemporaryPortPaths({{4, Denied}});
+  FBus->LockCode = -2;
+  auto J = Job(4);
+  const TSearchState S = RunToEnd(*J);
+  SetTemporaryPortPaths({});
+  EXPECT_FALSE(S.Succeded);
+  EXPECT_EQ(S.PortError, QStringLiteral("нет доступа"));
+  EXPECT_EQ(S.Text, QStringLiteral("COM4 (%1): нет доступа").arg(QString::fromStdString(Denied)));
 }
 
 TEST_F(SearchDeviceTest, NoDriverInstalled) {

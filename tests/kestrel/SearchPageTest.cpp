@@ -8,15 +8,26 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
+
+#include "common/config/Paths.h"
+#include "common/config/PortMap.h"
 
 #include "kestrel/pages/fmuSearchDevice.h"
 #include "tests/kestrel/SerialBus.h"
 #include "tests/kestrel/WizardFixture.h"
+#include "tests/support/TempDir.h"
 
 using ::testing::ElementsAre;
 using TAnswer = TRecordingDriver::TAnswer;
 
 namespace {
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream In(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
 
 class SearchPageTest : public WizardFixture {
  protected:
@@ -144,6 +155,9 @@ TEST_F(SearchPageTest, NextWithoutAFoundDeviceIsRefused) {
   EXPECT_EQ(Controller().CurrentPage, FPage);
   EXPECT_EQ(FDialogs.Errors, QStringList(QStringLiteral("Выберите найденное устройство в списке")));
   EXPECT_THAT(FShared->MethodNames(), ElementsAre("Disconnect", "Disconnect"));
+  // Said once, after the search.
+  EXPECT_EQ(FPage->lblPorts->text(),
+            QStringLiteral("ККТ, которая используется через Halden, при поиске не видна"));
 }
 
 TEST_F(SearchPageTest, NoPortsFinishesAtOnce) {
@@ -187,19 +201,114 @@ TEST_F(SearchPageTest, ClosingTheWindowEndsEverySearch) {
   EXPECT_TRUE(FPage->Jobs().empty());
 }
 
-TEST_F(SearchPageTest, NumbersGivenToDevicesAreShown) {
-  FPorts = {{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R"), 0x0403, 0x6001}};
-  std::map<int, QString> Map;
-  TPortSources Sources;
+TEST_F(SearchPageTest, OnlyTheDeviceTheUserGoesOnWithGetsANumberInThePortMap) {
+  TempDir Dir;
+  const std::string Map = (Dir.path() / "ports.ini").string();
+  const std::string Before = "; the user's own\n[Ports]\n7=/dev/ttyACM9\n\n[Other]\nx=1\n";
+  std::ofstream(Map) << Before;
+  setenv("VARKON_PORTS", Map.c_str(), 1);
+  FPorts = {{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R"), 0x0403, 0x6001},
+            {QStringLiteral("/dev/ttyUSB1"), QStringLiteral("CH340"), 0x1A86, 0x7523}};
+  TPortSources Sources = TPortSources::System();
   Sources.SystemPorts = [this] { return FPorts; };
-  Sources.ReadMap = [&Map] { return Map; };
-  Sources.Assign = [&Map](int N, const QString& Path) { Map[N] = Path; };
   FPage->SetPortSources(Sources);
+
+  // Nothing found: the map stays as it was, byte for byte.
   SearchToTheEnd();
+  EXPECT_EQ(ReadFile(Map), Before);
+  EXPECT_EQ(FBus->Probes(1).size(), 10u);
+  EXPECT_EQ(FBus->Probes(2).size(), 10u);
+  // The search's numbers reach the drivers of this process only.
+  EXPECT_EQ(DevicePathOf(1), "/dev/ttyUSB0");
+  EXPECT_EQ(DevicePathOf(2), "/dev/ttyUSB1");
+
+  // Found on the second device: still nothing written until Next.
+  FBus->Devices[2] = TBusDevice{6};
+  FPage->btnRepeat->click();
+  ASSERT_TRUE(WaitFor([this] { return FPage->lvDevices->count() == 1; }));
+  ASSERT_TRUE(
+      WaitFor([this] { return FPage->lblStatus->text() == QStringLiteral("Поиск завершен"); }));
+  EXPECT_EQ(ReadFile(Map), Before);
+  FPage->lvDevices->setCurrentRow(0);
+  FShared->Script(TMethodId::GetECRStatus,
+                  TAnswer(0, {{TPropertyId::ECRSoftDate, QDate(2020, 1, 1)}}));
+  FShared->ForgetCalls();
+  FMain->btnNext->click();
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  EXPECT_EQ(ReadPortMap(), (std::map<int, std::string>{{2, "/dev/ttyUSB1"}, {7, "/dev/ttyACM9"}}));
+  EXPECT_NE(ReadFile(Map).find("; the user's own"), std::string::npos);
+  EXPECT_EQ(FShared->Transcript().at(1),
+            "GetECRStatus(ConnectionType=0, ProtocolType=0, ComNumber=2, BaudRate=6, Timeout=1000)");
+
+  // Closing the window ends the search's numbers.
+  FMain->close();
+  EXPECT_EQ(DevicePathOf(1), "/dev/ttyS0");
+  EXPECT_EQ(DevicePathOf(2), "/dev/ttyUSB1");
+  setenv("VARKON_PORTS", "/nonexistent/varkon-test-ports.ini", 1);
+}
+
+TEST_F(SearchPageTest, PortsThatCannotBeOpenedAreNamedWithTheReason) {
+  FBus->LockCode = -3;  // every port held by another program or by Halden
+  SearchToTheEnd();
+  EXPECT_EQ(FPage->lvDevices->count(), 0);
+  EXPECT_TRUE(FBus->Probes(1).empty());  // no rate is tried on a held port
   EXPECT_FALSE(FPage->lblPorts->isHidden());
   EXPECT_EQ(FPage->lblPorts->text(),
-            QStringLiteral("Устройство /dev/ttyUSB0 записано в карту портов как COM1"));
-  EXPECT_EQ(FBus->Probes(1).size(), 10u);
+            QStringLiteral("COM1 (/dev/ttyS0): занят другой программой\n"
+                           "COM3 (/dev/ttyS2): занят другой программой\n"
+                           "COM5 (/dev/ttyS4): занят другой программой\n"
+                           "ККТ, которая используется через Halden, при поиске не видна"));
+
+  // A search that finds a KKT says nothing about Halden.
+  FBus->LockCode = 0;
+  FBus->Devices[3] = TBusDevice{6};
+  FPage->btnRepeat->click();
+  ASSERT_TRUE(WaitFor([this] { return FPage->lvDevices->count() == 1; }));
+  ASSERT_TRUE(
+      WaitFor([this] { return FPage->lblStatus->text() == QStringLiteral("Поиск завершен"); }));
+  EXPECT_TRUE(FPage->lblPorts->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// A job whose state is read from a script, one state per look.
+class TScriptedJob : public ISearchDevice {
+ public:
+  explicit TScriptedJob(std::vector<TSearchState> States) : FStates(std::move(States)) {}
+  void Search() override {}
+  void Stop() override {}
+  void Added() override { FAdded = true; }
+  QString GetName() const override { return QStringLiteral("ККТ"); }
+  QString GetSerial() const override { return QStringLiteral("1"); }
+  TSearchState GetState() const override {
+    TSearchState S = FStates[std::min(FLooks++, FStates.size() - 1)];
+    S.Added = FAdded;
+    return S;
+  }
+  TSearchParamsRec GetParams() const override { return FParams; }
+  void SetParams(const TSearchParamsRec& Params) override { FParams = Params; }
+  std::vector<int> GetBaudrates() const override { return {}; }
+
+ private:
+  std::vector<TSearchState> FStates;
+  mutable std::size_t FLooks = 0;
+  bool FAdded = false;
+  TSearchParamsRec FParams;
+};
+
+TEST_F(SearchPageTest, AJobThatSucceedsBetweenTwoLooksIsListed) {
+  TSearchState Running;
+  TSearchState Found;
+  Found.Finished = true;
+  Found.Succeded = true;
+  Found.Text = QStringLiteral("ККТ, COM1, 9600, ЗН: 1");
+  FPorts = {{QStringLiteral("/dev/ttyS0"), QString(), -1, -1}};
+  FPage->SetJobFactory([&] { return std::make_shared<TScriptedJob>(std::vector{Running, Found}); });
+  SearchToTheEnd();
+  EXPECT_THAT(Rows(), ElementsAre("ККТ, COM1, 9600, ЗН: 1"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ class TCPPageTest : public WizardFixture {
     FPage = Page<TfmTCPParams>("TfmTCPParams");
     ASSERT_NE(FPage, nullptr);
     FPage->SetAnnouncementPort(0);
+    FShared->Preset(TPropertyId::ConnectionType, 6);
     FShared->Preset(TPropertyId::ComputerName, QStringLiteral("10.0.0.5"));
     FShared->Preset(TPropertyId::TCPPort, 7778);
   }
@@ -37,6 +38,17 @@ class TCPPageTest : public WizardFixture {
 
   TfmTCPParams* FPage = nullptr;
 };
+
+TEST_F(TCPPageTest, TheFieldsStayEmptyWhenTheDriverGoesThroughHalden) {
+  for (int Type : {0, 1, 2}) {
+    FShared->Preset(TPropertyId::ConnectionType, Type);
+    FShared->Preset(TPropertyId::ComputerName, QStringLiteral("127.0.0.1"));
+    FShared->Preset(TPropertyId::TCPPort, 2112);
+    FPage->Activate();
+    EXPECT_TRUE(FPage->edtAddress->text().isEmpty()) << Type;
+    EXPECT_TRUE(FPage->edtPort->text().isEmpty()) << Type;
+  }
+}
 
 TEST_F(TCPPageTest, AnnouncedDevicesAreListedAndFillTheFields) {
   Show("TfmTCPParams");
@@ -74,7 +86,8 @@ TEST_F(TCPPageTest, ConnectionTest) {
     std::vector<std::string> Calls;
   };
   const TCase Cases[] = {
-      {-1, "Нет связи с устройством", false, {"GetECRStatus", "Disconnect"}},
+      {-1, "Нет связи с устройством 127.0.0.1:7778\n-1, Нет связи", false,
+       {"GetECRStatus", "Disconnect"}},
       {0,
        "Найдено устройство ШТРИХ-М-01Ф, Зав. номер: 0042\nДля продолжения нажмите \"Далее\"",
        true,

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "driver/DriverFactory.h"
 #include "kestrel/framework/Controller.h"
@@ -25,8 +26,33 @@ class TAnsweringDialogs : public IDialogs {
     Questions << Message;
     return Answer;
   }
+  bool Ask(QWidget*, const TQuestion& Question) override {
+    Questions << Question.Text;
+    Asked.push_back(Question);
+    if (!Answers.isEmpty()) return Answers.takeFirst();
+    return Answer;
+  }
+  void Tell(QWidget* Parent, const QString& Title, const QString& Message, TBoxIcon Icon) override {
+    Told.push_back({Title, Message, Icon, false});
+    IDialogs::Tell(Parent, Title, Message, Icon);
+  }
+  QString OpenFileName(QWidget*, const TFileRequest& Request) override {
+    FileRequests.push_back(Request);
+    return OpenName;
+  }
+  QString SaveFileName(QWidget*, const TFileRequest& Request) override {
+    FileRequests.push_back(Request);
+    return SaveName;
+  }
+  int Exec(QDialog* Dialog) override { return OnExec ? OnExec(Dialog) : 0; }
   QStringList Errors, Messages, Questions;
   bool Answer = true;
+  std::function<int(QDialog*)> OnExec;  // works a page's dialog; Rejected without it
+  QList<bool> Answers;  // used first, one per question
+  std::vector<TQuestion> Asked;
+  std::vector<TQuestion> Told;  // CancelDefault unused
+  std::vector<TFileRequest> FileRequests;
+  QString OpenName, SaveName;  // what the file dialogs answer
 };
 
 // Processes events until the condition holds; false after LimitMs.

@@ -28,10 +28,12 @@ class TStandInPortType : public TfmSelectPortType {
   Q_OBJECT
 
  public:
-  enum class TMode { Go, Refuse, Stay } Mode = TMode::Go;
+  enum class TMode { Go, Refuse, Stay, Target } Mode = TMode::Go;
+  QString Target;  // TMode::Target: the class Next names
   void Next() override {
     if (Mode == TMode::Refuse) throw EKestrelError(QStringLiteral("Выберите порт"));
     if (Mode == TMode::Go) Controller().NextPageClass = QStringLiteral("TfmSelectWorkType");
+    if (Mode == TMode::Target) Controller().NextPageClass = Target;
   }
 };
 
@@ -234,6 +236,29 @@ TEST_F(WizardTest, NextThatStaysKeepsTheWayBack) {
   EXPECT_EQ(FPortType->PrevPage, Page("TfmConnectDevice"));
   Main.Prev();
   EXPECT_EQ(Main.PageIndex(), 0);
+}
+
+TEST_F(WizardTest, ATargetThatIsNoPageHereIsAnErrorAndTheWizardStays) {
+  InstallDriver({});
+  TfmMain& Main = Open(true);
+  Main.Next();
+  FPortType->Mode = TStandInPortType::TMode::Target;
+  struct TCase {
+    const char* Target;
+    const char* Error;
+  };
+  const TCase Cases[] = {
+      {"TfmSelectWorkTyp", "Неизвестная страница TfmSelectWorkTyp"},
+      {"TfmCalculationStateReport", "Страница TfmCalculationStateReport недоступна"},
+  };
+  for (const TCase& C : Cases) {
+    FDialogs.Errors.clear();
+    FPortType->Target = QString::fromLatin1(C.Target);
+    Main.Next();
+    EXPECT_EQ(Controller().CurrentPage, FPortType) << C.Target;
+    EXPECT_EQ(FDialogs.Errors, QStringList{QString::fromUtf8(C.Error)});
+  }
+  EXPECT_FALSE(FPortType->isHidden());
 }
 
 TEST_F(WizardTest, FailedOnShowCodeCompletesTheSwitch) {

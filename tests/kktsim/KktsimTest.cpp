@@ -79,6 +79,27 @@ TEST_P(KktsimProtocol, ServesAsCOMnAndGivesTheNumberBackAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, KktsimProtocol, ::testing::Values(0, 1));
 
+// The entry of a kktsim that was killed is stale for the next one: it is not
+// put back at the next one's end, so no later kktsim answers under a number
+// that names a dead pseudo-terminal.
+TEST_F(KktsimTest, TheEntryOfAKilledKktsimIsNotPutBack) {
+  std::ofstream(FMap) << "[Ports]\n2=/dev/ttyUSB9\n";
+  std::string killedPath;
+  {
+    TKktsim Killed({"--serial", "COM5"}, FMap);
+    ASSERT_TRUE(Killed.Ready()) << Killed.Process().Err();
+    killedPath = PortMapEntry(5).value_or("");
+    Killed.Stop(SIGKILL);
+  }
+  ASSERT_EQ(PortMapEntry(5), killedPath);  // left behind
+  TKktsim Next({"--serial", "COM5"}, FMap);
+  ASSERT_TRUE(Next.Ready()) << Next.Process().Err();
+  EXPECT_NE(PortMapEntry(5), std::nullopt);
+  EXPECT_EQ(Next.Stop(SIGTERM), 0) << Next.Process().Err();
+  EXPECT_EQ(PortMapEntry(5), std::nullopt) << ReadFileText(FMap);
+  EXPECT_EQ(ReadFileText(FMap).find("PortOwners]\n/"), std::string::npos) << ReadFileText(FMap);
+}
+
 TEST_F(KktsimTest, AnswersOnlyAtItsOwnLineSpeed) {
   TKktsim Sim({"--serial", "COM6", "--baud", "9600"}, FMap);
   ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
@@ -130,6 +151,22 @@ TEST_F(KktsimTest, OverTcpItsNetworkTablesNameTheAddressAndPort) {
   EXPECT_EQ(ByAddress.GetShortECRStatus(), 0) << ByAddress.ResultCodeDescription().toStdString();
   // Nothing of TCP touches the port map.
   EXPECT_EQ(ReadFileText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+}
+
+TEST_F(KktsimTest, MessagesWaitingForTheOFDAreReported) {
+  TKktsim Sim({"--tcp", "0", "--ofd-pending", "3"}, FMap);
+  ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+  TTessel Driver;
+  Driver.SetConnectionType(6);
+  Driver.SetComputerName("127.0.0.1");
+  Driver.SetTCPPort(Sim.TcpPort());
+  Driver.SetTCPConnectionTimeout(2000);
+  Driver.SetPassword(30);
+  ASSERT_EQ(Driver.FNGetInfoExchangeStatus(), 0) << Driver.ResultCodeDescription().toStdString();
+  EXPECT_EQ(Driver.MessageCount(), 3);
+  EXPECT_EQ(Driver.InfoExchangeStatus() & 0x02, 0x02);  // a message waits
+  ASSERT_EQ(Driver.FNGetUnconfirmedDocCount(), 0);
+  EXPECT_EQ(Driver.DocumentCount(), 3);
 }
 
 TEST_F(KktsimTest, AnnouncesItselfOnTheTestsOwnUdpPort) {
@@ -228,6 +265,9 @@ TEST_F(KktsimTest, BadArgumentsAreRefusedWithStatus2) {
       {"--serial", "3", "--announce"},
       {"--tcp", "0", "--announce-port", "0"},
       {"--serial", "3", "--frobnicate"},
+      {"--tcp", "0", "--ofd-pending", "-1"},
+      {"--tcp", "0", "--ofd-pending", "65536"},
+      {"--tcp", "0", "--ofd-pending"},
   };
   for (const auto& Args : Cases) {
     const auto R = RunProgram("kktsim", Args, {{"VARKON_PORTS", FMap}, {"LANGUAGE", "ru"}});

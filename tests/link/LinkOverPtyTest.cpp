@@ -3,6 +3,7 @@
 // with its time-outs, reopening and removal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,56 @@ TEST_F(LinkOverPty, StandardSilentDeviceGetsFiveEnqsWithAReopenEach) {
   EXPECT_EQ(Spaced(dev.Received()), "05 05 05 05 05");
   EXPECT_TRUE(port->GetOpened());  // reopened after each ENQ
   dev.Stop();
+}
+
+// However long the byte time-out a client chose, a silent device holds the
+// port for the handshake bound only (here 300 ms of a 300 s time-out).
+TEST_F(LinkOverPty, StandardExchangeWithASilentDeviceIsBoundedByTheHandshakeLimit) {
+  params->Timeout = 300000;
+  params->MaxHandshake = 300;
+  TPrinterProtocol protocol(port, params);
+  dev.Run({pty::Silence(20000)});
+  TCommandRec rec = Command("41", 200);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CodeOf(protocol, rec), E_NOCONNECTION);
+  // Far below one byte time-out; generous for a busy machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(Spaced(dev.Received()), "05");
+  dev.Stop();
+}
+
+// Protocol 2 too: its synchronisation and its repetitions of the command
+// share the same bound.
+TEST_F(LinkOverPty, Protocol2ExchangeWithASilentDeviceIsBoundedByTheHandshakeLimit) {
+  params->Timeout = 300000;
+  params->MaxHandshake = 300;
+  TPrinterProtocol2 protocol(port, params);
+  dev.Run({pty::Silence(20000)});
+  TCommandRec rec = Command("41", 200);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(CodeOf(protocol, rec), E_NOCONNECTION);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  dev.Stop();
+}
+
+// The command's own time-out is kept after a slow handshake: the device that
+// takes most of the handshake limit to say it is ready still has the whole
+// command time-out for its answer.
+TEST_F(LinkOverPty, StandardAnswerKeepsTheCommandTimeoutAfterASlowHandshake) {
+  params->Timeout = 2000;
+  params->MaxHandshake = 1000;
+  TPrinterProtocol protocol(port, params);
+  dev.Run({
+      pty::Expect(Bytes("05")),
+      pty::Reply(Bytes("15")).After(600),
+      pty::Exchange(Bytes("02 01 41 40"), Bytes("06")),
+      pty::Reply(AnswerFrame("41 00")).After(700),
+      pty::Expect(Bytes("06")),
+  });
+  TCommandRec rec = Command("41", 1500);
+  EXPECT_EQ(CodeOf(protocol, rec), 0);
+  EXPECT_EQ(Spaced(rec.Answer), "41 00");
+  EXPECT_TRUE(dev.Finish());
 }
 
 TEST_F(LinkOverPty, Protocol2SynchronisesThenSendsCommands) {

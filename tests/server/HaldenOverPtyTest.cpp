@@ -38,10 +38,12 @@ class HaldenOverPty : public ::testing::Test {
     client->Connect(PID, App, Comp);
     return client;
   }
-  std::string Commands() {
+  // The command blocks the device received, from the First one on.
+  std::string Commands(size_t First = 0) {
     std::string result;
-    for (const std::string& c : FKkt.Commands())
-      result += (result.empty() ? "" : " | ") + HexSpaced(c);
+    const std::vector<std::string> commands = FKkt.Commands();
+    for (size_t i = First; i < commands.size(); ++i)
+      result += (result.empty() ? "" : " | ") + HexSpaced(commands[i]);
     return result;
   }
   speed_t LineSpeed() {
@@ -220,6 +222,55 @@ TEST_F(HaldenOverPty, FailedOpensLeaveThePortClosed) {
   EXPECT_EQ(client->OpenPort(5, 6, 100), 0) << client->ResultDescription();
   EXPECT_EQ(client->SendData(10000, "10", code), "1000");
   EXPECT_EQ(FKkt.Commands().size(), 1u);
+}
+
+struct TVanishCase {
+  const char* Name;
+  bool OtherReleases;  // the other client's object ends; else it calls ClosePort
+  bool HolderEnds;     // the holder's object ends; else it stays silent till the time-out
+};
+
+// A receipt left open by a holder that vanishes is cancelled on the device
+// even after another client, refused the lock, closed the shared port or
+// went away: the cancel opens the port for itself and closes it again.
+TEST_F(HaldenOverPty, VanishedHoldersReceiptIsCancelledAfterAnotherClientClosedThePort) {
+  const TVanishCase cases[] = {
+      {"close, then the holder ends", false, true},
+      {"release, then the holder ends", true, true},
+      {"close, then the holder falls silent", false, false},
+      {"release, then the holder falls silent", true, false},
+  };
+  for (const TVanishCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Settings(!c.HolderEnds, true, c.HolderEnds ? 60000 : 200);
+    const size_t first = FKkt.Commands().size();
+    auto holder = Client(1, "a", "A");
+    auto other = Client(2, "b", "B");
+    ASSERT_EQ(holder->OpenPort(5, 6, 100), 0) << holder->ResultDescription();
+    ASSERT_EQ(holder->LockPort(5), 0);
+    ASSERT_EQ(holder->OpenCheck(5, 30), 0);
+    EXPECT_EQ(other->LockPort(5), -18);
+    std::weak_ptr<TPrinterPort> port = FPorts->ItemByPortNumber(5);
+    if (c.OtherReleases) {
+      other.reset();
+    } else {
+      EXPECT_EQ(other->ClosePort(), 0);
+    }
+    EXPECT_FALSE(port.lock()->Opened());
+    if (c.HolderEnds) {
+      holder.reset();
+      EXPECT_EQ(Commands(first), "11 1E 00 00 00 | 88 1E 00 00 00");
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return !holder->Port()->Locked(); }));
+      EXPECT_EQ(Commands(first), "11 1E 00 00 00 | 88 1E 00 00 00");
+      EXPECT_FALSE(holder->Port()->CheckOpened());
+      EXPECT_FALSE(holder->Port()->Opened());
+    }
+    holder.reset();
+    other.reset();
+    EXPECT_TRUE(port.expired());
+  }
+  Settings(false, false, 10000);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ void PrintTo(const THexCase& Case, std::ostream* Out) {
 class HaldenHexTest : public HaldenTest, public ::testing::WithParamInterface<THexCase> {};
 
 // Pairs of digits in either case; a final odd digit is dropped; anything else
-// in a pair is -8 and reaches no device.
+// in a pair, and a text without a single byte, is -8 and reaches no device.
 TEST_P(HaldenHexTest, DecodesTxDataStrictly) {
   const THexCase& c = GetParam();
   THalden client;
@@ -88,8 +88,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, HaldenHexTest,
                                            THexCase{"MixedCase", "aBcD", 0, "AB CD"},
                                            THexCase{"NotADigit", "1G", -8, nullptr},
                                            THexCase{"Separator", "12 34", -8, nullptr},
-                                           THexCase{"SignInPair", "+1", -8, nullptr}),
+                                           THexCase{"SignInPair", "+1", -8, nullptr},
+                                           THexCase{"Empty", "", -8, nullptr},
+                                           THexCase{"LoneDigit", "1", -8, nullptr}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Only the COM numbers make a served port: OpenPort refuses any other with
+// -2, the calls that take a number fail, and no port is created.
+TEST_F(HaldenTest, PortNumbersOutsideTheComRangeMakeNoPort) {
+  FLines.Line(1).Device = EchoDevice;
+  FLines.Line(256).Device = EchoDevice;
+  for (const int number : {0, -1, 257, 99999, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(number);
+    THalden client;
+    EXPECT_EQ(client.OpenPort(number, 2, 100), -2);
+    EXPECT_EQ(client.ResultDescription(), "СOM порт недоступен");
+    EXPECT_THROW(client.LockPort(number), EDriverError);
+    EXPECT_THROW(client.OpenCheck(number, 30), EDriverError);
+    EXPECT_EQ(FPorts->Count(), 0);
+  }
+  for (const int number : {1, 256}) {
+    THalden client;
+    EXPECT_EQ(client.OpenPort(number, 2, 100), 0) << number;
+    EXPECT_EQ(client.LockPort(number), 0);
+  }
+  // A refused number leaves the port the object works with open and locked.
+  THalden client;
+  ASSERT_EQ(client.OpenPort(3, 2, 100), 0);
+  ASSERT_EQ(client.LockPort(3), 0);
+  EXPECT_EQ(client.OpenPort(300, 2, 100), -2);
+  EXPECT_EQ(client.Port()->PortNumber(), 3);
+  EXPECT_TRUE(client.Port()->Opened());
+  EXPECT_TRUE(client.Port()->Locked());
+}
 
 struct TAnswerCase {
   const char* Name;
@@ -414,6 +445,30 @@ TEST_F(HaldenTest, ClientListFollowsConnectedObjects) {
   const std::vector<std::pair<int, TChangeType>> expected = {
       {aID, ctInsert}, {aID + 1, ctInsert}, {aID, ctRemove}, {aID + 1, ctRemove}};
   EXPECT_EQ(changes, expected);
+}
+
+// Thousands of objects leave the list in any order; the rest keep their
+// order, and each is found by identifier and index while others go.
+TEST_F(HaldenTest, ClientListKeepsItsOrderThroughManyRemovals) {
+  TClientsLink clients;
+  std::vector<std::unique_ptr<THalden>> objects;
+  for (int i = 0; i < 3000; ++i) objects.push_back(Client(i, "app", "PC"));
+  // Every third from the front, then a stretch at the end.
+  for (size_t i = 0; i < objects.size(); i += 3) objects[i].reset();
+  for (size_t i = 2500; i < objects.size(); ++i) objects[i].reset();
+  std::vector<THalden*> left;
+  for (const auto& o : objects)
+    if (o) left.push_back(o.get());
+  ASSERT_EQ(clients->Count(), static_cast<int>(left.size()));
+  for (size_t i = 0; i < left.size(); ++i) {
+    EXPECT_EQ(clients->Items(static_cast<int>(i)), left[i]) << i;
+    EXPECT_EQ(clients->ItemByID(left[i]->ID()), left[i]);
+    EXPECT_EQ(clients->IndexOf(left[i]->ID()), static_cast<int>(i));
+  }
+  EXPECT_EQ(clients->IndexOf(-5), -1);
+  objects.clear();
+  EXPECT_EQ(clients->Count(), 0);
+  EXPECT_EQ(clients->Items(0), nullptr);
 }
 
 TEST_F(HaldenTest, FileVersionAndComputerName) {

@@ -275,6 +275,10 @@ TEST_F(JsonRpcSession, MalformedRequestsGetTheirErrorCode) {
       {R"({"id":1,"method":"RawAnswer","params":{"object":1,"Value":""}})", JsonRpc::InvalidParams},
       {R"({"id":1,"method":"ProtocolType","params":{"object":1,"Value":"1"}})",
        JsonRpc::InvalidParams},
+      {R"({"id":1,"method":"ProtocolType","params":{"object":1,"Value":2}})",
+       JsonRpc::InvalidParams},
+      {R"({"id":1,"method":"ProtocolType","params":{"object":1,"Value":-1}})",
+       JsonRpc::InvalidParams},
   };
   FLog.Calls.clear();
   for (const auto& c : cases) {
@@ -300,6 +304,16 @@ TEST_F(JsonRpcSession, ErrorsCarryTheRequestIdWhereItCouldBeRead) {
   EXPECT_EQ(Call(R"({"id":null,"method":"ClosePort","params":{"object":5}})"),
             R"({"jsonrpc":"2.0","id":null,"error":{"code":-32602,"message":"Invalid params: )"
             R"(unknown object 5"}})");
+}
+
+TEST_F(JsonRpcSession, TheAnswerEchoesTheRequestIdAsItWasWritten) {
+  // Whole numbers within a double's exact range, and everything else.
+  for (const char* id : {"0", "7", "-3", "2147483648", "9007199254740991", "-9007199254740991",
+                         "1.5", "\"a1\"", "\"\"", "null"})
+    EXPECT_EQ(Call(std::string(R"({"id":)") + id + R"(,"method":"Nope"})"),
+              std::string(R"({"jsonrpc":"2.0","id":)") + id +
+                  R"(,"error":{"code":-32601,"message":"Method not found: Nope"}})")
+        << id;
 }
 
 TEST_F(JsonRpcSession, IntegersAtTheEdgesOfI4AreAccepted) {

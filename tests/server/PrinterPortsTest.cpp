@@ -200,7 +200,7 @@ TEST_P(TimerNeverRunsTest, LockAndCommandsLeaveTheTimerStopped) {
   Settings(GetParam().AutoPortClose, true, GetParam().CloseTimeout);
   FLine.Device = [](const std::string& C) { return C.substr(0, 1) + std::string(1, '\0'); };
   LockAndOpen(30);
-  FPort.SendData(1000, "\x10");
+  FPort.SendData(1, 1000, "\x10");
   FPort.ClosePort(1);
   FPort.OpenPort(1);
   EXPECT_FALSE(FPort.Timer().Active());
@@ -215,28 +215,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimerNeverRunsTest,
                                            TSettingsCase{"ZeroTimeout", true, 0}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(LockTimeoutTest, ClosePortStopsTheTimerAndOpenPortOrSendDataArmsItAgain) {
+// A lock keeps the time-out running whoever closes the shared port; an
+// unlocked port's time-out stops with the port and starts again with it.
+TEST_F(LockTimeoutTest, ALockKeepsTheTimeoutRunningOnAClosedPort) {
   Settings(true, false, 60000);
   FLine.Device = [](const std::string& C) { return C.substr(0, 1) + std::string(1, '\0'); };
   FPort.OpenPort(1);
   ASSERT_TRUE(FPort.LockPort({1, 10, "cash", "POS1"}));
   EXPECT_TRUE(FPort.Timer().Armed());
 
-  FPort.ClosePort(1);
-  EXPECT_FALSE(FPort.Timer().Armed());
+  FPort.ClosePort(2);  // another client's close
+  EXPECT_FALSE(FPort.Opened());
+  EXPECT_TRUE(FPort.Timer().Armed());
+  FPort.ClosePort(1);  // the holder's own
+  EXPECT_TRUE(FPort.Timer().Armed());
   EXPECT_TRUE(FPort.Locked());
+
+  ASSERT_TRUE(FPort.UnlockPort(1));
+  EXPECT_FALSE(FPort.Timer().Armed());
   FPort.OpenPort(2);  // any client's open
   EXPECT_TRUE(FPort.Timer().Armed());
-
   FPort.ClosePort(2);
   EXPECT_FALSE(FPort.Timer().Armed());
+  EXPECT_THROW(FPort.SendData(2, 1000, "\x10"), EDriverError);  // closed: the link fails
+  EXPECT_FALSE(FPort.Timer().Armed());
+}
+
+// The holder's time-out counts only the holder's own calls: another client
+// that keeps the port busy with commands and opens does not keep a vanished
+// holder's lock alive.
+TEST_F(LockTimeoutTest, OnlyTheHoldersCallsRestartItsTimeout) {
+  Settings(true, false, 300);
+  FLine.Device = [](const std::string& C) { return C.substr(0, 1) + std::string(1, '\0'); };
   FPort.OpenPort(1);
-  FPort.ClosePort(1);
-  EXPECT_THROW(FPort.SendData(1000, "\x10"), EDriverError);  // closed: the link fails
-  EXPECT_TRUE(FPort.Timer().Armed());
+  ASSERT_TRUE(FPort.LockPort({1, 10, "cash", "POS1"}));
+  QElapsedTimer clock;
+  clock.start();
+  while (FPort.Locked() && clock.elapsed() < 5000) {
+    FPort.SendData(2, 1000, "\x10");
+    FPort.OpenPort(2);
+    WaitFor([] { return false; }, 30);
+  }
+  EXPECT_FALSE(FPort.Locked());
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_GE(FLine.Commands.size(), 3u);
 }
 
 TEST_F(LockTimeoutTest, UpdateTimersAppliesNewSettingsToExistingPorts) {
+  FPort.OpenPort(1);
   EXPECT_FALSE(FPort.Timer().Armed());
   Settings(true, false, 45000);
   EXPECT_TRUE(FPort.Timer().Armed());
@@ -356,15 +382,22 @@ TEST_F(LockTimeoutTest, ShortStatusUpdatesOnlyTheStartOfTheRecord) {
   EXPECT_EQ(FLine.Commands.size(), 2u);
 }
 
-TEST_F(LockTimeoutTest, ClosedSerialPortIsNotAskedButStillUnlocked) {
+// A port another client closed is opened for the cancel and closed again;
+// the holder is unlocked; with nothing left to guard, the timer rests.
+TEST_F(LockTimeoutTest, ClosedSerialPortIsReopenedForTheCancelAndClosedAgain) {
   Settings(true, true, 10);
-  FLine.Device = [](const std::string&) { return StatusAnswer(8); };
+  FLine.Device = [](const std::string& C) -> std::string {
+    if (C[0] == 0x11) return StatusAnswer(8);
+    return C.substr(0, 1) + std::string(1, '\0');
+  };
   LockAndOpen(30);
-  FPort.ClosePort(1);
-  ASSERT_TRUE(FPort.LockPort({1, 10, "cash", "POS1"}));  // arms the time-out again
-  EXPECT_TRUE(WaitFor([&] { return !FPort.Locked(); }));
-  EXPECT_TRUE(FLine.Commands.empty());
-  EXPECT_TRUE(FPort.CheckOpened());
+  FPort.ClosePort(2);
+  const int opens = FLine.Opens;
+  EXPECT_TRUE(WaitFor([&] { return !FPort.Locked() && !FPort.CheckOpened(); }));
+  EXPECT_EQ(Sent(), "11 1E 00 00 00 | 88 1E 00 00 00");
+  EXPECT_EQ(FLine.Opens, opens + 1);
+  EXPECT_FALSE(FPort.Opened());
+  EXPECT_FALSE(FPort.Timer().Armed());
 }
 
 // A command that takes longer than the time-out must not cost its client the
@@ -379,7 +412,7 @@ TEST_F(LockTimeoutTest, CommandLongerThanTheTimeoutKeepsTheLock) {
   };
   FPort.OpenPort(1);
   ASSERT_TRUE(FPort.LockPort({1, 10, "cash", "POS1"}));
-  FPort.SendData(1000, "\x10");
+  FPort.SendData(1, 1000, "\x10");
   // A timer that expired during the command fires within the first turns of
   // the event loop; a restarted one is still most of a second away.
   QElapsedTimer clock;

@@ -357,3 +357,205 @@ TEST_F(SettingsFolder, PortZeroIsAcceptedWhileTcpIsOff) {
   EXPECT_EQ(applier.Apply(form).Status, TApplyResult::Applied);
   EXPECT_EQ(store.Read().Settings.TCPPort, 0);
 }
+
+// Help and version win wherever they stand; an argument whose second
+// character names none of the four switches is refused, and named.
+TEST(HaldenArguments, HelpVersionSwitchesAndRefusals) {
+  struct TCase {
+    std::vector<std::string> Args;
+    TCommandLine::TAction Action;
+    const char* Refused;
+  };
+  const TCase cases[] = {
+      {{}, TCommandLine::Run, ""},
+      {{"/a", "/r", "/p30", "/t2002", "-t0", "/p", "/t", "xa", "/ab", "/b127.0.0.1", "/l10.0.0.0/8"},
+       TCommandLine::Run, ""},
+      {{"--help"}, TCommandLine::Help, ""},
+      {{"/a", "bogus", "-h"}, TCommandLine::Help, ""},
+      {{"/?"}, TCommandLine::Help, ""},
+      {{"--version", "/a"}, TCommandLine::Version, ""},
+      {{"/a", "settings.conf"}, TCommandLine::Refused, "settings.conf"},
+      {{"a"}, TCommandLine::Refused, "a"},
+      {{"/"}, TCommandLine::Refused, "/"},
+      {{"/A"}, TCommandLine::Refused, "/A"},
+      {{"/x"}, TCommandLine::Refused, "/x"},
+      {{""}, TCommandLine::Refused, ""},
+      {{"--port=2002"}, TCommandLine::Refused, "--port=2002"},
+  };
+  for (const TCase& c : cases) {
+    const TCommandLine result = ExamineArguments(c.Args);
+    EXPECT_EQ(result.Action, c.Action) << testing::PrintToString(c.Args);
+    EXPECT_EQ(result.Argument, c.Refused) << testing::PrintToString(c.Args);
+  }
+  EXPECT_NE(HaldenUsage().find("/p<секунды>"), std::string::npos);
+}
+
+// The access settings come from the file at every start, with or without
+// switches; /b and /l replace their parts for the run. A wrong allow-list
+// closes TCP to everyone but this computer; other wrong values keep their
+// defaults; everything wrong is reported.
+TEST(HaldenAccessSettings, ReadFromTheFileAtEveryStartWithTheSwitchesOverThem) {
+  TempDir dir;
+  const std::string file = (dir.path() / "Tessel.conf").string();
+  std::ofstream(file) << "[A4]\n"
+                         "Params\\TCPPort=2300\n"
+                         "Access\\BindAddress=127.0.0.1\n"
+                         "Access\\AllowList=\"192.168.1.0/24, ::1\"\n"
+                         "Access\\Secret=k3y\n"
+                         "Access\\MaxConnections=8\n"
+                         "Access\\MaxConnectionsPerAddress=many\n"
+                         "Access\\MaxObjectsPerConnection=4\n"
+                         "Access\\LineTimeout=5000\n";
+  const TSettingsStore store(file);
+  const TStartSettings plain = ReadStartSettings({}, store);
+  EXPECT_EQ(plain.Settings.TCPPort, 2300);
+  EXPECT_EQ(plain.Access.BindAddress, "127.0.0.1");
+  EXPECT_EQ(plain.Access.AllowList, *ParseNetworks("192.168.1.0/24 ::1"));
+  EXPECT_EQ(plain.Access.Secret, "k3y");
+  EXPECT_EQ(plain.Access.Limits.MaxConnections, 8);
+  EXPECT_EQ(plain.Access.Limits.MaxConnectionsPerAddress, TServerLimits{}.MaxConnectionsPerAddress);
+  EXPECT_EQ(plain.Access.Limits.MaxObjectsPerConnection, 4);
+  EXPECT_EQ(plain.Access.Limits.LineTimeout, std::chrono::milliseconds(5000));
+  ASSERT_EQ(plain.Problems.size(), 1u);
+  EXPECT_NE(plain.Problems[0].find("MaxConnectionsPerAddress=many"), std::string::npos);
+
+  const TStartSettings switched = ReadStartSettings({"/t2002", "/b", "/l10.0.0.0/8"}, store);
+  EXPECT_EQ(switched.Settings.TCPPort, 2002);
+  EXPECT_EQ(switched.Access.BindAddress, "");
+  EXPECT_EQ(switched.Access.AllowList, *ParseNetworks("10.0.0.0/8"));
+  EXPECT_EQ(switched.Access.Secret, "k3y");
+
+  const TStartSettings wrongList = ReadStartSettings({"/lshop"}, store);
+  EXPECT_EQ(wrongList.Access.AllowList, *ParseNetworks("127.0.0.0/8,::1"));
+  ASSERT_FALSE(wrongList.Problems.empty());
+  EXPECT_NE(wrongList.Problems[0].find("shop"), std::string::npos);
+
+  std::ofstream(file) << "[A4]\nAccess\\AllowList=office\nAccess\\BindAddress=pos-1\n";
+  const TStartSettings wrongFile = ReadStartSettings({}, store);
+  EXPECT_EQ(wrongFile.Access.AllowList, *ParseNetworks("127.0.0.0/8,::1"));
+  EXPECT_EQ(wrongFile.Access.BindAddress, "");
+  EXPECT_EQ(wrongFile.Problems.size(), 2u);
+}
+
+// The access texts of the settings page: stored in the Access keys beside
+// the caps, read back at the next start, with the switches still over them.
+TEST_F(SettingsFolder, AccessTextsRoundTripThroughTheFileAndLeaveTheCaps) {
+  std::filesystem::create_directories(File().parent_path());
+  std::ofstream(File()) << "[A4]\nAccess\\MaxConnections=8\nAccess\\Secret=old\n";
+  const TSettingsStore store;
+  TScriptedListener listener;
+  TSettingsApplier applier(store, listener, nullptr);
+  applier.SetSettings(THaldenSettings{});
+  applier.LoadAccess();
+  EXPECT_EQ(applier.Access(), (TAccessForm{"", "", "old"}));
+
+  TSettingsForm form = FormOf(applier.Settings());
+  form.Access = {" 127.0.0.1 ", "192.168.1.0/24, fd00::/8;10.1.2.3", "s3cret, with \"quotes\" "};
+  ASSERT_EQ(applier.Apply(form).Status, TApplyResult::Applied);
+  EXPECT_EQ(applier.Access(), form.Access);
+  EXPECT_EQ(store.ReadAccessForm(),
+            (TAccessForm{"127.0.0.1", "192.168.1.0/24, fd00::/8;10.1.2.3", "s3cret, with \"quotes\" "}));
+
+  // The file with the secret is readable by its owner alone, also after the
+  // other settings are saved again.
+  namespace fs = std::filesystem;
+  const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+  EXPECT_EQ(fs::status(File()).permissions() & others, fs::perms::none);
+  store.Save(Make(2002, false, true, false, 10000));
+  EXPECT_EQ(fs::status(File()).permissions() & others, fs::perms::none);
+
+  const TStartSettings next = ReadStartSettings({}, store);
+  EXPECT_TRUE(next.Problems.empty());
+  EXPECT_EQ(next.Access.BindAddress, "127.0.0.1");
+  EXPECT_EQ(next.Access.AllowList, *ParseNetworks("192.168.1.0/24 fd00::/8 10.1.2.3"));
+  EXPECT_EQ(next.Access.Secret, "s3cret, with \"quotes\" ");
+  EXPECT_EQ(next.Access.Limits.MaxConnections, 8);
+
+  // The switches replace the stored address and networks for one run and
+  // do not touch the file.
+  const std::string file = ReadFile(File());
+  const TStartSettings switched = ReadStartSettings({"/b::1", "/l"}, store);
+  EXPECT_EQ(switched.Access.BindAddress, "::1");
+  EXPECT_TRUE(switched.Access.AllowList.empty());
+  EXPECT_EQ(switched.Access.Secret, "s3cret, with \"quotes\" ");
+  EXPECT_EQ(ReadFile(File()), file);
+
+  // Emptied fields mean every address, every client and no secret.
+  form.Access = {};
+  ASSERT_EQ(applier.Apply(form).Status, TApplyResult::Applied);
+  const TStartSettings open = ReadStartSettings({}, store);
+  EXPECT_TRUE(open.Problems.empty());
+  EXPECT_EQ(open.Access.BindAddress, "");
+  EXPECT_TRUE(open.Access.AllowList.empty());
+  EXPECT_EQ(open.Access.Secret, "");
+  EXPECT_EQ(open.Access.Limits.MaxConnections, 8);
+}
+
+TEST_F(SettingsFolder, AccessTextsAreNotStoredWhenTheUserKeepsTheClients) {
+  const TSettingsStore store;
+  store.Save(Make(2002, true, false, false, 10000));
+  const std::string file = ReadFile(File());
+  TScriptedListener listener;
+  TSettingsApplier applier(store, listener, nullptr);
+  applier.SetSettings(Make(2002, true, false, false, 10000));
+  TSettingsForm form = FormOf(applier.Settings());
+  form.TCPPort = "2003";
+  form.Access.BindAddress = "127.0.0.1";
+  listener.RefuseNext = true;
+  EXPECT_EQ(applier.Apply(form).Status, TApplyResult::Refused);
+  EXPECT_EQ(applier.Access(), TAccessForm{});
+  EXPECT_EQ(ReadFile(File()), file);
+}
+
+struct BadAccessCase {
+  TAccessForm Access;
+  TApplyResult::TField Field;
+  std::string Named;  // the wrong text, which the message quotes
+};
+
+void PrintTo(const BadAccessCase& c, std::ostream* os) {
+  *os << "'" << c.Access.BindAddress << "' '" << c.Access.AllowList << "'";
+}
+
+class BadAccess : public SettingsFolder, public ::testing::WithParamInterface<BadAccessCase> {};
+
+TEST_P(BadAccess, IsRefusedWithItsFieldBeforeAnythingIsAppliedOrWritten) {
+  const BadAccessCase& c = GetParam();
+  std::filesystem::create_directories(File().parent_path());
+  std::ofstream(File()) << "[A4]\nParams\\TCPPort=2002\nAccess\\AllowList=10.0.0.0/8\n";
+  const std::string file = ReadFile(File());
+  const TSettingsStore store;
+  TScriptedListener listener;
+  int timerCalls = 0;
+  TSettingsApplier applier(store, listener, [&](const THaldenSettings&) { ++timerCalls; });
+  applier.SetSettings(THaldenSettings{});
+  applier.LoadAccess();
+  TSettingsForm form = FormOf(applier.Settings());
+  form.AutoPortClose = true;
+  form.Access = c.Access;
+  const TApplyResult r = applier.Apply(form);
+  EXPECT_EQ(r.Status, TApplyResult::Invalid);
+  EXPECT_EQ(r.Field, c.Field);
+  EXPECT_NE(r.Error.find("'" + c.Named + "'"), std::string::npos) << r.Error;
+  EXPECT_EQ(applier.Settings(), THaldenSettings{});
+  EXPECT_EQ(applier.Access(), (TAccessForm{"", "10.0.0.0/8", ""}));
+  EXPECT_TRUE(listener.Calls.empty());
+  EXPECT_EQ(timerCalls, 0);
+  EXPECT_EQ(ReadFile(File()), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadAccess,
+    ::testing::Values(
+        // A host name, a network, a half address: the listener binds one address.
+        BadAccessCase{{"pos-1", "", ""}, TApplyResult::BindAddressField, "pos-1"},
+        BadAccessCase{{"192.168.1.0/24", "", ""}, TApplyResult::BindAddressField, "192.168.1.0/24"},
+        BadAccessCase{{"192.168.1", "", ""}, TApplyResult::BindAddressField, "192.168.1"},
+        BadAccessCase{{"::1::2", "", ""}, TApplyResult::BindAddressField, "::1::2"},
+        // One wrong entry among good ones is named.
+        BadAccessCase{{"", "192.168.1.0/24, office", ""}, TApplyResult::AllowListField, "office"},
+        BadAccessCase{{"", "10.0.0.0/33", ""}, TApplyResult::AllowListField, "10.0.0.0/33"},
+        BadAccessCase{{"", "fd00::/129", ""}, TApplyResult::AllowListField, "fd00::/129"},
+        BadAccessCase{{"", "256.1.1.1", ""}, TApplyResult::AllowListField, "256.1.1.1"},
+        // The address is checked first.
+        BadAccessCase{{"lan", "wan", "x"}, TApplyResult::BindAddressField, "lan"}));

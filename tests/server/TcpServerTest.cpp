@@ -4,12 +4,14 @@
 // device plays the KKT behind the served ports.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include "Wait.h"
 #include "common/text/Hex.h"
 #include "halden/server/Halden.h"
+#include "halden/client/HaldenClient.h"
 #include "halden/client/JsonRpcClient.h"
 #include "halden/server/PrinterPorts.h"
 #include "halden/server/TcpServer.h"
@@ -203,6 +206,58 @@ TEST_F(TcpDispatcher, TwoConnectionsContendForOnePort) {
   });
 }
 
+// A device that does not answer holds back only the clients of its own port:
+// while one client waits on it, another port answers command after command,
+// the main thread's timers keep firing, and the other port's lock time-out
+// unlocks its vanished holder.
+TEST_F(TcpDispatcher, ASilentDeviceHoldsBackOnlyItsOwnPort) {
+  FPorts->SetSettings({true, false, 300});  // AutoPortClose at 300 ms
+  TPtyDevice silent(6), busy(7);
+  silent.Run({pty::Silence(30000)});
+  TInstantDevice device([](const std::string& Command) {
+    return Command.substr(0, 1) + std::string(1, '\0');
+  });
+  busy.Serve(std::ref(device));
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(20);
+  std::atomic<bool> waiting{false}, waited{false};
+  int ticksDuringTheWait = -1;
+  WithClients([&] {
+    TClient stuck(FPort), other(FPort), holder(FPort);
+    // 1 s for each of the handshake's five ENQs: about 5 s in all.
+    ASSERT_EQ(stuck.Int("OpenPort", {{"PortNumber", 6}, {"BaudRate", 6}, {"Timeout", 1000}}), 0);
+    ASSERT_EQ(other.Int("OpenPort", {{"PortNumber", 7}, {"BaudRate", 6}, {"Timeout", 100}}), 0);
+    ASSERT_EQ(holder.Int("LockPort", {{"PortNumber", 7}}), 0);
+    std::thread waiter([&] {
+      waiting = true;
+      EXPECT_EQ(stuck.Result("SendData", {{"CmdTimeout", 5000}, {"TxData", "10"}})
+                    .value("ResultCode")
+                    .toInt(),
+                -1);
+      waited = true;
+    });
+    while (!waiting) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int ticksBefore = ticks;
+    for (int i = 0; i < 20; ++i) {
+      const QJsonObject sent = other.Result("SendData", {{"CmdTimeout", 1000}, {"TxData", "11"}});
+      EXPECT_EQ(sent.value("Value").toString(), "1100");
+    }
+    // The holder of port 7 falls silent: its lock goes at the time-out.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (FPorts->ItemByPortNumber(7)->Locked() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(FPorts->ItemByPortNumber(7)->Locked());
+    EXPECT_FALSE(waited) << "the other port waited for the silent device";
+    ticksDuringTheWait = ticks - ticksBefore;
+    waiter.join();
+  });
+  EXPECT_GT(ticksDuringTheWait, 0);
+  silent.Stop();
+}
+
 TEST_F(TcpDispatcher, AClientThatDropsItsConnectionLosesItsLockAndItsOpenReceipt) {
   FPorts->SetSettings({false, true, 10000});  // AutoRecCancel
   TPtyDevice dev(5);
@@ -328,6 +383,254 @@ TEST(TcpDispatcherAddresses, ListensOnAllLocalAddresses) {
       EXPECT_EQ(rpc.Call("Create").value("object").toInt(), 1) << host;
     });
   }
+}
+
+// A raw connection from a chosen loopback address, for the checks a client
+// library would not make: who connects, and what the server says before it
+// closes.
+class TRawConnection {
+ public:
+  TRawConnection(const char* From, int Port) {
+    FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, From, &local.sin_addr);
+    if (::bind(FFd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) return;
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(Port));
+    inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    FConnected = ::connect(FFd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) == 0;
+  }
+  ~TRawConnection() { ::close(FFd); }
+
+  bool Connected() const { return FConnected; }
+  void Send(const std::string& Data) {
+    ASSERT_EQ(::send(FFd, Data.data(), Data.size(), MSG_NOSIGNAL), static_cast<ssize_t>(Data.size()));
+  }
+  // False once the server has closed the connection.
+  bool TrySend(const std::string& Data) {
+    return ::send(FFd, Data.data(), Data.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Data.size());
+  }
+  // The server has said something (or closed).
+  bool HasInput() {
+    pollfd p{FFd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+  }
+  // The next line, or nothing once the server closed the connection (or
+  // after 20 s).
+  std::optional<std::string> ReadLine() {
+    for (;;) {
+      const std::size_t end = FIn.find('\n');
+      if (end != std::string::npos) {
+        std::string line = FIn.substr(0, end);
+        FIn.erase(0, end + 1);
+        return line;
+      }
+      pollfd p{FFd, POLLIN, 0};
+      if (::poll(&p, 1, 20000) <= 0) return std::nullopt;
+      char buffer[4096];
+      const ssize_t n = ::recv(FFd, buffer, sizeof(buffer), 0);
+      if (n <= 0) return std::nullopt;
+      FIn.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // A request and its response line.
+  std::string Call(const std::string& Line) {
+    Send(Line + "\n");
+    return ReadLine().value_or("<closed>");
+  }
+
+ private:
+  int FFd = -1;
+  bool FConnected = false;
+  std::string FIn;
+};
+
+const char* const kCreate = R"({"jsonrpc":"2.0","id":1,"method":"Create"})";
+
+bool IsError(const std::string& Line, int Code) {
+  return Line.find("\"error\":{\"code\":" + std::to_string(Code)) != std::string::npos;
+}
+
+TDispatcherOptions LimitedOptions(const std::function<void(TAccessSettings&)>& Set) {
+  TDispatcherOptions options;
+  options.AnyFreePort = true;
+  Set(options.Access);
+  return options;
+}
+
+// A client outside the allow-list gets one error line and is closed; a
+// client inside it is served. 127.0.0.2 is a second loopback address.
+TEST(TcpDispatcherAccess, AnAllowListRefusesOtherNetworks) {
+  TSocketDispatcher dispatcher(0, LimitedOptions([](TAccessSettings& A) {
+                                 A.AllowList = *ParseNetworks("127.0.0.1/32, ::1");
+                               }));
+  WithClients([&] {
+    TRawConnection stranger("127.0.0.2", dispatcher.LocalPort());
+    ASSERT_TRUE(stranger.Connected());
+    const std::string refusal = stranger.ReadLine().value_or("");
+    EXPECT_TRUE(IsError(refusal, JsonRpc::AccessDenied)) << refusal;
+    EXPECT_NE(refusal.find("127.0.0.2"), std::string::npos) << refusal;
+    EXPECT_EQ(stranger.ReadLine(), std::nullopt);
+
+    TRawConnection local("127.0.0.1", dispatcher.LocalPort());
+    EXPECT_EQ(local.Call(kCreate), R"({"jsonrpc":"2.0","id":1,"result":{"object":1}})");
+  });
+}
+
+// The secret: Create without it, or with a wrong one, makes nothing; with it
+// the connection is served.
+TEST(TcpDispatcherAccess, CreateMustCarryTheSecret) {
+  TSocketDispatcher dispatcher(0, LimitedOptions([](TAccessSettings& A) { A.Secret = "s3cret"; }));
+  WithClients([&] {
+    TRawConnection c("127.0.0.1", dispatcher.LocalPort());
+    EXPECT_TRUE(IsError(c.Call(kCreate), JsonRpc::AccessDenied));
+    EXPECT_TRUE(IsError(
+        c.Call(R"({"jsonrpc":"2.0","id":2,"method":"Create","params":{"secret":"s3cre"}})"),
+        JsonRpc::AccessDenied));
+    EXPECT_TRUE(IsError(
+        c.Call(R"({"jsonrpc":"2.0","id":3,"method":"Create","params":{"secret":7}})"),
+        JsonRpc::AccessDenied));
+    EXPECT_EQ(THalden::ObjectCount(), 0);
+    EXPECT_EQ(c.Call(R"({"jsonrpc":"2.0","id":4,"method":"Create","params":{"secret":"s3cret"}})"),
+              R"({"jsonrpc":"2.0","id":4,"result":{"object":1}})");
+  });
+}
+
+// kktctl and the driver carry the secret from the environment.
+TEST(TcpDispatcherAccess, TheClientLibraryCarriesTheSecretFromTheEnvironment) {
+  TSocketDispatcher dispatcher(0, LimitedOptions([](TAccessSettings& A) { A.Secret = "k3y"; }));
+  WithClients([&] {
+    unsetenv(THaldenClient::kSecretVariable);
+    try {
+      THaldenClient refused("127.0.0.1", dispatcher.LocalPort());
+      ADD_FAILURE() << "created without the secret";
+    } catch (const EJsonRpcError& e) {
+      EXPECT_EQ(e.Code(), JsonRpc::AccessDenied);
+    }
+    setenv(THaldenClient::kSecretVariable, "k3y", 1);
+    THaldenClient client("127.0.0.1", dispatcher.LocalPort());
+    EXPECT_EQ(client.AdminUnlockPorts(), 0);
+    unsetenv(THaldenClient::kSecretVariable);
+  });
+}
+
+struct TCapCase {
+  const char* Name;
+  int Total, PerAddress;
+  std::vector<const char*> Held;  // connections made first, and kept
+  const char* Refused;            // the next one, refused
+  const char* Served;             // and one that is still served after it
+};
+
+// The caps on connections in total and from one address: the connection
+// beyond them gets an error line and is closed; the ones held go on working
+// and a connection within the caps is still served.
+TEST(TcpDispatcherLimits, ConnectionsBeyondTheCapsAreRefused) {
+  const TCapCase cases[] = {
+      {"total", 2, 10, {"127.0.0.1", "127.0.0.2"}, "127.0.0.3", nullptr},
+      {"per address", 10, 2, {"127.0.0.2", "127.0.0.2"}, "127.0.0.2", "127.0.0.1"},
+  };
+  for (const TCapCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSocketDispatcher dispatcher(0, LimitedOptions([&](TAccessSettings& A) {
+                                   A.Limits.MaxConnections = c.Total;
+                                   A.Limits.MaxConnectionsPerAddress = c.PerAddress;
+                                 }));
+    WithClients([&] {
+      std::vector<std::unique_ptr<TRawConnection>> held;
+      for (const char* from : c.Held) {
+        held.push_back(std::make_unique<TRawConnection>(from, dispatcher.LocalPort()));
+        EXPECT_NE(held.back()->Call(kCreate).find("\"result\""), std::string::npos);
+      }
+      TRawConnection refused(c.Refused, dispatcher.LocalPort());
+      const std::string line = refused.ReadLine().value_or("");
+      EXPECT_TRUE(IsError(line, JsonRpc::LimitReached)) << line;
+      EXPECT_EQ(refused.ReadLine(), std::nullopt);
+      for (auto& h : held)
+        EXPECT_NE(h->Call(R"({"jsonrpc":"2.0","id":5,"method":"UnlockPort","params":{"object":1}})")
+                      .find("\"result\":{\"Value\":0}"),
+                  std::string::npos);
+      if (c.Served) {
+        TRawConnection served(c.Served, dispatcher.LocalPort());
+        EXPECT_NE(served.Call(kCreate).find("\"result\""), std::string::npos);
+      }
+      // A connection that ended makes room again.
+      held.clear();
+    });
+    EXPECT_TRUE(WaitFor([&] { return dispatcher.ActiveConnections() == 0; }));
+    WithClients([&] {
+      TRawConnection again(c.Refused, dispatcher.LocalPort());
+      EXPECT_NE(again.Call(kCreate).find("\"result\""), std::string::npos);
+    });
+  }
+}
+
+// Objects per connection, a line that never ends, and a line too long for a
+// lowered limit: each is refused with its error while a well-behaved client
+// on another connection is served meanwhile.
+TEST(TcpDispatcherLimits, ObjectsSlowLinesAndLongLinesAreCapped) {
+  TSocketDispatcher dispatcher(0, LimitedOptions([](TAccessSettings& A) {
+                                 A.Limits.MaxObjectsPerConnection = 2;
+                                 A.Limits.LineTimeout = std::chrono::milliseconds(300);
+                                 A.Limits.MaxLineBytes = 4096;
+                               }));
+  WithClients([&] {
+    TRawConnection objects("127.0.0.1", dispatcher.LocalPort());
+    EXPECT_NE(objects.Call(kCreate).find("\"result\""), std::string::npos);
+    EXPECT_NE(objects.Call(kCreate).find("\"result\""), std::string::npos);
+    EXPECT_TRUE(IsError(objects.Call(kCreate), JsonRpc::LimitReached));
+    // Releasing one makes room for the next.
+    EXPECT_NE(objects.Call(R"({"jsonrpc":"2.0","id":1,"method":"Release","params":{"object":1}})")
+                  .find("\"result\""),
+              std::string::npos);
+    EXPECT_NE(objects.Call(kCreate).find("\"result\""), std::string::npos);
+
+    TRawConnection slow("127.0.0.1", dispatcher.LocalPort());
+    slow.Send(R"({"jsonrpc":"2.0",)");
+    TRawConnection well("127.0.0.1", dispatcher.LocalPort());
+    EXPECT_NE(well.Call(kCreate).find("\"result\""), std::string::npos);
+    // Bytes that trickle in do not restart the line's time: the server ends
+    // the line while the client still trickles (for up to 5 s).
+    bool closedWhileTrickling = false;
+    for (int i = 0; i < 50 && !closedWhileTrickling; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      closedWhileTrickling = !slow.TrySend(" ") || slow.HasInput();
+    }
+    EXPECT_TRUE(closedWhileTrickling);
+    const std::string line = slow.ReadLine().value_or("");
+    EXPECT_TRUE(IsError(line, JsonRpc::LimitReached)) << line;
+    EXPECT_EQ(slow.ReadLine(), std::nullopt);
+
+    TRawConnection longLine("127.0.0.1", dispatcher.LocalPort());
+    longLine.Send(std::string(5000, ' '));
+    EXPECT_EQ(longLine.ReadLine().value_or(""), JsonRpc::LineTooLongResponse(4096));
+    EXPECT_EQ(longLine.ReadLine(), std::nullopt);
+
+    EXPECT_NE(well.Call(R"({"jsonrpc":"2.0","id":9,"method":"UnlockPort","params":{"object":1}})")
+                  .find("\"result\":{\"Value\":0}"),
+              std::string::npos);
+  });
+}
+
+// The listener bound to one address is not reached on another.
+TEST(TcpDispatcherAccess, ABindAddressLimitsWhereItListens) {
+  TSocketDispatcher dispatcher(0, LimitedOptions([](TAccessSettings& A) { A.BindAddress = "127.0.0.2"; }));
+  WithClients([&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<uint16_t>(dispatcher.LocalPort()));
+    inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+    EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)), 0);
+    ::close(fd);
+    TJsonRpcClient rpc("127.0.0.2", dispatcher.LocalPort());
+    rpc.SetTimeout(20000);
+    EXPECT_EQ(rpc.Call("Create").value("object").toInt(), 1);
+  });
+  EXPECT_THROW(TSocketDispatcher(0, LimitedOptions([](TAccessSettings& A) { A.BindAddress = "pos-1"; })),
+               ETCPServerError);
 }
 
 }  // namespace

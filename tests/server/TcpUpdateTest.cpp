@@ -215,7 +215,9 @@ TEST(TcpListenError, APrivilegedPortSaysWhatItNeeds) {
   EXPECT_EQ(TcpListenErrorText(2002, EACCES),
             "Не удается открыть порт TCP 2002: " + std::string(std::strerror(EACCES)));
   EXPECT_EQ(TcpListenErrorText(211, EADDRINUSE),
-            "Не удается открыть порт TCP 211: " + std::string(std::strerror(EADDRINUSE)));
+            "Не удается открыть порт TCP 211: его уже занимает другая программа (например, другой "
+            "Halden: служба halden или Halden в области уведомлений). Остановите её или выберите "
+            "другой порт");
   // Where the tests run without the right to bind port 1, the real thing.
   int unprivilegedStart = 1024;
   std::ifstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") >> unprivilegedStart;

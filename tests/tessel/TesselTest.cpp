@@ -258,7 +258,7 @@ const std::set<TMethodId>& Implemented() {
       M::Sale, M::Buy, M::ReturnSale, M::ReturnBuy, M::Storno, M::CloseCheck, M::Discount,
       M::Charge, M::CancelCheck, M::SysAdminCancelCheck, M::CheckSubTotal, M::OpenCheck,
       M::StornoDiscount, M::StornoCharge, M::SaleEx, M::CloseCheckEx, M::CloseCheckWithKPK,
-      M::CloseCheckBel, M::ExcisableOperation, M::RepeatDocument, M::ContinuePrint,
+      M::CloseCheckBel, M::ExcisableOperation, M::RepeatDocument, M::ContinuePrint, M::ResetECR,
       // FN
       M::FNGetStatus, M::FNGetSerial, M::FNGetExpirationTime, M::FNGetVersion,
       M::FNGetFreeMemoryResource, M::FNCancelDocument, M::FNBeginRegistrationReport,
@@ -275,12 +275,19 @@ const std::set<TMethodId>& Implemented() {
       M::FNBeginSTLVTag, M::FNAddTag, M::FNSendSTLVTag, M::FNSendSTLVTagOperation,
       M::FNGetTagDescription, M::FNGetDocumentAsString, M::FNRequestRegistrationTLV,
       // device maintenance
-      M::SetSerialNumber, M::ResetSettings, M::ResetSummary, M::InitEEPROM, M::RebootKKT,
+      M::ResetSettings, M::ResetSummary, M::InitEEPROM, M::RebootKKT,
       M::ReadLoaderVersion, M::SetPointPosition, M::SetSCPassword,
       // reports on request
       M::PrintDepartmentReport, M::PrintTaxReport, M::PrintOperationReg, M::PrintCashierReport,
       M::PrintHourlyReport, M::PrintWareReport, M::PrintZReportInBuffer,
-      M::PrintZReportFromBuffer, M::FNGetNonClearableSumm, M::FNGetNonClearableSummEx};
+      M::PrintZReportFromBuffer, M::FNGetNonClearableSumm, M::FNGetNonClearableSummEx,
+      // the FN pages' service, notification, printing and archive methods
+      M::FinishDocument, M::ResetECR, M::FNGetImplementation, M::FNResetState,
+      M::FNGetDocumentSize, M::FNGetOSUSupportStatus, M::FNCountersSync,
+      M::FNPrintOperatorConfirm, M::FNGetKMServerExchangeStatus, M::FNPrintDocument,
+      M::FNReadFiscalBarcode, M::FNBeginReadArchive, M::FNReadArchiveItem, M::FNSaveArchive,
+      // the registration pages' service functions
+      M::SetSerialNumber, M::PrintStringWithWrap};
   return Set;
 }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "support/FocusChain.h"
 #include "support/TempDir.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
@@ -149,6 +150,23 @@ TEST_F(DriverProperties, ShowPropertiesThroughTheDialogTakesAndStoresTheChoice) 
   });
   ASSERT_EQ(Driver.ShowProperties(), 0);
   EXPECT_EQ(Driver.ConnectionType(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every control Tab reaches has a name for assistive technology, whatever
+// connection type is chosen (the fields shown change with it).
+TEST_F(DriverProperties, EveryFocusableControlHasAName) {
+  TDriverSettings S;
+  TfmDriverProperties Dialog(S);
+  Dialog.show();
+  for (int i = 0; i < Dialog.cbConnectionType->count(); ++i) {
+    Dialog.cbConnectionType->setCurrentIndex(i);
+    EXPECT_EQ(UnnamedFocusableControls(&Dialog), std::vector<std::string>())
+        << Dialog.cbConnectionType->currentText().toStdString();
+  }
 }
 
 }  // namespace

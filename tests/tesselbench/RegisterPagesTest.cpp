@@ -276,9 +276,13 @@ TEST_F(RegisterPagesOnKkt, ServicePagesAnswer) {
   Press(Loader, "btnReadLoaderVersion");
   EXPECT_EQ(Loader.Text("edtLoaderVersion"), "1.0.12");
   TfmWriteSerial Serial;
+  // The device has its factory number: a serial number is entered once, so
+  // another is refused with the device's own error and the number stays.
+  const QString Factory = Kkt->Device.Identity().SerialNumber;
   Serial.SetText("edtSerialNumber", "0012345678");
-  Press(Serial, "btnSetSerialNumber");
-  EXPECT_EQ(Kkt->Device.Identity().SerialNumber, "0012345678");
+  Serial.Press(QStringLiteral("btnSetSerialNumber"));
+  EXPECT_EQ(Driver()->ResultCode(), 4);
+  EXPECT_EQ(Kkt->Device.Identity().SerialNumber, Factory);
   TfmResetSettings Reset;
   for (const char* Button : {"btnResetSettings", "btnResetSummary", "btnInitEEPROM"}) {
     Reset.Press(QString::fromLatin1(Button));

@@ -187,9 +187,15 @@ TEST_F(TestReceiptPages, ClosingTheWindowStopsTheGeneratorFirst) {
   TfmMain W(BenchPageTable());
   QCoreApplication::processEvents();
   W.show();
-  auto* Receipts = qobject_cast<TfmTabbedPage*>(W.LinePage(0));
+  // The receipts' line, wherever the lines before it put it.
+  int Line = 0;
+  while (Line < W.LineCount() &&
+         !W.ListLines().value(Line).endsWith(QString::fromUtf8("Чеки (ФФД 1.0)"))) {
+    ++Line;
+  }
+  auto* Receipts = qobject_cast<TfmTabbedPage*>(W.LinePage(Line));
   ASSERT_NE(Receipts, nullptr);
-  W.SelectLine(0);
+  W.SelectLine(Line);
   Receipts->SetTabIndex(2);
   auto* P = qobject_cast<TfmTestMultiReceipt*>(Receipts->ActivePage());
   ASSERT_NE(P, nullptr);
@@ -197,12 +203,12 @@ TEST_F(TestReceiptPages, ClosingTheWindowStopsTheGeneratorFirst) {
   Tick(*P, "chbUnlimitedDayCount", true);
   bool ClosedAtOnce = true;
   QTimer::singleShot(0, &W, [&] {
-    W.SelectLine(1);  // refused while the run goes on
+    W.SelectLine(Line + 1);  // refused while the run goes on
     ClosedAtOnce = W.close();
   });
   P->Press(QStringLiteral("btnStart"));
   EXPECT_FALSE(ClosedAtOnce);
-  EXPECT_EQ(W.CurrentLine(), 0);
+  EXPECT_EQ(W.CurrentLine(), Line);
   EXPECT_TRUE(W.isVisible());
   EXPECT_EQ(Recorder().MethodNames().back(), "UnlockPort");
   QCoreApplication::processEvents();  // the close waited for the run

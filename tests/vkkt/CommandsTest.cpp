@@ -13,6 +13,7 @@
 #include "tessel/CommandTable.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
+#include "tests/support/KktWithoutSerial.h"
 
 using namespace vkkt;
 namespace cmd = tessel::cmd;
@@ -289,6 +290,7 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kCloseCheckEx,
       cmd::kRepeatDocument,
       cmd::kContinuePrint,
+      cmd::kResetECR,
       cmd::kFNStatus,
       cmd::kFNSerial,
       cmd::kFNExpiration,
@@ -324,13 +326,23 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kFNReplace,
       cmd::kFontMetrics,
       cmd::kCashRegEx,
-      cmd::kSetSerialNumber,
       cmd::kRebootKKT,
       cmd::kLoaderVersion,
       cmd::kDepartmentReport,
       cmd::kTaxReport,
       cmd::kOperationRegReport,
       cmd::kFNNonClearableSumm,
+      // The FN pages' commands; a serial FN refuses kFNResetState as unsupported.
+      cmd::kFinishDocument,
+      cmd::kFNImplementation,
+      cmd::kFNDocumentSize,
+      cmd::kFNCountersSync,
+      cmd::kFNPrintOperatorConfirm,
+      cmd::kFNNotificationStatus,
+      cmd::kFNPrintDocument,
+      cmd::kSetSerialNumber,
+      cmd::kFNOSUSupport,
+      cmd::kPrintStringWithWrap,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
@@ -405,3 +417,39 @@ TEST(VkktCommands, FontsExtendedRegistersAndTheMissingJournal) {
   // The old electronic journal: the device's own "not supported".
   EXPECT_EQ(Admin.Code(cmd::kEKLZVersion), kNotSupported);
 }
+
+namespace {
+
+TEST(VkktService, TheSerialNumberIsEnteredOnceWithTheAdministratorsPassword) {
+  auto D = NewDeviceWithoutSerial();
+  ASSERT_EQ(D->Identity().SerialNumber, QStringLiteral("0000000000000000"));
+  EXPECT_EQ(D->EnterSerialNumber(1, QStringLiteral("123")), kNeedsAdministrator);
+  EXPECT_EQ(D->EnterSerialNumber(30, QStringLiteral("12A")), kBadParameter);
+  EXPECT_EQ(D->EnterSerialNumber(30, QStringLiteral("123456789012345678901")), kBadParameter);
+  EXPECT_EQ(D->EnterSerialNumber(30, QStringLiteral("00106700001234")), kOk);
+  EXPECT_EQ(D->Identity().SerialNumber, QStringLiteral("00106700001234"));
+  EXPECT_EQ(D->EnterSerialNumber(30, QStringLiteral("555")), kWrongMode);
+  EXPECT_EQ(D->Identity().SerialNumber, QStringLiteral("00106700001234"));
+  // The factory's number of a new device counts as entered.
+  TDevice Default;
+  EXPECT_EQ(Default.EnterSerialNumber(30, QStringLiteral("555")), kWrongMode);
+  int Status = 0;
+  EXPECT_EQ(D->FNOSUSupportStatus(30, Status), kOk);
+  EXPECT_EQ(Status, 1);
+  EXPECT_EQ(D->FNOSUSupportStatus(12345, Status), kWrongPassword);
+}
+
+TEST(VkktService, WrappedTextIsCutAtTheFontsWidthAndAtLineBreaks) {
+  TDevice D;
+  const int Width = LineWidth(1);
+  D.TakeTape();
+  const QString Long = QString(Width, QLatin1Char('a')) + QStringLiteral("bc");
+  ASSERT_EQ(D.PrintStringWithWrap(30, Long + QStringLiteral("\n\nлиния"), 1), kOk);
+  EXPECT_EQ(D.TakeTape(), (QStringList{QString(Width, QLatin1Char('a')), QStringLiteral("bc"), QString(),
+                                       QStringLiteral("линия")}));
+  EXPECT_EQ(D.PrintStringWithWrap(30, QStringLiteral("x"), 99), kBadParameter);
+  EXPECT_EQ(D.PrintStringWithWrap(12345, QStringLiteral("x"), 1), kWrongPassword);
+  EXPECT_TRUE(D.TakeTape().isEmpty());
+}
+
+}  // namespace

@@ -60,7 +60,9 @@ struct TLinkArgs {
   int ServerPort = THaldenClient::kDefaultPort;
 };
 
-void PrintUsage() {
+// On standard output when asked for (--help), on standard error after bad
+// arguments.
+void PrintUsage(std::FILE* Out = stderr) {
   std::fputs(_("Использование:\n"
                "  kktctl send --port N [--baud КОД] [--timeout МС] [--protocol 0|1]\n"
                "              [--cmd-timeout МС] [--raw] HEX\n"
@@ -74,7 +76,7 @@ void PrintUsage() {
                "  --protocol 0|1    протокол обмена (по умолчанию 0)\n"
                "  --cmd-timeout МС  время выполнения команды, мс (по умолчанию 10000)\n"
                "  --raw             печатать также байты на линии (tx, rx)\n"),
-             stderr);
+             Out);
   std::fputs(_("  kktctl status [--server ХОСТ[:ПОРТ]] --port N [те же ключи] [--password N]\n"
                "Запрашивает состояние ККТ (команда 11h) и печатает режим, заводской номер,\n"
                "номер смены, дату и время. --password: пароль оператора (по умолчанию 30).\n"
@@ -89,7 +91,7 @@ void PrintUsage() {
                "  get ИМЯ            напечатать «ИМЯ=<значение>»\n"
                "  sleep МС           подождать\n"
                "Сценарий останавливается на первом методе с ненулевым кодом (статус 1).\n"),
-             stderr);
+             Out);
 }
 
 std::optional<int> ParseInt(const std::string& text) {
@@ -452,7 +454,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-    PrintUsage();
+    PrintUsage(stdout);
     return 0;
   }
   const std::string command = args.empty() ? std::string() : args[0];

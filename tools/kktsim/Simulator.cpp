@@ -119,7 +119,7 @@ void TSimulator::Cleanup() {
   if (FRegistered) {
     FRegistered = false;
     try {
-      RestorePortMapEntry(FOptions.ComNumber, FOldEntry, FSlavePath);
+      ReleasePortMapEntry(FOptions.ComNumber, FOldEntry, FSlavePath);
     } catch (const EPortMapError& E) {
       std::fprintf(stderr, "kktsim: %s\n", E.what());
     }
@@ -195,7 +195,7 @@ void TSimulator::OpenPty() {
   FPtyLink = std::make_unique<TDeviceLink>(FOptions.ProtocolType,
                                            [this](const std::string& C) { return Execute(C); });
   try {
-    FOldEntry = SetPortMapEntry(FOptions.ComNumber, FSlavePath);
+    FOldEntry = ClaimPortMapEntry(FOptions.ComNumber, FSlavePath, static_cast<int>(getpid()));
   } catch (const EPortMapError& E) {
     throw ESimulatorError(E.what());
   }
@@ -292,7 +292,7 @@ void TSimulator::AcceptTcp() {
 
 void TSimulator::ServeTcp(TConnection& C) {
   char buffer[4096];
-  for (;;) {
+  while (C.Fd >= 0 && C.Out.size() < FOptions.TcpMaxPending) {
     const ssize_t n = ::recv(C.Fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
@@ -302,8 +302,22 @@ void TSimulator::ServeTcp(TConnection& C) {
       return;
     }
     C.LastInput = Clock::now();
-    const std::string Reply = C.Link->Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-    if (!Reply.empty()) WriteAll(C.Fd, Reply);
+    C.Out += C.Link->Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+    FlushTcp(C);
+  }
+}
+
+void TSimulator::FlushTcp(TConnection& C) {
+  while (C.Fd >= 0 && !C.Out.empty()) {
+    const ssize_t n = ::send(C.Fd, C.Out.data(), C.Out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {  // the host is gone
+      ::close(C.Fd);
+      C.Fd = -1;
+      return;
+    }
+    C.Out.erase(0, static_cast<std::size_t>(n));
   }
 }
 
@@ -314,7 +328,11 @@ void TSimulator::Run(int StopFd) {
     if (FMaster >= 0) fds.push_back({FMaster, POLLIN, 0});
     if (FListener >= 0) fds.push_back({FListener, POLLIN, 0});
     const std::size_t firstConnection = fds.size();
-    for (const TConnection& C : FConnections) fds.push_back({C.Fd, POLLIN, 0});
+    for (const TConnection& C : FConnections) {
+      short events = C.Out.size() < FOptions.TcpMaxPending ? POLLIN : 0;
+      if (!C.Out.empty()) events |= POLLOUT;
+      fds.push_back({C.Fd, events, 0});
+    }
 
     int wait = 1000;
     if (FUdp >= 0) {
@@ -343,8 +361,14 @@ void TSimulator::Run(int StopFd) {
     }
     for (std::size_t c = 0; c + firstConnection < fds.size(); ++c) {
       TConnection& C = FConnections[c];
-      if (fds[c + firstConnection].revents != 0) ServeTcp(C);
+      const short revents = fds[c + firstConnection].revents;
+      if (revents & POLLOUT) FlushTcp(C);
+      if (C.Fd >= 0 && (revents & ~POLLOUT) != 0) ServeTcp(C);
       if (C.Fd >= 0 && C.Link->InFrame() && now - C.LastInput > kIdleAfter) C.Link->Idle();
+      if (C.Fd >= 0 && now - C.LastInput > FOptions.TcpIdleTimeout) {
+        ::close(C.Fd);
+        C.Fd = -1;
+      }
     }
     std::erase_if(FConnections, [](const TConnection& C) { return C.Fd < 0; });
   }

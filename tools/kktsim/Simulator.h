@@ -35,6 +35,12 @@ struct TSimOptions {
   bool Announce = false;
   int AnnouncePort = 16327;
   bool Broadcast = false;  // also to 255.255.255.255
+  // A TCP connection without a byte from its host for this long is closed.
+  std::chrono::milliseconds TcpIdleTimeout = std::chrono::minutes(10);
+  // Answer bytes a TCP host has not read yet; beyond them nothing more is
+  // read from it until it reads, so a host that writes without reading
+  // holds back only itself.
+  std::size_t TcpMaxPending = 64 * 1024;
 };
 
 // A failure to start, with a message for the user.
@@ -66,6 +72,7 @@ class TSimulator {
     int Fd = -1;
     std::unique_ptr<TDeviceLink> Link;
     std::chrono::steady_clock::time_point LastInput;
+    std::string Out;  // answer bytes not sent yet
   };
 
   // One block on the device; what it printed goes to the tape.
@@ -79,6 +86,9 @@ class TSimulator {
   void ServePty();
   void AcceptTcp();
   void ServeTcp(TConnection& C);
+  // Sends what the host can take now, without waiting; closes a connection
+  // whose host is gone.
+  void FlushTcp(TConnection& C);
   bool SpeedMatches() const;
   void FlushTape();
 

@@ -3,7 +3,7 @@
 //
 //   kktsim [--serial COMn [--protocol 0|1] [--baud RATE]]
 //          [--tcp PORT [--announce [--announce-port P] [--broadcast]]]
-//          [--state FILE] [--tape FILE]
+//          [--state FILE] [--tape FILE] [--fixed-clock] [--ofd-pending N]
 //
 // --serial registers a pseudo-terminal as COMn in the port map until kktsim
 // ends; --tcp serves the standard protocol on 127.0.0.1:PORT (0: a free
@@ -42,11 +42,13 @@ void OnSignal(int) {
   (void)ignored;
 }
 
-void PrintUsage() {
+// On standard output when asked for (--help), on standard error after bad
+// arguments.
+void PrintUsage(std::FILE* Out = stderr) {
   std::fputs(_("Использование:\n"
                "  kktsim [--serial COMn [--protocol 0|1] [--baud СКОРОСТЬ]]\n"
                "         [--tcp ПОРТ [--announce [--announce-port ПОРТ] [--broadcast]]]\n"
-               "         [--state ФАЙЛ] [--tape ФАЙЛ] [--fixed-clock]\n"
+               "         [--state ФАЙЛ] [--tape ФАЙЛ] [--fixed-clock] [--ofd-pending N]\n"
                "Виртуальная ККТ на псевдотерминале и (или) по TCP.\n"
                "  --serial COMn        псевдотерминал, записанный в карту портов как COMn\n"
                "  --protocol 0|1       протокол обмена на псевдотерминале (по умолчанию 0)\n"
@@ -59,8 +61,10 @@ void PrintUsage() {
                "  --state ФАЙЛ         хранить состояние ККТ в файле (ФН, документы, таблицы)\n"
                "  --tape ФАЙЛ          печатать ленту в файл (по умолчанию на стандартный вывод)\n"
                "  --fixed-clock        часы новой ККТ стоят на 15.01.2026 10:00 (для повторяемых\n"
-               "                       проверок); иначе идут вместе с часами компьютера\n"),
-             stderr);
+               "                       проверок); иначе идут вместе с часами компьютера\n"
+               "  --ofd-pending N      N сообщений ждут отправки в ОФД (уходят по одному за\n"
+               "                       интервал повтора таблицы 19, пока ОФД доступен)\n"),
+             Out);
 }
 
 std::optional<int> ParseInt(const std::string& Text) {
@@ -80,6 +84,7 @@ struct TArgs {
   std::string Tape;
   std::string State;
   bool FixedClock = false;
+  int OfdPending = 0;
 };
 
 // Reads the arguments; prints what is wrong and returns nothing on a bad one.
@@ -129,6 +134,9 @@ std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
       Out.State = Args[++i];
     } else if (A == "--fixed-clock") {
       Out.FixedClock = true;
+    } else if (A == "--ofd-pending") {
+      if (!Number(Out.OfdPending, 0, 65535))
+        return Bad(_("kktsim: %s: нужно число сообщений от 0 до 65535\n"), A);
     } else {
       return Bad(_("kktsim: неизвестный аргумент: %s\n"), A);
     }
@@ -155,7 +163,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!Raw.empty() && (Raw[0] == "--help" || Raw[0] == "-h")) {
-    PrintUsage();
+    PrintUsage(stdout);
     return 0;
   }
   const auto Args = Parse(Raw);
@@ -188,7 +196,8 @@ int main(int argc, char** argv) {
     // A state file that cannot be read is refused before anything is served.
     // A new device's clock runs with the computer's, as a real KKT's does,
     // unless the run must repeat.
-    tessel::PKktDevice Device = tessel::CreateVirtualKkt(Args->State, !Args->FixedClock);
+    tessel::PKktDevice Device =
+        tessel::CreateVirtualKkt(Args->State, !Args->FixedClock, Args->OfdPending);
     TSimulator Simulator(Args->Sim, Device, TapeFd);
     if (!Simulator.SlavePath().empty()) {
       std::fprintf(stderr, _("kktsim: COM%d = %s, протокол %d"), Args->Sim.ComNumber,

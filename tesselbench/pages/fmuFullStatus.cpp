@@ -1,0 +1,224 @@
+#include "tesselbench/pages/fmuFullStatus.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+
+#include "common/text/Intl.h"
+#include "driver/ByName.h"
+#include "tesselbench/pages/StatusReports.h"
+#include "tesselbench/shell/Dialogs.h"
+#include "tesselbench/shell/Driver.h"
+#include "tesselbench/shell/TextValues.h"
+
+namespace {
+
+const QString kMemo = QStringLiteral("memFullStatus");
+constexpr int kLastTable = 255;  // the tables end here even if the device never says 93
+constexpr int kTablesEnd = 93;   // "no such table": the tables are done
+
+QString Tr(const char* Id) {
+  return QString::fromUtf8(_(Id));
+}
+
+TReportText& Memo(TEnginePage& Page) {
+  return Page.ReportOf(kMemo);
+}
+
+QVariant Prop(const char* Name) {
+  return GetPropertyByName(Driver().Instance(), QString::fromLatin1(Name));
+}
+
+void Stopped(TEnginePage& Page) {
+  Memo(Page).Add(Tr("<Прервано пользователем>"));
+}
+
+void Failed(TEnginePage& Page, int Code) {
+  Memo(Page).Add(Tr("<Прервано в результате ошибки: %1 %2>")
+                     .arg(Code)
+                     .arg(Prop(DRIVER_NAME("ResultCodeDescription")).toString()));
+}
+
+// A checked call that first lets the window repaint and tests the stop flag;
+// a failure is written into the report.
+std::vector<TStep> Checked(const char* Method) {
+  return {Loop(0, 0, {Call(Method)}).WhenStopped(Stopped).WhenFailed(Failed)};
+}
+
+std::vector<TReportLine> FullStatusLines() {
+  const auto NoFN = UnlessFact(QStringLiteral("FN"));
+  const auto CashCore = WhenFact(QStringLiteral("CashCore"));
+  std::vector<TReportLine> L = LongStatusHead();
+  const std::vector<TReportLine> Rest = {
+      Value(N_("Флаги ФП"), DRIVER_NAME("FMFlags")).As(TFormat::Hex2AndInt).If(NoFN),
+      Value(N_("Доп. Флаги ФП"), DRIVER_NAME("FMFlagsEx")).As(TFormat::Hex2AndInt).If(CashCore),
+      Separator(),
+      BoolLine(N_("24 часа в ФП кончились"), DRIVER_NAME("IsFM24HoursOver")).If(NoFN),
+      BoolLine(N_("Смена в ФП открыта"), DRIVER_NAME("IsFMSessionOpen")).If(NoFN),
+      BoolLine(N_("Последняя запись в ФП повреждена"), DRIVER_NAME("IsLastFMRecordCorrupted"))
+          .If(NoFN),
+      ValueOf(N_("Батарея ФП заряжена более 80 %"),
+              [](const TReportContext& C) -> QVariant {
+                return !C.Property(DRIVER_NAME("IsBatteryLow")).toBool();
+              })
+          .As(TFormat::Bool)
+          .If(NoFN),
+      BoolLine(N_("Переполнение ФП"), DRIVER_NAME("FMOverflow")).If(NoFN),
+      BoolLine(N_("ФП2 есть"), DRIVER_NAME("FM2IsPresent")).If(NoFN),
+      BoolLine(N_("ФП1 есть"), DRIVER_NAME("FM1IsPresent")).If(NoFN),
+      BoolLine(N_("Режим АСПД"), DRIVER_NAME("IsASPDMode")).If(CashCore),
+      BoolLine(N_("Повреждены 3 или более записей"), DRIVER_NAME("IsCorruptedFMRecords")).If(NoFN),
+      BoolLine(N_("Повреждена запись фискализации"), DRIVER_NAME("IsCorruptedFiscalizationInfo"))
+          .If(NoFN),
+      Separator(),
+  };
+  L.insert(L.end(), Rest.begin(), Rest.end());
+  return L;
+}
+
+std::vector<TReportLine> ShortLines() {
+  const auto NoFN = UnlessFact(QStringLiteral("FN"));
+  std::vector<TReportLine> L = {Separator(), Title(N_(" Краткий запрос состояния:")),
+                                Separator(), Title(N_(" Режим: ")),
+                                ModeLine(),  Separator()};
+  for (const TReportLine& Line : SubModeLines()) L.push_back(Line);
+  const std::vector<TReportLine> Rest = {
+      Value(N_("Количество операций в чеке"), DRIVER_NAME("QuantityOfOperations")),
+      Value(N_("Напряжение батареи, В"), DRIVER_NAME("BatteryVoltage")).As(TFormat::Fixed2),
+      Value(N_("Напряжение источника, В"), DRIVER_NAME("PowerSourceVoltage")).As(TFormat::Fixed2),
+      Value(N_("Ошибка ФП"), DRIVER_NAME("FMResultCode")).If(NoFN),
+      Value(N_("Ошибка ЭКЛЗ"), DRIVER_NAME("EKLZResultCode")).If(NoFN),
+  };
+  L.insert(L.end(), Rest.begin(), Rest.end());
+  for (const TReportLine& Line : DeviceFlagLines()) L.push_back(Line);
+  L.push_back(Separator());
+  return L;
+}
+
+// The table's header, its counts kept before the rows' reads overwrite them.
+void TableHeader(TEnginePage& Page) {
+  QVariantMap& Facts = Page.ReportContext().Facts;
+  const int Rows = Prop(DRIVER_NAME("RowNumber")).toInt();
+  const int Fields = Prop(DRIVER_NAME("FieldNumber")).toInt();
+  Facts[QStringLiteral("Rows")] = Rows;
+  Facts[QStringLiteral("Fields")] = Fields;
+  TReportText& M = Memo(Page);
+  M.Add(QString());
+  M.AddSeparator();
+  M.Add(QStringLiteral(" ТАБЛИЦА %1. %2. Рядов:%3 Полей:%4")
+            .arg(Prop(DRIVER_NAME("TableNumber")).toInt())
+            .arg(Prop(DRIVER_NAME("TableName")).toString())
+            .arg(Rows)
+            .arg(Fields));
+  M.Add(QStringLiteral(" Ряд.Поле. Наименование:Значение"));
+  M.AddSeparator();
+}
+
+int Fact(TEnginePage& Page, const char* Name) {
+  return Page.ReportContext().Facts.value(QString::fromLatin1(Name)).toInt();
+}
+
+std::vector<TStep> TableSteps() {
+  return {
+      Report(kMemo, {Blank(), Separator(), Title(N_(" ТАБЛИЦЫ:")), Separator()}),
+      Loop(1, kLastTable,
+           {SetLoopIndex(DRIVER_NAME("TableNumber")), Call(DRIVER_NAME("GetTableStruct")),
+            Do(TableHeader),
+            Loop([](TEnginePage&) { return 1; }, [](TEnginePage& P) { return Fact(P, "Rows"); },
+                 {Loop([](TEnginePage&) { return 1; },
+                       [](TEnginePage& P) { return Fact(P, "Fields"); },
+                       {SetFromHelper(DRIVER_NAME("TableNumber"),
+                                      [](TEnginePage& P) -> QVariant { return P.LoopIndex(2); }),
+                        SetFromHelper(DRIVER_NAME("RowNumber"),
+                                      [](TEnginePage& P) -> QVariant { return P.LoopIndex(1); }),
+                        SetLoopIndex(DRIVER_NAME("FieldNumber")),
+                        Call(DRIVER_NAME("GetFieldStruct")), Call(DRIVER_NAME("ReadTable")),
+                        Do([](TEnginePage& P) {
+                          Memo(P).Add(QStringLiteral(" %1.%2. %3:%4")
+                                          .arg(P.LoopIndex(1), 2, 10, QLatin1Char('0'))
+                                          .arg(P.LoopIndex(), 2, 10, QLatin1Char('0'))
+                                          .arg(Prop(DRIVER_NAME("FieldName")).toString())
+                                          .arg(Prop(DRIVER_NAME("ValueOfFieldString")).toString()));
+                        })}),
+                  Do([](TEnginePage& P) { Memo(P).AddSeparator(); })})})
+          .EndingOn({kTablesEnd})
+          .WhenStopped(Stopped)
+          .WhenFailed(Failed),
+  };
+}
+
+QString RegisterLine(int Number, const QString& Name, const QString& Value) {
+  return QStringLiteral(" %1.%2 : %3").arg(Number, 3).arg(Name.leftJustified(44)).arg(Value);
+}
+
+std::vector<TStep> RegisterSteps() {
+  return {
+      Do([](TEnginePage& P) {
+        Memo(P).Add(QString());
+        Memo(P).Add(Tr(" ДЕНЕЖНЫЕ РЕГИСТРЫ:"));
+        Memo(P).Add(QLatin1Char(' ') + QString(54, QLatin1Char('-')));
+      }),
+      Loop(0, 255,
+           {SetLoopIndex(DRIVER_NAME("RegisterNumber")), Call(DRIVER_NAME("GetCashReg")),
+            Do([](TEnginePage& P) {
+              Memo(P).Add(RegisterLine(
+                  P.LoopIndex(), Prop(DRIVER_NAME("NameCashReg")).toString(),
+                  Driver().AmountToStr(Prop(DRIVER_NAME("ContentsOfCashRegister")).value<TMoney>())));
+            })})
+          .WhenStopped(Stopped)
+          .WhenFailed(Failed),
+      Report(kMemo, {Blank(), Separator(), Title(N_(" ОПЕРАЦИОННЫЕ РЕГИСТРЫ:")), Separator()}),
+      Loop(0, 255,
+           {SetLoopIndex(DRIVER_NAME("RegisterNumber")), Call(DRIVER_NAME("GetOperationReg")),
+            Do([](TEnginePage& P) {
+              Memo(P).Add(RegisterLine(
+                  P.LoopIndex(), Prop(DRIVER_NAME("NameOperationReg")).toString(),
+                  QString::number(Prop(DRIVER_NAME("ContentsOfOperationRegister")).toLongLong())));
+            })})
+          .WhenStopped(Stopped)
+          .WhenFailed(Failed),
+  };
+}
+
+void Save(TEnginePage& Page) {
+  const QString Name = Dialogs().SaveFileNameAs(
+      &Page, Tr("Текстовые файлы (*.txt);;Все файлы (*)"), QStringLiteral("status.txt"));
+  if (Name.isEmpty()) return;
+  QSaveFile File(Name);
+  if (!File.open(QIODevice::WriteOnly | QIODevice::Text) ||
+      File.write(Page.Text(kMemo).toUtf8()) < 0 || !File.commit()) {
+    throw EUserError(Tr("Не удалось записать файл \"%1\": %2").arg(Name, File.errorString()));
+  }
+}
+
+TPageSpec FullStatusSpec() {
+  TPageSpec Spec;
+  Spec.ObjectName = QStringLiteral("fmFullStatus");
+  Spec.Caption = N_("Полное состояние");
+  Spec.Controls = {ReportField(kMemo, {24, 33, 52})};
+  Spec.Buttons = {
+      Button("btnGet", N_("Получить"))
+          .Does(Steps({{ClearReport(kMemo), ReadStatusFacts(),
+                        Report(kMemo, {Blank(), Separator(), Title(N_(" Полное состояние")),
+                                       Separator()})},
+                       Checked(DRIVER_NAME("GetDeviceMetrics")),
+                       Checked(DRIVER_NAME("GetECRStatus")),
+                       {Report(kMemo, FullStatusLines())},
+                       Checked(DRIVER_NAME("GetDeviceMetrics")),
+                       Checked(DRIVER_NAME("GetShortECRStatus")),
+                       {Report(kMemo, ShortLines())},
+                       Checked(DRIVER_NAME("GetDeviceMetrics")),
+                       {Report(kMemo, DeviceMetricsLines())},
+                       TableSteps(),
+                       RegisterSteps(),
+                       {Report(kMemo, {Separator()})}}))
+          .StoppableBy(QStringLiteral("btnStop")),
+      StopButton("btnStop", N_("Прервать")),
+      Button("btnSave", N_("Сохранить")).WithoutProtocol().Running(Save),
+  };
+  return Spec;
+}
+
+}  // namespace
+
+TfmFullStatus::TfmFullStatus(QWidget* Parent) : TEnginePage(FullStatusSpec(), Parent) {}

@@ -1,0 +1,540 @@
+// The fiscal pages offscreen in the wizard's window on the virtual KKT: the
+// status check's blocked paths and its skip button, the FN closing job from
+// the check to the work-type page (the archive closed once, the closing
+// file written), the settlement report, the OFD exchange and final pages.
+
+#include <gmock/gmock.h>
+
+#include <QFile>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "common/text/Crc.h"
+#include "kestrel/framework/DriverHelpers.h"
+#include "kestrel/framework/fmuSelectWorkType.h"
+#include "kestrel/pages/X5Files.h"
+#include "kestrel/pages/fmuOFDParams.h"
+#include "kestrel/pages/fmuFiscalization.h"
+#include "kestrel/pages/fmuX5.h"
+#include "tessel/FfdTags.h"
+#include "tessel/KktDevice.h"
+#include "tessel/Tessel.h"
+#include "tests/kestrel/WizardFixture.h"
+#include "tests/support/TestKkt.h"
+
+namespace {
+
+using TPhase = vkkt::TFiscalStorage::TPhase;
+
+class FiscalPagesTest : public WizardFixture {
+ protected:
+  void SetUp() override {
+    tessel::SetInProcessDeviceFactory([K = FKkt] { return K; });
+    FKkt->Device.SetClock(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0)));
+    WizardFixture::SetUp();
+    Controller().Driver = std::make_unique<TTessel>();
+    Controller().Driver->SetOFDExchangeSuspended(true);
+    FShared = nullptr;
+  }
+  void TearDown() override {
+    WizardFixture::TearDown();
+    tessel::SetInProcessDeviceFactory({});
+  }
+
+  IDriver& Driver() { return *Controller().Driver; }
+  vkkt::TDevice& Device() { return FKkt->Device; }
+
+  // The KKT registered (by the registration sequence of the pages).
+  void Register() {
+    const TRegParams R = Registration();
+    ASSERT_EQ(TKKTRegistration(Driver(), R).RegisterKKT(), TRegistrationOutcome::Registered);
+  }
+  // A registration's data, its RNM fitting the device.
+  TRegParams Registration() {
+    TRegParams R;
+    R.FirstTime = true;
+    R.INN = QStringLiteral("500100732259");
+    const QString Serial = Device().Identity().SerialNumber;
+    const QByteArray Data =
+        (QStringLiteral("0000000001") + R.INN.rightJustified(12, u'0') + Serial.rightJustified(20, u'0'))
+            .toLatin1();
+    R.RNM = QStringLiteral("0000000001") +
+            QStringLiteral("%1").arg(varkon::Crc16Ccitt(std::string_view(
+                                         Data.constData(), static_cast<std::size_t>(Data.size()))),
+                                     6, 10, QLatin1Char('0'));
+    R.User = QStringLiteral("ИП Петров");
+    R.Cashier = QStringLiteral("Кассир");
+    R.Address = QStringLiteral("г. Тверь");
+    R.PayPlace = QStringLiteral("Киоск");
+    R.OFDName = QStringLiteral("ОФД Один");  // required without the autonomous mode
+    R.OFDINN = QStringLiteral("7707083893");
+    R.TaxSystem = 1;
+    R.WorkMode = 0;
+    R.WorkModeEx = 0;
+    R.FFD = 2;
+    return R;
+  }
+
+  template <typename T>
+  T* ShowCheck(const char* Class) {
+    auto* P = Page<T>(Class);
+    P->SetClock([this] { return FNow; });
+    return Show<T>(Class);
+  }
+
+  std::shared_ptr<TTestKkt> FKkt = std::make_shared<TTestKkt>();
+  QDateTime FNow{QDate(2026, 1, 15), QTime(10, 0, 0)};
+};
+
+TEST_F(FiscalPagesTest, TheStatusCheckKeepsNextUntilTheKKTIsReady) {
+  Register();
+  // The KKT's clock 125 s behind the computer's (and after its last
+  // document), a receipt open.
+  FNow = Device().Now().addSecs(600);
+  Device().SetClock(FNow.addSecs(-125));
+  vkkt::TItem Item;
+  Item.Price = 100;
+  ASSERT_EQ(Device().Register(1, vkkt::TReceiptType::Sale, Item), 0);
+  auto* P = ShowCheck<TfmCheckStatus>("TFmCheckStatusBeforeRegistration");
+  EXPECT_EQ(P->lblTimeDiff->text(), QStringLiteral("2 мин. 5 сек."));
+  EXPECT_EQ(P->lblOFDStatus->text(), QStringLiteral("Внимание! Смена не закрыта.\nПродолжение невозможно"));
+  EXPECT_FALSE(FMain->NextEnabled());
+  EXPECT_TRUE(P->btnCloseShift->isEnabled());
+  EXPECT_TRUE(P->btnSkip->isHidden());
+
+  P->btnCloseShift->click();  // cancels the receipt, prints the closing report
+  EXPECT_EQ(Device().ECRMode(), vkkt::kModeShiftClosed);
+  EXPECT_TRUE(FMain->NextEnabled()) << P->lblOFDStatus->text().toStdString();
+  EXPECT_FALSE(P->btnCloseShift->isEnabled());
+  P->btnSync->click();
+  EXPECT_EQ(P->lblTimeDiff->text(), QStringLiteral("время совпадает"));
+  EXPECT_EQ(Device().Now(), FNow);
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
+
+TEST_F(FiscalPagesTest, MessagesForTheOFDOfferTheSkipButton) {
+  Register();
+  Device().SetOfdBacklog(3);
+  WriteTableInt(Driver(), 19, 1, 7, 1);  // the OFD out of reach: they stay
+  auto* P = ShowCheck<TfmCheckStatus>("TFmCheckStatusBeforeCloseFN");
+  EXPECT_EQ(P->lblOFDStatus->text(),
+            QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\nПродолжение невозможно"));
+  EXPECT_FALSE(FMain->NextEnabled());
+  EXPECT_FALSE(P->btnSkip->isHidden());
+  EXPECT_FALSE(Driver().OFDExchangeSuspended());  // the driver sends meanwhile
+  P->btnSkip->click();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmBeforeCloseFN"));
+  EXPECT_TRUE(Driver().OFDExchangeSuspended());  // suspended again on leaving
+}
+
+TEST_F(FiscalPagesTest, AFailingCheckLeavesNextDisabledAndSaysWhy) {
+  Controller().Driver = std::make_unique<TRecordingDriver>();
+  auto* Rec = static_cast<TRecordingDriver*>(Controller().Driver.get());
+  Rec->Script(TMethodId::FNGetInfoExchangeStatus,
+              TRecordingDriver::TAnswer(-1, {}, QStringLiteral("Нет связи")));
+  auto* P = ShowCheck<TfmCheckStatus>("TFmCheckStatusBeforeReRegistration");
+  EXPECT_FALSE(FMain->NextEnabled());
+  EXPECT_EQ(P->lblOFDStatus->text(), QStringLiteral("Ошибка -1, Нет связи"));
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Ошибка -1, Нет связи")));
+  EXPECT_EQ(Rec->MethodNames().back(), "Disconnect");
+}
+
+TEST_F(FiscalPagesTest, ClosingTheArchiveFromTheCheckToTheWorkType) {
+  Register();
+  Controller().X5Mode = true;
+  ShowCheck<TfmCheckStatus>("TFmCheckStatusBeforeCloseFN");
+  ASSERT_TRUE(FMain->NextEnabled());
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmBeforeCloseFN"));
+  auto* Before = Page<TfmBeforeCloseFN>("TfmBeforeCloseFN");
+  FMain->Next();  // no cashier
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Введите имя и должность кассира")));
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmBeforeCloseFN"));
+  Before->edtCashier->setText(QStringLiteral("Старший кассир Петров"));
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmCloseFN"));
+  auto* Close = Page<TfmCloseFN>("TfmCloseFN");
+  EXPECT_EQ(Close->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Closed);
+  EXPECT_FALSE(Close->btnSaveX5->isHidden());
+  EXPECT_EQ(ReadTableStr(Driver(), 2, 30, 2), QStringLiteral("Старший кассир Петров"));
+
+  // The closing file: the factory code typed, the serial read for it.
+  QTemporaryDir Dir;
+  Close->edtFactoryCode->setText(QStringLiteral("../up"));
+  EXPECT_FALSE(Close->SaveX5(Dir.path()));
+  Close->edtFactoryCode->setText(QStringLiteral("F9"));
+  ASSERT_TRUE(Close->SaveX5(Dir.path()));
+  QFile File(Dir.filePath(QStringLiteral("20260115_03_F9_%1.txt").arg(Device().Identity().SerialNumber)));
+  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+  EXPECT_EQ(File.readAll(), X5FileBytes(X5CloseFNLines(Close->Closer().X5Params())));
+
+  // To the work type; the closing page shown again does not close again.
+  const auto Documents = Device().FN().Documents().size();
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  Show("TfmCloseFN");
+  EXPECT_EQ(Device().FN().Documents().size(), Documents);
+  EXPECT_EQ(Close->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+}
+
+TEST_F(FiscalPagesTest, SettlementReportOFDStateAndTheEnd) {
+  Register();
+  Show("TfmCalculationStateReport");
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Messages, ::testing::ElementsAre(QStringLiteral("Отчет успешно распечатан")));
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  EXPECT_EQ(Device().FN().Last()->Type, tessel::ffd::doc::kCalculationReport);
+
+  Device().SetOfdBacklog(2);
+  WriteTableInt(Driver(), 19, 1, 7, 1);
+  auto* Ofd = Show<TfmOFDExchangeState>("TfmOFDExchangeState");
+  EXPECT_EQ(Ofd->lblInfo->text(), QStringLiteral("Кол-во неотправленных документов в ОФД: 2\n"
+                                                 "Проверьте настройки соединения с Интернет"));
+  WriteTableInt(Driver(), 19, 1, 7, 0);
+  Device().AdvanceClock(120);
+  Ofd->btnUpdate->click();
+  EXPECT_EQ(Ofd->lblInfo->text(), QStringLiteral("Все документы успешно отправлены в ОФД\nНажмите \"Далее\""));
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFinalMessage"));
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmConnectDevice"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The X5 pages on the virtual KKT: the parameters file written, the
+// customer's file read (a bad one refused on the page), the cashier's data.
+TEST_F(FiscalPagesTest, TheX5PagesWriteAndReadTheExchangeFiles) {
+  Controller().X5Mode = true;
+  Controller().RegParams.FirstTime = false;
+  Controller().RegParams.NewFN = false;
+  QTemporaryDir Dir;
+  const QString Serial = Device().Identity().SerialNumber;
+
+  auto* Params = Show<TfmKKTParamsX5>("TfmKKTParamsX5");
+  Params->edtFactoryCode->setText(QStringLiteral("F3"));
+  Params->edtAutomatNumber->setText(QStringLiteral("12"));
+  Params->cbbModelFN->setCurrentIndex(1);
+  FDialogs.SaveName.clear();  // cancelled: the wizard stays, silently
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmKKTParamsX5"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty());
+  ASSERT_EQ(FDialogs.FileRequests.size(), 1u);
+  const QString Proposed = FDialogs.FileRequests[0].ProposedName;
+  EXPECT_EQ(Proposed, QStringLiteral("%1_04_F3_%2.txt")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), Serial));
+  EXPECT_EQ(FDialogs.FileRequests[0].Filter, QStringLiteral("*.txt"));
+  FDialogs.SaveName = Dir.filePath(Proposed);
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5"));
+  QFile Saved(Dir.filePath(Proposed));
+  ASSERT_TRUE(Saved.open(QIODevice::ReadOnly));
+  const QString SavedText = X5DecodeText(Saved.readAll());
+  EXPECT_TRUE(SavedText.contains(QStringLiteral("зав. номер ККТ: %1\r\n").arg(Serial)));
+  EXPECT_TRUE(SavedText.contains(QStringLiteral("ФН-1.05\r\nВерсия модели: ")));
+  EXPECT_EQ(Controller().RegParams.X5FactoryCode, QStringLiteral("F3"));
+
+  // A file without the port: refused on the page.
+  const QString Bad = Dir.filePath(QStringLiteral("bad.txt"));
+  {
+    QFile F(Bad);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(QByteArray("\xc8\xcd\xcd \xce\xd4\xc4: 500100732259\r\n"));  // "ИНН ОФД" in Windows-1251
+  }
+  FDialogs.OpenName = Bad;
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5"));
+  EXPECT_THAT(FDialogs.Errors,
+              ::testing::ElementsAre(QStringLiteral("Не найден атрибут файла: наименование пользователя")));
+}
+
+TEST_F(FiscalPagesTest, TheX5CashierPage) {
+  Controller().X5Mode = true;
+  TRegParams& R = Controller().RegParams;
+  R.FirstTime = false;
+  R.NewFN = false;
+  auto* P = Show<TfmRegParamsX5>("TfmRegParamsX5");
+  EXPECT_FALSE(P->cbbReasonCode->isHidden());
+  EXPECT_EQ(P->edtFNSSite->text(), QStringLiteral("www.nalog.gov.ru"));
+  EXPECT_EQ(P->cbbFFD->currentText(), QStringLiteral("1.0"));
+  P->edtCashierName->setText(QStringLiteral("Иванов И.И."));
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Введите должность кассира!")));
+  P->edtCashierPosition->setText(QStringLiteral("Кассир"));
+  P->cbbReasonCode->setCurrentIndex(1);
+  Controller().NextPageClass.clear();
+  FMain->Next();
+  EXPECT_EQ(Controller().NextPageClass, QStringLiteral("TfmFiscalizationBefore"));
+  EXPECT_EQ(R.Cashier, QStringLiteral("Кассир Иванов И.И."));
+  EXPECT_EQ(R.FFD, 1);  // "1.0"
+  EXPECT_EQ(R.ReasonCode, 3);
+  EXPECT_EQ(R.SenderEmail, QStringLiteral("noreply@x5.ru"));
+
+  // Re-registration with a new FN: no reason to choose.
+  R.NewFN = true;
+  Show("TfmFinalMessage");
+  Show("TfmRegParamsX5");
+  EXPECT_TRUE(P->cbbReasonCode->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// The confirmation and result pages on the virtual KKT: a re-registration
+// with a new FN, a read-back that fails (no stale report to print or save,
+// reading again offered), the X5 result file, the closing file under the
+// name chosen in the save dialog, and the OFD link job writing table 19.
+TEST_F(FiscalPagesTest, ReRegistrationWithANewFNThroughThePages) {
+  Register();
+  const QString OldFN = Device().FN().Serial();
+  ASSERT_EQ(Device().ReplaceFN(30), 0);
+  TRegParams& R = Controller().RegParams;
+  R = Registration();
+  R.FirstTime = false;
+  R.NewFN = true;
+  R.Address = QStringLiteral("г. Тверь, ул. Новая, 3");
+  auto* Before = Show<TfmFiscalizationBefore>("TfmFiscalizationBefore");
+  EXPECT_EQ(Before->lblInfo->text(),
+            QStringLiteral("Будет произведена перерегистрация ККТ со следующими параметрами:"));
+  EXPECT_EQ(R.FNSerial, Device().FN().Serial());
+  EXPECT_NE(R.FNSerial, OldFN);
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Fiscal);
+  ASSERT_EQ(Device().FN().RegistrationCount(), 1);
+  auto* Info = Page<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  EXPECT_EQ(Info->lblInfo->text(),
+            QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+  EXPECT_EQ(R.ReasonCode, 1);  // the replacement of the FN, as the device registered it
+  EXPECT_EQ(R.Address, QStringLiteral("г. Тверь, ул. Новая, 3"));
+  EXPECT_TRUE(Info->memReport->toPlainText().contains(QStringLiteral("г. Тверь, ул. Новая, 3")));
+  EXPECT_TRUE(Info->memReport->toPlainText().contains(Device().FN().Serial()));
+}
+
+TEST_F(FiscalPagesTest, AFailedReadBackShowsNoOldReport) {
+  Register();
+  Controller().RegParams = Registration();
+  auto* Info = Show<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  ASSERT_FALSE(Info->ReportLines().isEmpty());
+  ASSERT_TRUE(Info->btnSave->isEnabled());
+
+  // The next job's read-back fails: nothing of the first one is left to
+  // print or save, and reading again is offered.
+  auto Tessel = std::move(Controller().Driver);
+  Controller().Driver = std::make_unique<TRecordingDriver>();
+  auto* Rec = static_cast<TRecordingDriver*>(Controller().Driver.get());
+  Rec->Script(TMethodId::WaitForPrinting, TRecordingDriver::TAnswer(-1, {}, QStringLiteral("Нет связи")));
+  FDialogs.Errors.clear();
+  Show("TfmFinalMessage");
+  Show("TfmFiscalizationInfo");
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Ошибка -1, Нет связи")));
+  EXPECT_TRUE(Info->ReportLines().isEmpty());
+  EXPECT_TRUE(Info->memReport->toPlainText().isEmpty());
+  EXPECT_FALSE(Info->btnPrint->isEnabled());
+  EXPECT_FALSE(Info->btnSave->isEnabled());
+  EXPECT_FALSE(Info->btnReadAgain->isHidden());
+  EXPECT_TRUE(Info->lblInfo->text().contains(QStringLiteral("Ошибка -1, Нет связи")));
+  FDialogs.FileRequests.clear();
+  Info->btnSave->click();  // disabled: no dialog
+  EXPECT_TRUE(FDialogs.FileRequests.empty());
+
+  // The link is back: reading again shows the registration.
+  Controller().Driver = std::move(Tessel);
+  Info->btnReadAgain->click();
+  EXPECT_FALSE(Info->ReportLines().isEmpty());
+  EXPECT_TRUE(Info->btnPrint->isEnabled());
+  EXPECT_TRUE(Info->btnReadAgain->isHidden());
+  EXPECT_EQ(Info->lblInfo->text(), QStringLiteral("Произведена фискализация ККТ со следующими параметрами:"));
+}
+
+TEST_F(FiscalPagesTest, TheX5ResultFileAndTheClosingFileGoWhereTheDialogSays) {
+  Controller().X5Mode = true;
+  Register();
+  TRegParams& R = Controller().RegParams;
+  R = Registration();
+  R.X5FactoryCode = QStringLiteral("F7");
+  auto* Info = Show<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  ASSERT_FALSE(Info->btnSaveX5->isHidden());
+  QTemporaryDir Dir;
+  const QString Chosen = Dir.filePath(QStringLiteral("result.txt"));
+  FDialogs.SaveName = Chosen;
+  FDialogs.FileRequests.clear();
+  Info->btnSaveX5->click();
+  ASSERT_EQ(FDialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(FDialogs.FileRequests[0].ProposedName,
+            X5FileName(R.DateTime.date(), kX5Registration, QStringLiteral("F7"), Device().Identity().SerialNumber));
+  QFile Result(Chosen);
+  ASSERT_TRUE(Result.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Result.readAll(), X5FileBytes(X5RegistrationLines(R)));
+
+  // The closing file: the name chosen in the dialog is the one written.
+  Page<TfmCloseFN>("TfmCloseFN")->NewJob();
+  WriteTableStr(Driver(), 2, 30, 2, QStringLiteral("Кассир"));
+  auto* Close = Show<TfmCloseFN>("TfmCloseFN");
+  ASSERT_FALSE(Close->btnSaveX5->isHidden()) << Close->lblStatus->text().toStdString();
+  Close->edtFactoryCode->setText(QStringLiteral("a/b"));
+  FDialogs.FileRequests.clear();
+  FDialogs.Errors.clear();
+  Close->btnSaveX5->click();  // refused before any dialog
+  EXPECT_TRUE(FDialogs.FileRequests.empty());
+  EXPECT_EQ(FDialogs.Errors.size(), 1);
+  Close->edtFactoryCode->setText(QStringLiteral("F7"));
+  const QString Closing = Dir.filePath(QStringLiteral("closing.txt"));
+  FDialogs.SaveName = Closing;
+  Close->btnSaveX5->click();
+  ASSERT_EQ(FDialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(FDialogs.FileRequests[0].ProposedName,
+            X5FileName(Close->Closer().X5Params().DateTime.date(), kX5CloseFN, QStringLiteral("F7"),
+                       Device().Identity().SerialNumber));
+  QFile ClosingFile(Closing);
+  ASSERT_TRUE(ClosingFile.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ClosingFile.readAll(), X5FileBytes(X5CloseFNLines(Close->Closer().X5Params())));
+}
+
+TEST_F(FiscalPagesTest, TheOFDLinkJobWritesTable19) {
+  Register();
+  auto* Work = Show<TfmSelectWorkType>("TfmSelectWorkType");
+  ASSERT_EQ(Work->lbWorkType->count(), 6);
+  Work->lbWorkType->setCurrentRow(5);  // "Настройка связи с ОФД"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmOFDParams"));
+  auto* OFD = Page<TfmOFDParams>("TfmOFDParams");
+  OFD->edtOFDServer->setText(QStringLiteral("new-ofd.example.ru"));
+  OFD->edtOFDPort->setText(QStringLiteral("21101"));
+  OFD->edtOFDName->setText(QStringLiteral("ОФД Два"));
+  OFD->edtOFDUrl->setText(QStringLiteral("www.ofd2.example.ru"));
+  OFD->edtINNOFD->setText(QStringLiteral("7707083893"));
+  OFD->edtSenderEmail->setText(QStringLiteral("kassa@example.ru"));
+  const auto Documents = Device().FN().Documents().size();
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmSelectNetType")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(ReadTableStr(Driver(), 19, 1, 1), QStringLiteral("new-ofd.example.ru"));
+  EXPECT_EQ(ReadTableInt(Driver(), 19, 1, 2), 21101);
+  // The link only: the registered OFD data stay, no document is made.
+  EXPECT_EQ(ReadTableStr(Driver(), 18, 1, 10), QStringLiteral("ОФД Один"));
+  EXPECT_EQ(Device().FN().Documents().size(), Documents);
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in driver whose answers to chosen calls are lost after the
+// device carried them out.
+class TLosingDriver : public IDriver {
+ public:
+  TTessel Inner;
+  std::map<TMethodId, std::set<int>> Lose;  // calls counted from 1
+
+ private:
+  QVariant DoGetValue(TPropertyId Id) const override { return Inner.GetValue(Id); }
+  void DoSetValue(TPropertyId Id, const QVariant& Value) override { Inner.SetValue(Id, Value); }
+  int DoCall(TMethodId Id) override {
+    const int Code = Inner.Call(Id);
+    if (!Lose[Id].count(++FCalls[Id])) return Code;
+    Inner.SetValue(TPropertyId::ResultCodeDescription, QStringLiteral("Нет связи"));
+    return -1;
+  }
+  std::map<TMethodId, int> FCalls;
+};
+
+// The link fails during the build after the device registered, and the
+// device cannot be asked at once: the wizard stays on the confirmation page;
+// shown again and Next pressed, the device is asked first and the
+// registration it made is shown, not made a second time.
+TEST_F(FiscalPagesTest, ALostBuildAnswerOnTheConfirmationPageRegistersOnce) {
+  Controller().Driver = std::make_unique<TLosingDriver>();
+  auto* Losing = static_cast<TLosingDriver*>(Controller().Driver.get());
+  Losing->Inner.SetOFDExchangeSuspended(true);
+  Losing->Lose[TMethodId::FNBuildRegistrationReport] = {1};
+  Losing->Lose[TMethodId::FNGetFiscalizationResult] = {2};
+  Controller().RegParams = Registration();
+  Show("TfmFiscalizationBefore");
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Ошибка -1, Нет связи")));
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore"));
+  ASSERT_EQ(Device().FN().RegistrationCount(), 1);  // the device did register
+
+  Show("TfmFinalMessage");
+  Show("TfmFiscalizationBefore");
+  FDialogs.Errors.clear();
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(Device().FN().RegistrationCount(), 1);
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Fiscal);
+  auto* Info = Page<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  EXPECT_EQ(Controller().RegParams.DocNumber, static_cast<int>(Device().FN().Registration(1)->Number));
+  EXPECT_FALSE(Info->ReportLines().isEmpty());
+}
+
+// A build the device refuses (2) cancels the begun report once; the wizard
+// stays on the confirmation page with the reason, and Next may be pressed again.
+TEST_F(FiscalPagesTest, ARefusedBuildCancelsOnceAndTheWizardStays) {
+  Controller().Driver = std::make_unique<TRecordingDriver>();
+  auto* Rec = static_cast<TRecordingDriver*>(Controller().Driver.get());
+  Rec->Script(TMethodId::FNBuildRegistrationReport,
+              TRecordingDriver::TAnswer(2, {}, QStringLiteral("Неверное состояние ФН")));
+  Controller().RegParams = Registration();
+  Show("TfmFiscalizationBefore");
+  Rec->ForgetCalls();
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Ошибка 2, Неверное состояние ФН")));
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore"));
+  const std::vector<std::string> Calls = Rec->MethodNames();
+  EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "FNCancelDocument"), 1);
+  EXPECT_EQ(Calls.back(), "Disconnect");
+  // Pressed again, the device registers (the next answer is the default one).
+  FDialogs.Errors.clear();
+  FMain->Next();
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo"));
+}
+
+// The settlement report and the closing of the archive as the operator
+// reaches them: from the work-type list back to it.
+TEST_F(FiscalPagesTest, SettlementAndClosingJobsFromTheWorkTypeList) {
+  Register();
+  auto* Work = Show<TfmSelectWorkType>("TfmSelectWorkType");
+  Work->lbWorkType->setCurrentRow(3);  // "Отчет о текущем состоянии расчетов"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmCalculationStateReport"));
+  Device().TakeTape();
+  FMain->Next();
+  EXPECT_THAT(FDialogs.Messages, ::testing::ElementsAre(QStringLiteral("Отчет успешно распечатан")));
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  EXPECT_EQ(Device().FN().Last()->Type, tessel::ffd::doc::kCalculationReport);
+  EXPECT_FALSE(Device().TakeTape().isEmpty());
+
+  Work->lbWorkType->setCurrentRow(4);  // "Закрытие архива ФН"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TFmCheckStatusBeforeCloseFN"));
+  ASSERT_TRUE(FMain->NextEnabled());
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmBeforeCloseFN"));
+  Page<TfmBeforeCloseFN>("TfmBeforeCloseFN")->edtCashier->setText(QStringLiteral("Кассир Петров"));
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmCloseFN"));
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Closed);
+  const auto Documents = Device().FN().Documents().size();
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmSelectWorkType"));
+  // Back to the closing page of the same job: not closed again.
+  Show("TfmCloseFN");
+  EXPECT_EQ(Device().FN().Documents().size(), Documents);
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""The Python example of docs/ against a real Halden sharing the virtual KKT
+(kktsim on a pseudo-terminal as COM4): it creates, connects, opens, locks,
+asks the status, unlocks and releases, and the KKT answers without an error;
+a port that another client holds is refused with the holder's name."""
+import subprocess
+import sys
+
+from programs import Program, free_tcp_port, headless_env, temp_folder
+
+bin_dir, example = sys.argv[1], sys.argv[2]
+
+with temp_folder() as folder:
+    env = headless_env(folder, LANGUAGE="ru")
+    sim = Program(f"{bin_dir}/kktsim", ["--serial", "COM4", "--fixed-clock"], env)
+    port = free_tcp_port()
+    halden = None
+    try:
+        assert sim.wait_for("kktsim: работает"), sim.err
+        halden = Program(f"{bin_dir}/halden", [f"/t{port}"], env)
+        assert halden.wait_for(f"TCP сервер слушает порт {port}"), halden.err
+        run = subprocess.run([sys.executable, example, f"127.0.0.1:{port}", "4"],
+                             capture_output=True, text=True, timeout=60)
+        print(run.stdout, run.stderr)
+        assert run.returncode == 0, run.stderr
+        lines = dict(line.split(": ", 1) for line in run.stdout.splitlines())
+        # The status answer: command 11h, no error, the operator's number 30.
+        assert lines["answer"].startswith("11001e"), lines
+        assert lines["result"] == "0", lines
+        # A port number no device has: OpenPort's failure is reported, nothing hangs.
+        run = subprocess.run([sys.executable, example, f"127.0.0.1:{port}", "250"],
+                             capture_output=True, text=True, timeout=60)
+        assert run.returncode != 0 and run.stderr.startswith("OpenPort: -"), run.stderr
+    finally:
+        if halden:
+            status = halden.stop()
+            assert status == 0, halden.err
+        sim.stop()
+print("ok")

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""`make package`'s Debian package, made by CPack from this build: it holds
+the programs, the launchers, the unit (and no enabled link to it), the
+manual pages; its control data has the project's version, the maintainer, the
+computed dependencies and the two-language description; lintian finds no
+error in it. Skipped where the packaging tools are missing."""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+
+from programs import SKIP, temp_folder
+
+build_dir, version = sys.argv[1], sys.argv[2]
+for needed in ("cpack", "dpkg-deb", "dpkg-shlibdeps", "lintian", "fakeroot"):
+    if not shutil.which(needed):
+        print(f"skipped: {needed} is missing")
+        sys.exit(SKIP)
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, timeout=600, **kw)
+
+
+with temp_folder() as out:
+    made = run(["cpack", "-G", "DEB", "-B", out, "--config", f"{build_dir}/CPackConfig.cmake"])
+    assert made.returncode == 0, made.stdout + made.stderr
+    debs = glob.glob(f"{out}/*.deb")
+    assert len(debs) == 1, debs
+    deb = debs[0]
+    assert os.path.basename(deb).startswith(f"varkon_{version}"), deb
+
+    fields = run(["dpkg-deb", "-f", deb]).stdout
+    assert f"Version: {version}" in fields, fields
+    assert "Maintainer: " in fields, fields
+    depends = next(l for l in fields.splitlines() if l.startswith("Depends:"))
+    for library in ("libqt6widgets6", "libc6"):
+        assert library in depends, depends
+    assert "qt6-translations-l10n" in fields, fields
+    assert "Инструменты для контрольно-кассовой техники" in fields, fields
+
+    files = run(["dpkg-deb", "-c", deb]).stdout
+    for path in ("./usr/bin/halden", "./usr/bin/kestrel", "./usr/bin/tesselbench",
+                 "./usr/bin/kktctl", "./usr/bin/kktsim",
+                 "./usr/share/applications/kestrel.desktop",
+                 "./usr/share/icons/hicolor/scalable/apps/halden.svg",
+                 "./usr/share/man/man1/halden.1.gz", "./usr/lib/systemd/system/halden.service",
+                 "./usr/share/locale/en/LC_MESSAGES/kestrel.mo", "./usr/share/doc/varkon/copyright"):
+        assert path in files, f"{path} is not in the package"
+    assert ".wants/" not in files, "the package enables the service"
+
+    lint = run(["lintian", "--fail-on", "error", deb])
+    print(lint.stdout)
+    assert lint.returncode == 0, lint.stdout + lint.stderr
+print("ok")
