@@ -506,7 +506,7 @@ class TEnginePage : public TPage {
   std::vector<const TStep*> FLoops;
   bool FStopRequested = false;
   int FLastCode = 0;
-  // The running job or stoppable button: the start button's spec, the stop
+  // The running job or stoppable button: the start button's description, the stop
   // button's name; a worker's context, thread, timer and busy hold.
   const TButtonSpec* FJobButton = nullptr;
   QString FStopName;
