@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <QFile>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "kestrel/framework/fmuSelectWorkType.h"
 #include "kestrel/pages/X5Files.h"
 #include "kestrel/pages/fmuOFDParams.h"
+#include "kestrel/pages/fmuRegParams.h"
 #include "kestrel/pages/fmuFiscalization.h"
 #include "kestrel/pages/fmuX5.h"
 #include "tessel/FfdTags.h"
@@ -536,5 +538,133 @@ TEST_F(FiscalPagesTest, SettlementAndClosingJobsFromTheWorkTypeList) {
   EXPECT_EQ(Device().FN().Documents().size(), Documents);
   EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
 }
+
+}  // namespace
+
+namespace {
+
+// A re-registration job walked through every page from the work-type list
+// on a KKT registered before: with a new FN (registered for the first time,
+// the replacement as its reason) and without (the same FN's second
+// registration, the reason chosen on the work-mode page).
+struct TReRegCase {
+  const char* Name;
+  int WorkTypeRow;   // 1 without, 2 with the replacement of the FN
+  bool NewFN;
+  int Registrations;  // of the FN in the device afterwards
+  int ReasonCode;
+};
+
+class ReRegWalkTest : public FiscalPagesTest, public ::testing::WithParamInterface<TReRegCase> {};
+
+TEST_P(ReRegWalkTest, FromTheWorkTypeToTheFinalMessage) {
+  const TReRegCase& Case = GetParam();
+  Register();
+  const TRegParams First = Registration();
+  if (Case.NewFN) {
+    ASSERT_EQ(Device().ReplaceFN(30), 0);
+  }
+  TController& C = Controller();
+  Page<TfmCheckStatus>("TFmCheckStatusBeforeReRegistration")->SetClock([this] { return Device().Now(); });
+
+  auto* Work = Show<TfmSelectWorkType>("TfmSelectWorkType");
+  Work->lbWorkType->setCurrentRow(Case.WorkTypeRow);
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TFmCheckStatusBeforeReRegistration"))
+      << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_FALSE(C.RegParams.FirstTime);
+  EXPECT_EQ(C.RegParams.NewFN, Case.NewFN);
+  ASSERT_TRUE(FMain->NextEnabled()) << Page<TfmCheckStatus>("TFmCheckStatusBeforeReRegistration")
+                                           ->lblOFDStatus->text()
+                                           .toStdString();
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmSelectClientType"));
+  Page<TfmSelectClientType>("TfmSelectClientType")->lbClientType->setCurrentRow(1);  // the entrepreneur
+  FMain->Next();
+  EXPECT_FALSE(C.Yur);
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFFD"));
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmOFDParams")) << FDialogs.Errors.join(' ').toStdString();
+
+  // The OFD data as registered, read from the KKT.
+  auto* OFD = Page<TfmOFDParams>("TfmOFDParams");
+  EXPECT_EQ(OFD->edtOFDName->text(), First.OFDName);
+  EXPECT_EQ(OFD->edtINNOFD->text().trimmed(), First.OFDINN);
+  if (OFD->edtOFDServer->text().trimmed().isEmpty()) OFD->edtOFDServer->setText(QStringLiteral("ofd.example.ru"));
+  if (OFD->edtOFDPort->text().trimmed().isEmpty()) OFD->edtOFDPort->setText(QStringLiteral("7777"));
+  if (OFD->edtOFDUrl->text().trimmed().isEmpty()) OFD->edtOFDUrl->setText(QStringLiteral("www.ofd.example.ru"));
+  if (OFD->edtSenderEmail->text().trimmed().isEmpty())
+    OFD->edtSenderEmail->setText(QStringLiteral("kassa@example.ru"));
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmUserParams")) << FDialogs.Errors.join(' ').toStdString();
+
+  auto* User = Page<TfmUserParams>("TfmUserParams");
+  EXPECT_EQ(User->edtUser->text().trimmed(), First.User);
+  User->edtAddress->setText(QStringLiteral("г. Тверь, ул. Новая, 3"));
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmINN")) << FDialogs.Errors.join(' ').toStdString();
+
+  // The INN and RNM as registered; locked unless the FN is replaced.
+  auto* INN = Page<TfmINN>("TfmINN");
+  EXPECT_EQ(INN->edtINN->text(), First.INN);
+  EXPECT_EQ(INN->edtRNM->text(), First.RNM);
+  EXPECT_EQ(INN->edtINN->isEnabled(), Case.NewFN);
+  EXPECT_EQ(INN->lblWarning->isHidden(), Case.NewFN);
+  FMain->Next();
+  EXPECT_TRUE(FDialogs.Questions.isEmpty()) << FDialogs.Questions.join(' ').toStdString();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmWorkMode")) << FDialogs.Errors.join(' ').toStdString();
+
+  auto* Mode = Page<TfmWorkMode>("TfmWorkMode");
+  EXPECT_EQ(Mode->cbReasonCode->isHidden(), Case.NewFN);
+  // The tax system as the FN registered it; a new FN knows none yet.
+  EXPECT_EQ(Mode->chkTax[0]->isChecked(), !Case.NewFN);
+  Mode->chkTax[0]->setChecked(true);
+  if (!Case.NewFN) {
+    Mode->cbReasonCode->setCurrentIndex(1);  // "3. Изменение реквизитов"
+  }
+  if (C.RegParams.FFD == 4) {
+    Mode->edtReasonCodes->setText(QStringLiteral("1"));
+  }
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore")) << FDialogs.Errors.join(' ').toStdString();
+
+  auto* Before = Page<TfmFiscalizationBefore>("TfmFiscalizationBefore");
+  EXPECT_EQ(Before->lblInfo->text(),
+            QStringLiteral("Будет произведена перерегистрация ККТ со следующими параметрами:"));
+  EXPECT_EQ(C.RegParams.FNSerial, Device().FN().Serial());
+  const QString FNSerial = Device().FN().Serial();
+  Device().TakeTape();
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo")) << FDialogs.Errors.join(' ').toStdString();
+
+  // The device's FN holds the report: a re-registration, with its reason.
+  EXPECT_EQ(Device().FN().Serial(), FNSerial);
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Fiscal);
+  EXPECT_EQ(Device().FN().RegistrationCount(), Case.Registrations);
+  ASSERT_NE(Device().FN().Last(), nullptr);
+  EXPECT_EQ(Device().FN().Last()->Type, tessel::ffd::doc::kReregistration);
+  EXPECT_EQ(C.RegParams.ReasonCode, Case.ReasonCode);
+  EXPECT_EQ(C.RegParams.DocNumber, static_cast<int>(Device().FN().Last()->Number));
+  EXPECT_EQ(ReadTableStr(Driver(), 18, 1, 9), QStringLiteral("г. Тверь, ул. Новая, 3"));
+  EXPECT_TRUE(Device().TakeTape().join(u'\n').contains(QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ")));
+
+  // The result page: what the device registered.
+  auto* Info = Page<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  EXPECT_EQ(Info->lblInfo->text(), QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+  const QString Report = Info->memReport->toPlainText();
+  EXPECT_TRUE(Report.contains(QStringLiteral("г. Тверь, ул. Новая, 3")));
+  EXPECT_TRUE(Report.contains(FNSerial));
+  EXPECT_TRUE(Report.contains(QString::number(Device().FN().Last()->FiscalSign)));
+  EXPECT_TRUE(Info->btnPrint->isEnabled());
+  EXPECT_TRUE(Info->btnReadAgain->isHidden());
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFinalMessage"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, ReRegWalkTest,
+                         ::testing::Values(TReRegCase{"SameFN", 1, false, 2, 3},
+                                           TReRegCase{"NewFN", 2, true, 1, 1}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

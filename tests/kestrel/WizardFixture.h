@@ -75,13 +75,16 @@ class WizardFixture : public ::testing::Test {
     RegisterFrameworkPages();
     RegisterKestrelPages();
     InstallDriver();
-    FMain = std::make_unique<TfmMain>(QStringLiteral("/nonexistent"));
+    FMain = std::make_unique<TfmMain>(ProgramDir());
     FMain->RegisterPages();
     FMain->show();
     FMain->Start();
     ASSERT_NE(Controller().Driver, nullptr);
     FShared = dynamic_cast<TRecordingDriver*>(Controller().Driver.get());
   }
+  // The program's folder the window looks in (for "X5.ini"): none unless a
+  // fixture says otherwise.
+  virtual QString ProgramDir() const { return QStringLiteral("/nonexistent"); }
   // The installed driver: the recording driver unless a fixture says otherwise.
   virtual void InstallDriver() {
     RegisterDriverFactory([] {
