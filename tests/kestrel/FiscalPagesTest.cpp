@@ -21,6 +21,7 @@
 #include "common/text/Crc.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/fmuSelectWorkType.h"
+#include "kestrel/pages/RegRules.h"
 #include "kestrel/pages/X5Files.h"
 #include "kestrel/pages/fmuOFDParams.h"
 #include "kestrel/pages/fmuRegParams.h"
@@ -666,5 +667,167 @@ INSTANTIATE_TEST_SUITE_P(Jobs, ReRegWalkTest,
                          ::testing::Values(TReRegCase{"SameFN", 1, false, 2, 3},
                                            TReRegCase{"NewFN", 2, true, 1, 1}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// The wizard started from a folder holding "X5.ini": the X5 exchange mode.
+class X5WalkTest : public FiscalPagesTest {
+ protected:
+  X5WalkTest() {
+    QFile Ini(FProgram.filePath(QStringLiteral("X5.ini")));
+    EXPECT_TRUE(Ini.open(QIODevice::WriteOnly));
+  }
+  QString ProgramDir() const override { return FProgram.path(); }
+  QTemporaryDir FProgram, FFiles;
+};
+
+// The registration job in X5 mode walked page by page: the KKT parameters
+// file saved, the customer's registration parameters read from their file,
+// the cashier entered, the KKT registered with the file's data and the
+// result file written.
+TEST_F(X5WalkTest, RegistrationFromTheWorkTypeThroughTheParameterFile) {
+  TController& C = Controller();
+  ASSERT_TRUE(C.X5Mode);
+  const QString Serial = Device().Identity().SerialNumber;
+  const QString INN = QStringLiteral("7707083893");
+  const QString RNM = MakeRNM(QStringLiteral("0000000001"), INN, Serial);
+  Page<TfmCheckStatus>("TFmCheckStatusBeforeRegistration")->SetClock([this] { return Device().Now(); });
+
+  auto* Work = Show<TfmSelectWorkType>("TfmSelectWorkType");
+  Work->lbWorkType->setCurrentRow(0);  // "Регистрация новой ККТ"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TFmCheckStatusBeforeRegistration"))
+      << FDialogs.Errors.join(' ').toStdString();
+  ASSERT_TRUE(FMain->NextEnabled());
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmEnterSerial"));
+  EXPECT_FALSE(Page<TfmEnterSerial>("TfmEnterSerial")->lblEntered->isHidden());  // the device has its number
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmKKTParamsX5")) << FDialogs.Errors.join(' ').toStdString();
+
+  // The KKT parameters file, saved where the dialog says.
+  auto* Params = Page<TfmKKTParamsX5>("TfmKKTParamsX5");
+  Params->edtFactoryCode->setText(QStringLiteral("F5"));
+  Params->edtAutomatNumber->setText(QStringLiteral("7"));
+  const QString ParamsFile = FFiles.filePath(QStringLiteral("params.txt"));
+  FDialogs.SaveName = ParamsFile;
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmOpenRegParamsX5")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_TRUE(QFile::exists(ParamsFile));
+
+  // The customer's file: UTF-8, LF line ends.
+  const QString RegFile = FFiles.filePath(QStringLiteral("reg.txt"));
+  {
+    const char* const Lines[][2] = {
+        {"наименование пользователя", "ООО \"Ромашка\""},
+        {"Адрес", "г. Москва, ул. Ленина, 1"},
+        {"ИНН пользователя", "7707083893"},
+        {"рег. номер ККТ", ""},
+        {"системы налогообложения", "0"},
+        {"Признак банковского агента", "0"},
+        {"Признак банковского субагента", "0"},
+        {"признак платежного агента", "0"},
+        {"Признак платежного субагента", "0"},
+        {"автономный режим", "0"},
+        {"признак АС БСО", "0"},
+        {"признак шифрования", "0"},
+        {"автоматический режим", "0"},
+        {"признак услуги", "0"},
+        {"признак расчетов в интернете", "0"},
+        {"признак лотереи", "0"},
+        {"признак развозной торговли", "0"},
+        {"признак продажи подакцизных товаров", "0"},
+        {"признак проведения игр", "0"},
+        {"признак платежный терминал", "0"},
+        {"признак установки принтера в автомате", "0"},
+        {"место расчетов", "Торговый зал"},
+        {"наименование ОФД", "ОФД Один"},
+        {"ИНН ОФД", "500100732259"},
+        {"Сервер ОФД", "ofd.example.ru"},
+        {"Порт", "7777"},
+    };
+    QString Text = QStringLiteral("Параметры регистрации\n");
+    for (const auto& L : Lines) {
+      const QString Value = QString::fromUtf8(L[1]).isEmpty() ? RNM : QString::fromUtf8(L[1]);
+      Text += QString::fromUtf8(L[0]) + QStringLiteral(": ") + Value + u'\n';
+    }
+    QFile F(RegFile);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Text.toUtf8());
+  }
+  FDialogs.OpenName = RegFile;
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmRegParamsX5")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(C.RegParams.INN, INN);
+  EXPECT_EQ(C.RegParams.KKTSerial, Serial);
+
+  auto* Cashier = Page<TfmRegParamsX5>("TfmRegParamsX5");
+  EXPECT_TRUE(Cashier->cbbReasonCode->isHidden());  // a first registration
+  Cashier->edtCashierName->setText(QStringLiteral("Иванов И.И."));
+  Cashier->edtCashierPosition->setText(QStringLiteral("Кассир"));
+  Cashier->cbbFFD->setCurrentIndex(2);  // "1.05"
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(Page<TfmFiscalizationBefore>("TfmFiscalizationBefore")->lblInfo->text(),
+            QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo")) << FDialogs.Errors.join(' ').toStdString();
+
+  // Registered with the file's INN.
+  EXPECT_EQ(Device().FN().Phase(), TPhase::Fiscal);
+  ASSERT_EQ(Device().FN().RegistrationCount(), 1);
+  EXPECT_EQ(Device().FN().Last()->Type, tessel::ffd::doc::kRegistration);
+  EXPECT_EQ(ReadTableStr(Driver(), 18, 1, 2).trimmed(), INN);
+  EXPECT_EQ(ReadTableStr(Driver(), 18, 1, 3).trimmed(), RNM);
+
+  // The result file: its name proposed, its lines what the device registered.
+  auto* Info = Page<TfmFiscalizationInfo>("TfmFiscalizationInfo");
+  ASSERT_FALSE(Info->btnSaveX5->isHidden());
+  const QString ResultFile = FFiles.filePath(QStringLiteral("result.txt"));
+  FDialogs.SaveName = ResultFile;
+  FDialogs.FileRequests.clear();
+  Info->btnSaveX5->click();
+  ASSERT_EQ(FDialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(FDialogs.FileRequests[0].ProposedName,
+            X5FileName(C.RegParams.DateTime.date(), kX5Registration, QStringLiteral("F5"), Serial));
+  QFile Result(ResultFile);
+  ASSERT_TRUE(Result.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = Result.readAll();
+  EXPECT_EQ(Bytes.count("\n"), Bytes.count("\r\n"));
+  EXPECT_TRUE(Bytes.startsWith("\xCE\xF2\xF7\xB8\xF2"));  // "Отчёт" in Windows-1251
+  const vkkt::TFNDocument Report = *Device().FN().Registration(1);  // FN() is a copy
+  QStringList Lines = X5DecodeText(Bytes).split(QStringLiteral("\r\n"));
+  EXPECT_EQ(Lines.takeLast(), QString());
+  const std::vector<QString> Got(Lines.begin(), Lines.end());
+  EXPECT_THAT(Got, ::testing::IsSupersetOf(std::vector<QString>{
+                       QStringLiteral("Отчёт о регистрации"),
+                       QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
+                       QStringLiteral("адрес: г. Москва, ул. Ленина, 1"),
+                       QStringLiteral("ИНН пользователя: 7707083893"),
+                       QStringLiteral("рег. номер ККТ: ") + RNM,
+                       QStringLiteral("зав. номер ККТ: ") + Serial,
+                       QStringLiteral("системы налогообложения: 0"),
+                       QStringLiteral("Тип документа: 1"),
+                       QStringLiteral("ИНН ОФД: 500100732259"),
+                       QStringLiteral("место расчетов: Торговый зал"),
+                       QStringLiteral("адрес сайта ФНС: www.nalog.gov.ru"),
+                       QStringLiteral("адрес электронной почты отправителя чека: noreply@x5.ru"),
+                       QStringLiteral("наименование ОФД: ОФД Один"),
+                       QStringLiteral("версия ФФД: 2"),
+                       QStringLiteral("зав. номер ФН: ") + Device().FN().Serial(),
+                       QStringLiteral("порядковый номер ФД: ") + QString::number(Report.Number),
+                       QStringLiteral("ФП документа: ") + QString::number(Report.FiscalSign),
+                       QStringLiteral("кассир: Кассир Иванов И.И."),
+                   }));
+  EXPECT_TRUE(std::none_of(Got.begin(), Got.end(), [](const QString& L) {
+    return L.startsWith(QStringLiteral("Код причины перерегистрации"));  // for a re-registration only
+  }));
+
+  FMain->Next();
+  EXPECT_EQ(CurrentClass(), QStringLiteral("TfmFinalMessage"));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(' ').toStdString();
+}
 
 }  // namespace
