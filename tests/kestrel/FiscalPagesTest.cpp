@@ -556,6 +556,8 @@ struct TReRegCase {
   int ReasonCode;
 };
 
+void PrintTo(const TReRegCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
 class ReRegWalkTest : public FiscalPagesTest, public ::testing::WithParamInterface<TReRegCase> {};
 
 TEST_P(ReRegWalkTest, FromTheWorkTypeToTheFinalMessage) {
