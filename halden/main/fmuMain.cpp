@@ -22,6 +22,7 @@
 
 #include <initializer_list>
 
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "halden/main/Dialogs.h"
 #include "halden/main/fmuAbout.h"
@@ -223,6 +224,17 @@ void TfmMain::CreateControls() {
   connect(btnOK, &QPushButton::clicked, this, &TfmMain::OkClicked);
   connect(btnCancel, &QPushButton::clicked, this, &TfmMain::CancelClicked);
   connect(btnApply, &QPushButton::clicked, this, &TfmMain::Apply);
+
+  // Keyboard: access keys on the tabs and the buttons, Escape is Cancel,
+  // Ctrl+Q and Alt+F4 close (and so quit) the program.
+  varkon::AddMnemonics(pcMain);
+  varkon::AddMnemonics({btnOK, btnCancel, btnApply, btnUnlock});
+  auto* escape = new QAction(this);
+  escape->setShortcut(QKeySequence(Qt::Key_Escape));
+  escape->setShortcutContext(Qt::WindowShortcut);
+  addAction(escape);
+  connect(escape, &QAction::triggered, btnCancel, &QPushButton::click);
+  varkon::AddQuitKeys(this);
 }
 
 void TfmMain::CreateTray() {
@@ -231,6 +243,7 @@ void TfmMain::CreateTray() {
   QAction* actProperties = TrayMenu->addAction(Q(_("&Свойства")));
   QAction* actAbout = TrayMenu->addAction(Q(_("О программе...")));
   TrayMenu->setDefaultAction(actProperties);
+  varkon::AddMnemonics(TrayMenu);
   connect(actClose, &QAction::triggered, this, &QWidget::close);
   connect(actProperties, &QAction::triggered, this, &TfmMain::ShowProperties);
   connect(actAbout, &QAction::triggered, this, &TfmMain::ShowAbout);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
@@ -34,6 +35,7 @@
 #include "halden/main/fmuMain.h"
 #include "halden/server/Halden.h"
 #include "halden/server/Settings.h"
+#include "common/keys/Keyboard.h"
 #include "support/FocusChain.h"
 #include "support/PtyDevice.h"
 #include "support/TempDir.h"
@@ -408,7 +410,7 @@ TEST_F(MainWindowTest, TheTrayMenuShowsTheWindowTheAboutBoxAndCloses) {
   ASSERT_EQ(items.size(), 3);
   EXPECT_EQ(items[0]->text().toStdString(), "&Закрыть");
   EXPECT_EQ(items[1]->text().toStdString(), "&Свойства");
-  EXPECT_EQ(items[2]->text().toStdString(), "О программе...");
+  EXPECT_EQ(items[2]->text().toStdString(), "&О программе...");
   EXPECT_EQ(w.TrayMenu->defaultAction(), items[1]);
 
   w.chbAutoPortClose->setChecked(true);  // an edit left behind is dropped by "&Свойства"
@@ -527,4 +529,76 @@ TEST_F(MainWindowTest, AccessFieldsShowTheFileAndAreStoredOnlyWhenValid) {
   EXPECT_EQ(next.Access.Secret, "n3w");
   EXPECT_EQ(next.Access.Limits.MaxConnections, 8);
   EXPECT_TRUE(next.Problems.empty());
+}
+
+// The access key a caption is given: its own kept, else the first letter no
+// other item of the row has taken; "&&" is a plain ampersand.
+TEST(Keyboard, AccessKeysAreTheFirstFreeLetterAndOwnKeysAreKept) {
+  struct TCase {
+    std::vector<QString> Captions;
+    std::vector<QString> Shown;
+  };
+  const std::vector<TCase> cases = {
+      {{"Файл", "Язык", "Справка"}, {"&Файл", "&Язык", "&Справка"}},
+      {{"Порты", "Параметры", "Печать"}, {"&Порты", "П&араметры", "П&ечать"}},
+      {{"Свойства драйвера...", "В&ыход"}, {"&Свойства драйвера...", "В&ыход"}},
+      // A key taken later by a caption of its own is not handed out before.
+      {{"Выбор", "В&ыход"}, {"&Выбор", "В&ыход"}},
+      {{"Ввод", "&Выход"}, {"Вв&од", "&Выход"}},
+      {{"R&&D", "OK"}, {"&R&&D", "&OK"}},
+      {{"ab", "ba", "AB"}, {"&ab", "&ba", "AB"}},
+  };
+  for (const TCase& c : cases) {
+    QMenu menu;
+    for (const QString& caption : c.Captions) menu.addAction(caption);
+    menu.addSeparator();
+    varkon::AddMnemonics(&menu);
+    std::vector<QString> shown;
+    for (QAction* a : menu.actions())
+      if (!a->isSeparator()) shown.push_back(a->text());
+    EXPECT_EQ(shown, c.Shown) << c.Captions.front().toStdString();
+  }
+  EXPECT_EQ(varkon::MnemonicOf("R&&D"), QChar());
+  EXPECT_EQ(varkon::MnemonicOf("В&ыход"), QChar(u'ы'));
+}
+
+// Without a mouse: the tabs, buttons and tray items carry distinct access
+// keys; Escape is Cancel (the edit is dropped), Ctrl+Q and Alt+F4 close the
+// window as its Close item does (asking first when clients are connected).
+TEST_F(MainWindowTest, AccessKeysEscapeCancelsAndCtrlQOrAltF4Close) {
+  TfmMain& w = Open({}, BehaviourFor(true, true));
+  auto distinct = [](const QStringList& Captions) {
+    QSet<QChar> keys;
+    for (const QString& c : Captions) {
+      const QChar k = varkon::MnemonicOf(c);
+      EXPECT_FALSE(k.isNull()) << c.toStdString();
+      EXPECT_FALSE(keys.contains(k)) << c.toStdString();
+      keys.insert(k);
+    }
+  };
+  distinct({w.pcMain->tabText(0), w.pcMain->tabText(1), w.pcMain->tabText(2)});
+  distinct({w.btnOK->text(), w.btnCancel->text(), w.btnApply->text(), w.btnUnlock->text()});
+  QStringList tray;
+  for (QAction* a : w.TrayMenu->actions()) tray << a->text();
+  distinct(tray);
+
+  w.ShowInFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.chbAutoPortClose->setChecked(true);
+  w.edtTCPPort->setFocus();
+  QTest::keyClick(w.edtTCPPort, Qt::Key_Escape);
+  EXPECT_FALSE(w.chbAutoPortClose->isChecked());
+  EXPECT_FALSE(w.isVisible());  // Cancel hides into the tray
+
+  THalden client;
+  for (const QKeyCombination key : {QKeyCombination(Qt::CTRL | Qt::Key_Q),
+                                    QKeyCombination(Qt::ALT | Qt::Key_F4)}) {
+    w.ShowInFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const size_t asked = FDialogs.Questions.size();
+    FDialogs.Answer = false;
+    QTest::keyClick(&w, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(FDialogs.Questions.size(), asked + 1) << QKeySequence(key).toString().toStdString();
+    EXPECT_TRUE(w.isVisible());
+  }
 }

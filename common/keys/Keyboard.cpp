@@ -1,0 +1,104 @@
+#include "common/keys/Keyboard.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <functional>
+
+namespace varkon {
+
+QChar MnemonicOf(const QString& Caption) {
+  for (qsizetype i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != u'&') continue;
+    if (Caption[i + 1] == u'&') {
+      ++i;
+      continue;
+    }
+    return Caption[i + 1].toLower();
+  }
+  return {};
+}
+
+QString WithMnemonic(const QString& Caption, QSet<QChar>& Used) {
+  const QChar Own = MnemonicOf(Caption);
+  if (!Own.isNull()) {
+    Used.insert(Own);
+    return Caption;
+  }
+  for (qsizetype i = 0; i < Caption.size(); ++i) {
+    const QChar C = Caption[i];
+    if (!C.isLetterOrNumber() || Used.contains(C.toLower())) continue;
+    Used.insert(C.toLower());
+    QString Result = Caption;
+    Result.insert(i, u'&');
+    return Result;
+  }
+  return Caption;
+}
+
+namespace {
+
+// Two passes: the captions with their own key claim it first, so that an
+// earlier item does not take a letter a later one was given.
+void Assign(qsizetype Count, const std::function<QString(qsizetype)>& Get,
+            const std::function<void(qsizetype, const QString&)>& Set) {
+  QSet<QChar> Used;
+  for (qsizetype i = 0; i < Count; ++i) {
+    const QChar Own = MnemonicOf(Get(i));
+    if (!Own.isNull()) Used.insert(Own);
+  }
+  for (qsizetype i = 0; i < Count; ++i) {
+    const QString Caption = Get(i);
+    if (Caption.isEmpty() || !MnemonicOf(Caption).isNull()) continue;
+    Set(i, WithMnemonic(Caption, Used));
+  }
+}
+
+}  // namespace
+
+void AddMnemonics(QMenu* Menu) {
+  QList<QAction*> Items;
+  for (QAction* A : Menu->actions())
+    if (!A->isSeparator()) Items.append(A);
+  Assign(
+      Items.size(), [&](qsizetype i) { return Items[i]->text(); },
+      [&](qsizetype i, const QString& T) { Items[i]->setText(T); });
+}
+
+void AddMnemonics(QMenuBar* Bar) {
+  QList<QMenu*> Menus;
+  for (QAction* A : Bar->actions())
+    if (A->menu()) Menus.append(A->menu());
+  Assign(
+      Menus.size(), [&](qsizetype i) { return Menus[i]->title(); },
+      [&](qsizetype i, const QString& T) { Menus[i]->setTitle(T); });
+  for (QMenu* M : Menus) AddMnemonics(M);
+}
+
+void AddMnemonics(const QList<QAbstractButton*>& Buttons) {
+  Assign(
+      Buttons.size(), [&](qsizetype i) { return Buttons[i]->text(); },
+      [&](qsizetype i, const QString& T) { Buttons[i]->setText(T); });
+}
+
+void AddMnemonics(QTabWidget* Tabs) {
+  Assign(
+      Tabs->count(), [&](qsizetype i) { return Tabs->tabText(static_cast<int>(i)); },
+      [&](qsizetype i, const QString& T) { Tabs->setTabText(static_cast<int>(i), T); });
+}
+
+QAction* AddQuitKeys(QWidget* Window) {
+  auto* Quit = new QAction(Window);
+  Quit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)});
+  Quit->setShortcutContext(Qt::WindowShortcut);
+  Window->addAction(Quit);
+  QObject::connect(Quit, &QAction::triggered, Window, &QWidget::close);
+  return Quit;
+}
+
+}  // namespace varkon

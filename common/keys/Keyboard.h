@@ -1,0 +1,47 @@
+#pragma once
+// Keyboard use of the windows: access keys ("mnemonics") added to the shown
+// captions of menus and buttons, and the quit and cancel keys of a window.
+//
+// The captions are message ids and stay as they are; the access key is put
+// into the translated text when it is shown: before its first letter that no
+// other item of the same menu or button row uses yet. A caption that already
+// carries an access key keeps it.
+
+#include <QChar>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class QAbstractButton;
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTabWidget;
+class QWidget;
+
+namespace varkon {
+
+// The access key of a caption ("&Выход" -> 'в', lower case), or a null
+// QChar when it has none ("&&" is a plain ampersand).
+QChar MnemonicOf(const QString& Caption);
+
+// Caption with an access key: kept when it has one (its key is added to
+// Used), else '&' before the first letter not in Used (which then gains it).
+// Unchanged when every letter is taken.
+QString WithMnemonic(const QString& Caption, QSet<QChar>& Used);
+
+// Gives every item of the menu (not separators) an access key, distinct
+// within the menu; items that have one keep it and are served first.
+void AddMnemonics(QMenu* Menu);
+// The menu bar's menus' titles, and the items of each menu.
+void AddMnemonics(QMenuBar* Bar);
+// A row of buttons, distinct within the row.
+void AddMnemonics(const QList<QAbstractButton*>& Buttons);
+// The tabs' captions.
+void AddMnemonics(QTabWidget* Tabs);
+
+// Ctrl+Q and Alt+F4 close the window (whose close event decides what
+// closing means); returns the action that carries them.
+QAction* AddQuitKeys(QWidget* Window);
+
+}  // namespace varkon
