@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "Version.h"
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Driver.h"
@@ -131,7 +132,9 @@ TfmMain::~TfmMain() {
 void TfmMain::BuildWindow() {
   auto* File = menuBar()->addMenu(Tr("Файл"));
   File->addAction(Tr("Свойства драйвера..."), this, [this] { ShowProperties(false); });
-  File->addAction(Tr("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, &QWidget::close);
+  QAction* Exit = File->addAction(Tr("В&ыход"), this, &QWidget::close);
+  Exit->setObjectName(QStringLiteral("actExit"));
+  Exit->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)});
   auto* Language = menuBar()->addMenu(Tr("Язык"));
   auto* Group = new QActionGroup(this);
   FRussian = Language->addAction(Tr("Русский"), this, [this] { ChooseLanguage("RU"); });
@@ -222,6 +225,10 @@ void TfmMain::BuildWindow() {
   connect(Close, &QPushButton::clicked, this, &QWidget::close);
   Grid->addWidget(Properties, 0, 4);
   Grid->addWidget(Close, 2, 4);
+  // Access keys on the menus and the panel's buttons, put into the shown
+  // (translated) captions.
+  varkon::AddMnemonics(menuBar());
+  varkon::AddMnemonics({Properties, Close});
   Layout->addWidget(Panel);
   setCentralWidget(Central);
   resize(1180, 760);

@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -16,6 +18,7 @@
 #include <QTest>
 
 #include "BenchFixture.h"
+#include "common/keys/Keyboard.h"
 #include "driver/ByName.h"
 #include "tesselbench/pages/Registration.h"
 #include "tesselbench/shell/Driver.h"
@@ -355,4 +358,41 @@ TEST_F(MainWindow, BusyGuardRefusesOtherHandlersButLetsTheStopButtonThrough) {
   EXPECT_EQ(W->CurrentLine(), 0);
   QCoreApplication::processEvents();  // the close waits for the job, then happens
   EXPECT_FALSE(TBusyGuard::Instance().Busy());
+}
+
+// Without a mouse: every menu title, every item of a menu and the panel's
+// buttons carry an access key distinct within their row; Ctrl+Q and Alt+F4
+// close the window.
+TEST_F(MainWindow, AccessKeysAreDistinctAndCtrlQOrAltF4Close) {
+  auto W = Open();
+  auto Distinct = [](const QStringList& Captions) {
+    QSet<QChar> Keys;
+    for (const QString& C : Captions) {
+      const QChar K = varkon::MnemonicOf(C);
+      EXPECT_FALSE(K.isNull()) << C.toStdString();
+      EXPECT_FALSE(Keys.contains(K)) << C.toStdString();
+      Keys.insert(K);
+    }
+  };
+  QStringList Titles;
+  for (QAction* M : W->menuBar()->actions()) {
+    ASSERT_NE(M->menu(), nullptr);
+    Titles << M->text();
+    QStringList Items;
+    for (QAction* A : M->menu()->actions())
+      if (!A->isSeparator()) Items << A->text();
+    Distinct(Items);
+  }
+  EXPECT_EQ(Titles.size(), 3);
+  Distinct(Titles);
+  Distinct({W->findChild<QPushButton*>(QStringLiteral("btnProperties"))->text(),
+            W->findChild<QPushButton*>(QStringLiteral("btnClose"))->text()});
+
+  for (const QKeyCombination Key :
+       {QKeyCombination(Qt::CTRL | Qt::Key_Q), QKeyCombination(Qt::ALT | Qt::Key_F4)}) {
+    W->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+    QTest::keyClick(W.get(), Key.key(), Key.keyboardModifiers());
+    EXPECT_FALSE(W->isVisible()) << QKeySequence(Key).toString().toStdString();
+  }
 }
