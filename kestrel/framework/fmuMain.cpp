@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/KestrelError.h"
@@ -130,6 +131,10 @@ TfmMain::TfmMain(const QString& ProgramDir, QWidget* Parent)
   connect(btnPrev, &QPushButton::clicked, this, [this] { Prev(); });
   connect(btnHome, &QPushButton::clicked, this, [this] { Home(); });
   connect(btnMenu, &QPushButton::clicked, this, [this] { Settings(); });
+  // Access keys on the shown captions of the wizard's buttons; Ctrl+Q and
+  // Alt+F4 close the window.
+  varkon::AddMnemonics({btnPrev, btnNext});
+  varkon::AddQuitKeys(this);
   resize(640, 480);
 }
 
