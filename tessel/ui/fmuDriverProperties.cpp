@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "common/config/Paths.h"
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "tessel/Tessel.h"
 
@@ -98,6 +99,9 @@ TfmDriverProperties::TfmDriverProperties(const TDriverSettings& S, QWidget* Pare
   Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   Buttons->button(QDialogButtonBox::Ok)->setText(Tr("OK"));
   Buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Отмена"));
+  // Access keys on the shown captions; Escape is Cancel as in every dialog.
+  varkon::AddMnemonics({btnCheck, Buttons->button(QDialogButtonBox::Ok),
+                        Buttons->button(QDialogButtonBox::Cancel)});
 
   auto* Main = new QVBoxLayout(this);
   Main->addLayout(Form);

@@ -11,11 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
 
+#include "common/keys/Keyboard.h"
 #include "support/FocusChain.h"
 #include "support/TempDir.h"
 #include "tessel/KktDevice.h"
@@ -167,6 +169,29 @@ TEST_F(DriverProperties, EveryFocusableControlHasAName) {
     EXPECT_EQ(UnnamedFocusableControls(&Dialog), std::vector<std::string>())
         << Dialog.cbConnectionType->currentText().toStdString();
   }
+}
+
+// Without a mouse: the buttons carry distinct access keys, and Escape from a
+// field is Cancel, the settings not taken.
+TEST_F(DriverProperties, ButtonsHaveDistinctAccessKeysAndEscapeCancels) {
+  TDriverSettings S;
+  TfmDriverProperties Dialog(S);
+  QSet<QChar> Keys;
+  for (QPushButton* B : {Dialog.btnCheck,
+                             Dialog.Buttons->button(QDialogButtonBox::Ok),
+                             Dialog.Buttons->button(QDialogButtonBox::Cancel)}) {
+    const QChar K = varkon::MnemonicOf(B->text());
+    EXPECT_FALSE(K.isNull()) << B->text().toStdString();
+    EXPECT_FALSE(Keys.contains(K)) << B->text().toStdString();
+    Keys.insert(K);
+  }
+  QSignalSpy Rejected(&Dialog, &QDialog::rejected);
+  Dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+  Dialog.seTimeout->setFocus();
+  QTest::keyClick(Dialog.seTimeout, Qt::Key_Escape);
+  EXPECT_EQ(Rejected.count(), 1);
+  EXPECT_FALSE(Dialog.isVisible());
 }
 
 }  // namespace
