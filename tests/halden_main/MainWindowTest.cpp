@@ -32,6 +32,7 @@
 #include "Version.h"
 #include "halden/main/Dialogs.h"
 #include "halden/main/MainView.h"
+#include "halden/main/fmuAbout.h"
 #include "halden/main/fmuMain.h"
 #include "halden/server/Halden.h"
 #include "halden/server/Settings.h"
@@ -601,4 +602,14 @@ TEST_F(MainWindowTest, AccessKeysEscapeCancelsAndCtrlQOrAltF4Close) {
     EXPECT_EQ(FDialogs.Questions.size(), asked + 1) << QKeySequence(key).toString().toStdString();
     EXPECT_TRUE(w.isVisible());
   }
+}
+
+// The about box closes with Escape as with its OK button.
+TEST(AboutBox, EscapeClosesIt) {
+  TfmAbout about("Halden", "1.0");
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  QTest::keyClick(&about, Qt::Key_Escape);
+  EXPECT_FALSE(about.isVisible());
+  EXPECT_EQ(about.result(), QDialog::Rejected);
 }
