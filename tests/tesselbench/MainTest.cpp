@@ -396,3 +396,24 @@ TEST_F(MainWindow, AccessKeysAreDistinctAndCtrlQOrAltF4Close) {
     EXPECT_FALSE(W->isVisible()) << QKeySequence(Key).toString().toStdString();
   }
 }
+
+// Escape cancels a form shown as a dialog of its own, but a page shown inside
+// the main window is no dialog there: Escape leaves it in place.
+TEST_F(MainWindow, EscapeRejectsAFormOfItsOwnButLeavesAnEmbeddedPage) {
+  auto W = Open();
+  W->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  TCountingPage* P = First(*W);
+  ASSERT_TRUE(P->isVisible());
+  QTest::keyClick(P, Qt::Key_Escape);
+  EXPECT_TRUE(P->isVisible());
+
+  TBaseForm Own;
+  bool Rejected = false;
+  QObject::connect(&Own, &QDialog::rejected, [&] { Rejected = true; });
+  Own.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Own));
+  QTest::keyClick(&Own, Qt::Key_Escape);
+  EXPECT_TRUE(Rejected);
+  EXPECT_FALSE(Own.isVisible());
+}
