@@ -1,10 +1,13 @@
 #include "tesselbench/shell/fmuMain.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSettings>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
@@ -44,6 +48,11 @@ QString Bitness() {
 constexpr int kListMinWidth = 14;
 constexpr int kListMaxWidth = 165;
 constexpr int kSplitterLimit = 200;
+// "PageIndex" holds the program table's row when this marker is stored
+// beside it; without it the value is an older file's position among the
+// shown lines.
+constexpr char kPageIndexKind[] = "PageIndexKind";
+constexpr char kPageIndexByTableRow[] = "TableRow";
 
 std::optional<int> StrictInt(const QVariant& V) {
   bool Ok = false;
@@ -235,27 +244,53 @@ void TfmMain::BuildWindow() {
 }
 
 void TfmMain::RegisterPages(const TPageTable& Table) {
-  for (const TPageLine& Line : Table) {
+  for (std::size_t Row = 0; Row < Table.size(); ++Row) {
+    const TPageLine& Line = Table[Row];
     if (Line.Pages.empty()) continue;  // a line appears once it has a page
     TPage* LinePage = nullptr;
+    std::vector<TPage*> TabPages;
     if (Line.ObjectName.isEmpty()) {
       LinePage = Line.Pages.front()();
     } else {
       auto* Tabbed = new TfmTabbedPage();
       Tabbed->setObjectName(Line.ObjectName);
-      for (const auto& Make : Line.Pages) Tabbed->AddPage(Make());
+      for (const auto& Make : Line.Pages) {
+        TabPages.push_back(Make());
+        Tabbed->AddPage(TabPages.back());
+      }
       LinePage = Tabbed;
     }
     LinePage->SetCaption(Tr(Line.Caption));
     LinePage->setParent(FSite);
     FSite->layout()->addWidget(LinePage);
     LinePage->hide();
+    // The pages list holds the tabbed page followed by its tab pages, so
+    // that PageByClass and GetIndex find a page on a tab as well.
     LinePage->SetOwner(&FPages);
+    for (TPage* Page : TabPages) Page->SetOwner(&FPages);
     FLinePages.push_back(LinePage);
-    FPageList->addItem(QString::asprintf("  %.2d. ", static_cast<int>(FLinePages.size())) +
+    FLineRows.push_back(static_cast<int>(Row));
+    FPageList->addItem(QString::asprintf("  %.2d. ", static_cast<int>(Row) + 1) +
                        Tr(Line.Caption));
     FPageList->item(FPageList->count() - 1)->setToolTip(Tr(Line.Caption));
   }
+  FitListToCaptions();
+}
+
+void TfmMain::FitListToCaptions() {
+  // The list is never narrower than its widest line, so that its captions
+  // stay readable however small the window is made.
+  const QFontMetrics Metrics(FPageList->font());
+  int Widest = 0;
+  for (int I = 0; I < FPageList->count(); ++I) {
+    Widest = std::max(Widest, Metrics.horizontalAdvance(FPageList->item(I)->text()));
+  }
+  const int Frame = 2 * FPageList->frameWidth() + 2 * FPageList->spacing() + 8 +
+                    FPageList->verticalScrollBar()->sizeHint().width();
+  FListMinWidth = std::clamp(Widest + Frame, kListMinWidth, kSplitterLimit);
+  FPageList->setMinimumWidth(FListMinWidth);
+  FPageList->setMaximumWidth(std::max(kListMaxWidth, FListMinWidth));
+  FSplitter->setSizes({std::max(kListMaxWidth, FListMinWidth), 800});
 }
 
 QStringList TfmMain::ListLines() const {
@@ -274,6 +309,10 @@ TPage* TfmMain::LinePage(int Line) const {
 
 int TfmMain::CurrentLine() const {
   return FShownLine;
+}
+
+int TfmMain::TableRow(int Line) const {
+  return Line >= 0 && Line < LineCount() ? FLineRows[Line] : -1;
 }
 
 void TfmMain::SelectLine(int Line) {
@@ -297,8 +336,9 @@ void TfmMain::ShowPage(TPage* Page) {
   }
   if (FCurrentPage) FCurrentPage->hide();
   FCurrentPage = Page;
-  const int Limit = std::max(kListMinWidth, width() - Page->minimumSizeHint().width() - 20);
-  FPageList->setMaximumWidth(std::min(std::max(Limit, kListMinWidth), kSplitterLimit));
+  const int Limit = width() - Page->minimumSizeHint().width() - 20;
+  FPageList->setMaximumWidth(
+      std::max(std::min(std::max(Limit, kListMinWidth), kSplitterLimit), FListMinWidth));
 }
 
 void TfmMain::SetPage(TPage* Page) {
@@ -337,6 +377,18 @@ void TfmMain::ResultChanged(bool Enabled) {
   if (!Enabled) {
     FTimer.start();
     for (QLineEdit* E : {FInput, FOutput, FResult, FTime, FOperator}) E->clear();
+    // The driver keeps the last exchange across calls that send nothing (a
+    // failed connection, a disconnect): cleared here, the panel shows only
+    // what this sequence exchanged.
+    try {
+      if (DriverExists()) {
+        IDriver& D = Driver().Instance();
+        const auto Lock = D.Lock();
+        if (!D.ECRInput().isEmpty()) D.SetECRInput(QString());
+        if (!D.ECROutput().isEmpty()) D.SetECROutput(QString());
+      }
+    } catch (...) {
+    }
     repaint();
     return;
   }
@@ -446,7 +498,8 @@ void TfmMain::SaveSettings() {
   QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
   S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
   SaveControls(this, S);
-  S.setValue(QStringLiteral("PageIndex"), FShownLine);
+  S.setValue(QStringLiteral("PageIndex"), TableRow(FShownLine));
+  S.setValue(QString::fromLatin1(kPageIndexKind), QString::fromLatin1(kPageIndexByTableRow));
   int Tab = 0;
   if (auto* Tabbed = qobject_cast<TfmTabbedPage*>(LinePage(FShownLine))) Tab = Tabbed->TabIndex();
   S.setValue(QStringLiteral("TabIndex"), Tab);
@@ -465,7 +518,16 @@ void TfmMain::LoadSettings() {
   std::optional<int> Tab;
   if (!S.childKeys().isEmpty()) {
     LoadControls(this, S);
-    Line = StrictInt(S.value(QStringLiteral("PageIndex"))).value_or(0);
+    const std::optional<int> Index = StrictInt(S.value(QStringLiteral("PageIndex")));
+    if (S.value(QString::fromLatin1(kPageIndexKind)).toString() ==
+        QString::fromLatin1(kPageIndexByTableRow)) {
+      // A table row without a shown line (or none at all) gives the first.
+      const auto It = std::find(FLineRows.begin(), FLineRows.end(), Index.value_or(-1));
+      Line = It == FLineRows.end() ? 0 : static_cast<int>(It - FLineRows.begin());
+    } else {
+      // An older file: a position among the lines shown then, kept as it is.
+      Line = Index.value_or(0);
+    }
     if (Line < 0 || Line >= LineCount()) Line = 0;
     Tab = StrictInt(S.value(QStringLiteral("TabIndex")));
     QRect G = geometry();

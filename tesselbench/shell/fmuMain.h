@@ -33,12 +33,17 @@ class TfmMain : public QMainWindow {
   explicit TfmMain(const TPageTable& Table, QWidget* Parent = nullptr);
   ~TfmMain() override;
 
-  // "  01. Состояние" ...
+  // "  01. Состояние" ...: each line numbered by its row of the program
+  // table, so a line keeps its number whatever rows before it have pages.
   QStringList ListLines() const;
   int LineCount() const;
   TPage* LinePage(int Line) const;
   int CurrentLine() const;
+  // The program table's row (0-based) of a shown line; -1 for none.
+  int TableRow(int Line) const;
   TPage* CurrentPage() const { return FCurrentPage; }
+  // Every page in registration order: a tabbed page, then its tab pages.
+  const TPages& Pages() const { return FPages; }
   // Selects a line as a click does (refused while a handler runs).
   void SelectLine(int Line);
 
@@ -81,9 +86,12 @@ class TfmMain : public QMainWindow {
   void ChooseLanguage(const QString& Lang);
   void ShowAbout();
   void RunGuarded(const std::function<void()>& Body);
+  void FitListToCaptions();
 
   TPages FPages;
   std::vector<TPage*> FLinePages;
+  std::vector<int> FLineRows;  // the table row of each shown line
+  int FListMinWidth = 0;
   TPage* FCurrentPage = nullptr;
   QString FAppTitle;
   QElapsedTimer FTimer;

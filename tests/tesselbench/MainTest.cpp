@@ -21,6 +21,7 @@
 #include "common/keys/Keyboard.h"
 #include "driver/ByName.h"
 #include "tesselbench/pages/Registration.h"
+#include "tesselbench/pages/fmuTestMultiReceipt.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/PageEngine.h"
 #include "tesselbench/shell/Persistence.h"
@@ -112,11 +113,55 @@ class MainWindow : public TBenchTest {
 
 }  // namespace
 
-TEST_F(MainWindow, ListsOnlyLinesThatHavePages) {
+TEST_F(MainWindow, ListsOnlyLinesThatHavePagesNumberedByTheirTableRow) {
   auto W = Open();
   EXPECT_THAT(W->ListLines(),
-              ElementsAre(QString::fromUtf8("  01. Первая"), QString::fromUtf8("  02. Вкладки")));
+              ElementsAre(QString::fromUtf8("  01. Первая"), QString::fromUtf8("  03. Вкладки")));
+  EXPECT_EQ(W->TableRow(1), 2);
   EXPECT_EQ(Tabs(*W)->Tabs()->tabText(1), QString::fromUtf8("Страница"));
+}
+
+// However small the window is made, the page list stays wide enough for its
+// longest caption.
+TEST_F(MainWindow, ThePageListShowsItsCaptionsAtTheSmallestWindowSize) {
+  auto W = Open(BenchPageTable());
+  W->show();
+  W->resize(1, 1);  // held at the window's minimum size
+  QCoreApplication::processEvents();
+  QListWidget* List = W->PageList();
+  const QFontMetrics Metrics(List->font());
+  ASSERT_GT(List->count(), 0);
+  for (int I = 0; I < List->count(); ++I) {
+    const QString Text = List->item(I)->text();
+    EXPECT_GE(List->viewport()->width(), Metrics.horizontalAdvance(Text)) << Text.toStdString();
+  }
+  // Showing another page narrows the list only down to that width.
+  const int Width = List->width();
+  W->SelectLine(W->LineCount() - 1);
+  W->SelectLine(0);
+  QCoreApplication::processEvents();
+  EXPECT_GE(List->width(), Width);
+}
+
+// The pages list holds the tabbed page and then its tab pages, so a page on a
+// tab is found by its class and knows its place.
+TEST_F(MainWindow, TabPagesJoinThePagesList) {
+  auto W = Open();
+  const TPages& Pages = W->Pages();
+  EXPECT_EQ(Pages.GetCount(), 4);
+  EXPECT_EQ(First(*W)->GetIndex(), 0);
+  EXPECT_EQ(Tabs(*W)->GetIndex(), 1);
+  EXPECT_EQ(Tab(*W, 0)->GetIndex(), 2);
+  EXPECT_EQ(Tab(*W, 1)->GetIndex(), 3);
+  EXPECT_EQ(Pages.PageByClass<TfmTabbedPage>(), Tabs(*W));
+
+  auto Bench = Open(BenchPageTable());
+  auto* Receipts = qobject_cast<TfmTabbedPage*>(Bench->LinePage(3));
+  ASSERT_NE(Receipts, nullptr);
+  auto* Found = Bench->Pages().PageByClass<TfmTestMultiReceipt>();
+  ASSERT_NE(Found, nullptr);
+  EXPECT_EQ(Found, Receipts->PageAt(2));
+  EXPECT_EQ(Bench->Pages().GetItem(Found->GetIndex()), Found);
 }
 
 TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
@@ -127,8 +172,8 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
                           QString::fromUtf8("  03. ФН чеки (ФФД 1.05-1.2)"),
                           QString::fromUtf8("  04. Чеки (ФФД 1.0)"),
                           QString::fromUtf8("  05. Отчеты"),
-                          QString::fromUtf8("  06. Параметры устройства"),
-                          QString::fromUtf8("  07. Сервис"), QString::fromUtf8("  08. Прочее")));
+                          QString::fromUtf8("  09. Параметры устройства"),
+                          QString::fromUtf8("  10. Сервис"), QString::fromUtf8("  17. Прочее")));
   auto* Status = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
   ASSERT_NE(Status, nullptr);
   EXPECT_EQ(Status->Tabs()->tabText(0), QString::fromUtf8("Запросы"));
@@ -188,6 +233,32 @@ TEST_F(MainWindow, ResultPanelShowsTheLastCall) {
   EXPECT_TRUE(FDialogs.Errors.isEmpty());
 }
 
+// A call that exchanged nothing leaves the exchange fields empty instead of
+// showing the command of an earlier call.
+TEST_F(MainWindow, ResultPanelShowsOnlyWhatThisCallExchanged) {
+  auto W = Open();
+  const struct {
+    TMethodId Method;
+    int Code;
+    QString Input, Output;
+  } Cases[] = {
+      {TMethodId::Beep, 0, QStringLiteral("13 1E 00 00 00"), QStringLiteral("13 00 1E")},
+      {TMethodId::Disconnect, 0, QString(), QString()},
+      {TMethodId::Beep, 0, QStringLiteral("13 1E 00 00 00"), QStringLiteral("13 00 1E")},
+      {TMethodId::Connect, -1, QString(), QString()},  // the port did not open: nothing sent
+      {TMethodId::Connect, 0, QStringLiteral("FC"), QStringLiteral("FC 00 01")},
+  };
+  for (const auto& Case : Cases) {
+    std::vector<TRecordingDriver::TSetting> Outputs;
+    if (!Case.Input.isEmpty()) Outputs.push_back({TPropertyId::ECRInput, Case.Input});
+    if (!Case.Output.isEmpty()) Outputs.push_back({TPropertyId::ECROutput, Case.Output});
+    Recorder().Script(Case.Method, {Case.Code, Outputs});
+    First(*W)->RunButton(nullptr, [&] { Driver()->Call(Case.Method); });
+    EXPECT_EQ(W->InputField()->text(), Case.Input) << static_cast<int>(Case.Method);
+    EXPECT_EQ(W->OutputField()->text(), Case.Output) << static_cast<int>(Case.Method);
+  }
+}
+
 TEST_F(MainWindow, AFailingSequenceStopsSilentlyAndReportsItsCode) {
   auto W = Open();
   Recorder().Script(TMethodId::CutCheck, {80, {}, QString::fromUtf8("Идет печать")});
@@ -236,7 +307,7 @@ TEST_F(MainWindow, ControlValuesRoundTrip) {
   EXPECT_EQ(Stored(QStringLiteral("fmMain.fmTabs.fmTabB.memText")).toString().size(), 4096);
   EXPECT_FALSE(Stored(QStringLiteral("fmMain.fmTabs.fmTabB.chbLive")).isValid());  // tag 1000
   EXPECT_FALSE(Stored(QStringLiteral("fmMain.edtResult")).isValid());              // read-only
-  EXPECT_EQ(Stored(QStringLiteral("PageIndex")).toInt(), 1);
+  EXPECT_EQ(Stored(QStringLiteral("PageIndex")).toInt(), 2);  // the table's row
   EXPECT_EQ(Stored(QStringLiteral("TabIndex")).toInt(), 1);
   EXPECT_TRUE(Stored(QStringLiteral("MPHeigth")).isValid());
 
@@ -256,12 +327,25 @@ TEST_F(MainWindow, ControlValuesRoundTrip) {
 }
 
 TEST_F(MainWindow, CorruptOrOutOfRangeValuesFallBackToDefaults) {
+  // Kind "TableRow": the program table's row; none: an older file's position
+  // among the shown lines.
   const struct {
     QVariant PageIndex;
+    QVariant Kind;
     int Line;
-  } PageCases[] = {{-1, 0}, {999, 0}, {QStringLiteral("x"), 0}, {1, 1}};
+  } PageCases[] = {{-1, {}, 0},
+                   {999, {}, 0},
+                   {QStringLiteral("x"), {}, 0},
+                   {1, {}, 1},
+                   {2, QStringLiteral("TableRow"), 1},
+                   {1, QStringLiteral("TableRow"), 0},  // a row without pages
+                   {0, QStringLiteral("TableRow"), 0},
+                   {-1, QStringLiteral("TableRow"), 0},
+                   {999, QStringLiteral("TableRow"), 0},
+                   {QStringLiteral("x"), QStringLiteral("TableRow"), 0}};
   for (const auto& Case : PageCases) {
     Store({{QStringLiteral("PageIndex"), Case.PageIndex},
+           {QStringLiteral("PageIndexKind"), Case.Kind},
            {QStringLiteral("TabIndex"), 7},
            {QStringLiteral("fmMain.fmFirst.cbItem"), 5},
            {QStringLiteral("fmMain.fmFirst.edtNumber"), QStringLiteral("abc")},
@@ -269,7 +353,8 @@ TEST_F(MainWindow, CorruptOrOutOfRangeValuesFallBackToDefaults) {
            {QStringLiteral("MPWidth"), QStringLiteral("wide")}});
     InstallRecorder();
     auto W = Open();
-    EXPECT_EQ(W->CurrentLine(), Case.Line) << Case.PageIndex.toString().toStdString();
+    EXPECT_EQ(W->CurrentLine(), Case.Line)
+        << Case.PageIndex.toString().toStdString() << " " << Case.Kind.toString().toStdString();
     EXPECT_EQ(Tabs(*W)->TabIndex(), 0);  // 7 is beyond the tabs
     EXPECT_EQ(First(*W)->Index(QStringLiteral("cbItem")), 0);
     EXPECT_EQ(First(*W)->IntValue(QStringLiteral("edtNumber")), 5);
