@@ -15,20 +15,11 @@
 #include "tessel/vkkt/Device.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/PageEngine.h"
-
-class TSharedKkt : public tessel::IKktDevice {
- public:
-  std::string Execute(const std::string& Command) override {
-    const QByteArray Answer =
-        Device.Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));
-    return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
-  }
-  vkkt::TDevice Device;
-};
+#include "support/TestKkt.h"
 
 class TKktBenchTest : public TBenchTest {
  protected:
-  TKktBenchTest() : Kkt(std::make_shared<TSharedKkt>()) {
+  TKktBenchTest() : Kkt(std::make_shared<TTestKkt>()) {
     tessel::SetInProcessDeviceFactory([K = Kkt] { return K; });
     InstallDriver(std::make_unique<TTessel>());
     // Every driver call of a pressed button, its result code.
@@ -57,6 +48,6 @@ class TKktBenchTest : public TBenchTest {
     }
   }
 
-  std::shared_ptr<TSharedKkt> Kkt;
+  std::shared_ptr<TTestKkt> Kkt;
   std::vector<int> Codes;
 };

@@ -20,6 +20,7 @@
 #include "tesselbench/pages/fmuTotalizers.h"
 #include "driver/ByName.h"
 #include "tesselbench/shell/Driver.h"
+#include "support/TestKkt.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -184,19 +185,9 @@ TEST_F(RegisterPages, SetDateFailingSetsNothingMore) {
 
 // ---- On the virtual KKT -----------------------------------------------------
 
-class VirtualDevice : public tessel::IKktDevice {
- public:
-  std::string Execute(const std::string& Command) override {
-    const QByteArray Answer =
-        Device.Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));
-    return std::string(Answer.constData(), static_cast<std::size_t>(Answer.size()));
-  }
-  vkkt::TDevice Device;
-};
-
 class RegisterPagesOnKkt : public TBenchTest {
  protected:
-  RegisterPagesOnKkt() : Kkt(std::make_shared<VirtualDevice>()) {
+  RegisterPagesOnKkt() : Kkt(std::make_shared<TTestKkt>()) {
     tessel::SetInProcessDeviceFactory([K = Kkt] { return K; });
     InstallDriver(std::make_unique<TTessel>());
   }
@@ -209,7 +200,7 @@ class RegisterPagesOnKkt : public TBenchTest {
     EXPECT_EQ(Driver()->ResultCode(), Code)
         << Button << ": " << Driver()->ResultCodeDescription().toStdString();
   }
-  std::shared_ptr<VirtualDevice> Kkt;
+  std::shared_ptr<TTestKkt> Kkt;
 };
 
 TEST_F(RegisterPagesOnKkt, EveryRegisterButtonAnswers) {
