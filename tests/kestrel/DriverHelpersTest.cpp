@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "kestrel/framework/KestrelError.h"
+#include "tests/kestrel/ErrorOf.h"
 #include "tests/support/RecordingDriver.h"
 
 using ::testing::ElementsAre;
@@ -13,15 +13,6 @@ using ::testing::ElementsAreArray;
 using TAnswer = TRecordingDriver::TAnswer;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const EKestrelError& E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 TEST(CheckResultTest, NonZeroCodesFailWithCodeAndDescription) {
   struct TCase {

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "kestrel/framework/KestrelError.h"
+#include "tests/kestrel/ErrorOf.h"
 #include "tests/support/RecordingDriver.h"
 
 using ::testing::ElementsAre;
@@ -17,15 +17,6 @@ using P = TPropertyId;
 using M = TMethodId;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const EKestrelError& E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 // The calls as steps: "W 18.1.7 text" for a table write (logical tables by
 // the model parameter read for them), else the method's name. The reads of

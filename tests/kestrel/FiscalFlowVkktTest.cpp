@@ -11,7 +11,7 @@
 #include <set>
 
 #include "common/text/Crc.h"
-#include "kestrel/framework/KestrelError.h"
+#include "tests/kestrel/ErrorOf.h"
 #include "kestrel/pages/FiscalFlow.h"
 #include "kestrel/pages/X5Files.h"
 #include "tessel/FfdTags.h"
@@ -24,15 +24,6 @@ namespace {
 using P = TPropertyId;
 using M = TMethodId;
 using TPhase = vkkt::TFiscalStorage::TPhase;
-
-QString ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const EKestrelError& E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 // The registration number of order 1 for the INN and the KKT's serial.
 QString RnmFor(const QString& INN, const QString& Serial) {

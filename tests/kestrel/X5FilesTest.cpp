@@ -14,20 +14,11 @@
 #include <vector>
 
 #include "common/text/CodePage.h"
-#include "kestrel/framework/KestrelError.h"
+#include "tests/kestrel/ErrorOf.h"
 
 using ::testing::ElementsAreArray;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const EKestrelError& E) {
-    return E.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 QByteArray Cp1251(const QString& Text) {
   const std::string S = varkon::Utf8ToCp1251(Text.toStdString());
