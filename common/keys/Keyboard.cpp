@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -90,6 +91,48 @@ void AddMnemonics(QTabWidget* Tabs) {
   Assign(
       Tabs->count(), [&](qsizetype i) { return Tabs->tabText(static_cast<int>(i)); },
       [&](qsizetype i, const QString& T) { Tabs->setTabText(static_cast<int>(i), T); });
+}
+
+void AddMnemonicsTo(const QList<TKeyedItem>& Items, QSet<QChar> Reserved) {
+  QList<TKeyedItem> Shown;
+  for (const TKeyedItem& I : Items)
+    if (I.Widget && !I.Caption.isEmpty()) Shown.append(I);
+  // Captions with their own key claim it first, as in a row of buttons.
+  QSet<QChar>& Used = Reserved;
+  for (const TKeyedItem& I : Shown) {
+    const QChar Own = MnemonicOf(I.Caption);
+    if (!Own.isNull()) Used.insert(Own);
+  }
+  for (const TKeyedItem& I : Shown) {
+    const QString Text = MnemonicOf(I.Caption).isNull() ? WithMnemonic(I.Caption, Used) : I.Caption;
+    if (auto* B = qobject_cast<QAbstractButton*>(I.Widget))
+      B->setText(Text);
+    else if (auto* L = qobject_cast<QLabel*>(I.Widget))
+      L->setText(Text);
+  }
+}
+
+QSet<QChar> MnemonicsAround(QWidget* Inside) {
+  QSet<QChar> Keys;
+  QWidget* Window = Inside->window();
+  if (Window == Inside) return Keys;
+  const auto Add = [&](const QString& Caption) {
+    const QChar K = MnemonicOf(Caption);
+    if (!K.isNull()) Keys.insert(K);
+  };
+  const auto Outside = [&](QWidget* W) {
+    return W != Inside && !Inside->isAncestorOf(W) && W->isVisibleTo(Window);
+  };
+  for (QMenuBar* Bar : Window->findChildren<QMenuBar*>())
+    for (QAction* A : Bar->actions()) Add(A->text());
+  for (QAbstractButton* B : Window->findChildren<QAbstractButton*>())
+    if (Outside(B)) Add(B->text());
+  for (QLabel* L : Window->findChildren<QLabel*>())
+    if (L->buddy() && Outside(L)) Add(L->text());
+  for (QTabWidget* T : Window->findChildren<QTabWidget*>())
+    if (Outside(T))
+      for (int i = 0; i < T->count(); ++i) Add(T->tabText(i));
+  return Keys;
 }
 
 QAction* AddQuitKeys(QWidget* Window) {
