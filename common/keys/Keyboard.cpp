@@ -1,6 +1,8 @@
 #include "common/keys/Keyboard.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QKeySequence>
 #include <QLabel>
@@ -133,6 +135,36 @@ QSet<QChar> MnemonicsAround(QWidget* Inside) {
     if (Outside(T))
       for (int i = 0; i < T->count(); ++i) Add(T->tabText(i));
   return Keys;
+}
+
+namespace {
+
+constexpr const char* kWindowRole = "varkonWindowRole";
+
+// Asked for every class of an object, its own first: only a marked window,
+// and only for its own class, gets the window's interface; every other
+// object goes on to Qt's own.
+QAccessibleInterface* WindowFactory(const QString& ClassName, QObject* Object) {
+  auto* W = qobject_cast<QWidget*>(Object);
+  if (!W || !W->isWindow() || !W->property(kWindowRole).toBool() ||
+      ClassName != QLatin1String(W->metaObject()->className()))
+    return nullptr;
+  return new QAccessibleWidget(W, QAccessible::Window);
+}
+
+}  // namespace
+
+void ReportAsWindow(QWidget* Window) {
+  static const bool Installed = [] {
+    QAccessible::installFactory(WindowFactory);
+    return true;
+  }();
+  (void)Installed;
+  Window->setProperty(kWindowRole, true);
+  // An interface made before the mark is dropped, so the next one is the window's.
+  if (QAccessibleInterface* A = QAccessible::queryAccessibleInterface(Window);
+      A && A->role() != QAccessible::Window)
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(A));
 }
 
 QAction* AddQuitKeys(QWidget* Window) {

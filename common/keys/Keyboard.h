@@ -54,6 +54,11 @@ void AddMnemonicsTo(const QList<TKeyedItem>& Items, QSet<QChar> Reserved = {});
 // titles, the tabs, the buttons and the buddy labels shown beside it.
 QSet<QChar> MnemonicsAround(QWidget* Inside);
 
+// A top-level window made of a plain QWidget reports itself to assistive
+// technology as a frame (a window, its name the window title), as a main
+// window does, instead of as a filler.
+void ReportAsWindow(QWidget* Window);
+
 // Ctrl+Q and Alt+F4 close the window (whose close event decides what
 // closing means); returns the action that carries them.
 QAction* AddQuitKeys(QWidget* Window);
