@@ -1,8 +1,11 @@
 #include "common/keys/Keyboard.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -90,6 +93,78 @@ void AddMnemonics(QTabWidget* Tabs) {
   Assign(
       Tabs->count(), [&](qsizetype i) { return Tabs->tabText(static_cast<int>(i)); },
       [&](qsizetype i, const QString& T) { Tabs->setTabText(static_cast<int>(i), T); });
+}
+
+void AddMnemonicsTo(const QList<TKeyedItem>& Items, QSet<QChar> Reserved) {
+  QList<TKeyedItem> Shown;
+  for (const TKeyedItem& I : Items)
+    if (I.Widget && !I.Caption.isEmpty()) Shown.append(I);
+  // Captions with their own key claim it first, as in a row of buttons.
+  QSet<QChar>& Used = Reserved;
+  for (const TKeyedItem& I : Shown) {
+    const QChar Own = MnemonicOf(I.Caption);
+    if (!Own.isNull()) Used.insert(Own);
+  }
+  for (const TKeyedItem& I : Shown) {
+    const QString Text = MnemonicOf(I.Caption).isNull() ? WithMnemonic(I.Caption, Used) : I.Caption;
+    if (auto* B = qobject_cast<QAbstractButton*>(I.Widget))
+      B->setText(Text);
+    else if (auto* L = qobject_cast<QLabel*>(I.Widget))
+      L->setText(Text);
+  }
+}
+
+QSet<QChar> MnemonicsAround(QWidget* Inside) {
+  QSet<QChar> Keys;
+  QWidget* Window = Inside->window();
+  if (Window == Inside) return Keys;
+  const auto Add = [&](const QString& Caption) {
+    const QChar K = MnemonicOf(Caption);
+    if (!K.isNull()) Keys.insert(K);
+  };
+  const auto Outside = [&](QWidget* W) {
+    return W != Inside && !Inside->isAncestorOf(W) && W->isVisibleTo(Window);
+  };
+  for (QMenuBar* Bar : Window->findChildren<QMenuBar*>())
+    for (QAction* A : Bar->actions()) Add(A->text());
+  for (QAbstractButton* B : Window->findChildren<QAbstractButton*>())
+    if (Outside(B)) Add(B->text());
+  for (QLabel* L : Window->findChildren<QLabel*>())
+    if (L->buddy() && Outside(L)) Add(L->text());
+  for (QTabWidget* T : Window->findChildren<QTabWidget*>())
+    if (Outside(T))
+      for (int i = 0; i < T->count(); ++i) Add(T->tabText(i));
+  return Keys;
+}
+
+namespace {
+
+constexpr const char* kWindowRole = "varkonWindowRole";
+
+// Asked for every class of an object, its own first: only a marked window,
+// and only for its own class, gets the window's interface; every other
+// object goes on to Qt's own.
+QAccessibleInterface* WindowFactory(const QString& ClassName, QObject* Object) {
+  auto* W = qobject_cast<QWidget*>(Object);
+  if (!W || !W->isWindow() || !W->property(kWindowRole).toBool() ||
+      ClassName != QLatin1String(W->metaObject()->className()))
+    return nullptr;
+  return new QAccessibleWidget(W, QAccessible::Window);
+}
+
+}  // namespace
+
+void ReportAsWindow(QWidget* Window) {
+  static const bool Installed = [] {
+    QAccessible::installFactory(WindowFactory);
+    return true;
+  }();
+  (void)Installed;
+  Window->setProperty(kWindowRole, true);
+  // An interface made before the mark is dropped, so the next one is the window's.
+  if (QAccessibleInterface* A = QAccessible::queryAccessibleInterface(Window);
+      A && A->role() != QAccessible::Window)
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(A));
 }
 
 QAction* AddQuitKeys(QWidget* Window) {

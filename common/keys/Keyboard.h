@@ -40,6 +40,25 @@ void AddMnemonics(const QList<QAbstractButton*>& Buttons);
 // The tabs' captions.
 void AddMnemonics(QTabWidget* Tabs);
 
+// One page or panel: its buttons (check boxes too) and the labels that
+// have a buddy, each shown with Caption (the translated text without an
+// engine-given key), with access keys distinct across all of them and from
+// Reserved. Items come in their order of preference; a caption with its
+// own key keeps it. Alt and a label's key focuses its buddy.
+struct TKeyedItem {
+  QWidget* Widget;  // a QAbstractButton or a QLabel
+  QString Caption;
+};
+void AddMnemonicsTo(const QList<TKeyedItem>& Items, QSet<QChar> Reserved = {});
+// The access keys the window of Inside uses outside Inside: the menu bar's
+// titles, the tabs, the buttons and the buddy labels shown beside it.
+QSet<QChar> MnemonicsAround(QWidget* Inside);
+
+// A top-level window made of a plain QWidget reports itself to assistive
+// technology as a frame (a window, its name the window title), as a main
+// window does, instead of as a filler.
+void ReportAsWindow(QWidget* Window);
+
 // Ctrl+Q and Alt+F4 close the window (whose close event decides what
 // closing means); returns the action that carries them.
 QAction* AddQuitKeys(QWidget* Window);

@@ -66,6 +66,7 @@ TfmMain::TfmMain(IDialogs& Dialogs, ITCPListener& Listener, const TSettingsStore
       FApplier(Store, Listener, [this](const THaldenSettings& S) {
         FPorts->ApplySettings({S.AutoPortClose, S.AutoRecCancel, S.CloseTimeout});
       }) {
+  varkon::ReportAsWindow(this);
   setWindowTitle(Q(MainCaption()));
   setWindowIcon(HaldenIcon());
   CreateControls();

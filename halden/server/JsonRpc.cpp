@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -48,9 +50,188 @@ std::string ResultResponse(const QJsonValue& Id, const QJsonObject& Result) {
   return "{\"jsonrpc\":\"2.0\",\"id\":" + Compact(Id) + ",\"result\":" + Compact(Result) + "}";
 }
 
-std::string ErrorResponse(const QJsonValue& Id, int Code, const std::string& Message) {
+// IdText: the id as it stands in the answer (already JSON).
+std::string ErrorResponse(const std::string& IdText, int Code, const std::string& Message) {
   QJsonObject error{{"code", Code}, {"message", QString::fromStdString(Message)}};
-  return "{\"jsonrpc\":\"2.0\",\"id\":" + Compact(Id) + ",\"error\":" + Compact(error) + "}";
+  return "{\"jsonrpc\":\"2.0\",\"id\":" + IdText + ",\"error\":" + Compact(error) + "}";
+}
+
+std::string ErrorResponse(const QJsonValue& Id, int Code, const std::string& Message) {
+  return ErrorResponse(Compact(Id), Code, Message);
+}
+
+// A text of printable ASCII without quote and backslash: JSON writes it as
+// it stands.
+bool PlainText(std::string_view Text) {
+  return std::all_of(Text.begin(), Text.end(), [](char C) {
+    return C >= 0x20 && C <= 0x7e && C != '"' && C != '\\';
+  });
+}
+
+// A text as a JSON string, written exactly as QJsonDocument writes it.
+std::string JsonText(const std::string& Text) {
+  if (PlainText(Text)) return '"' + Text + '"';
+  return Compact(QJsonValue(QString::fromStdString(Text)));
+}
+
+// A member's value: a whole number, a plain text or null.
+struct TPlainValue {
+  enum { Number, Text, Null } Kind = Null;
+  std::string_view Raw;  // the value as written (a text without its quotes)
+  long long Integer = 0;
+};
+// The members of one object, in their order.
+struct TPlainObject {
+  static constexpr int MaxMembers = 4;
+  std::array<std::pair<std::string_view, TPlainValue>, MaxMembers> Members;
+  int Count = 0;
+  const TPlainValue* Find(std::string_view Name) const {
+    for (int i = 0; i < Count; ++i)
+      if (Members[i].first == Name) return &Members[i].second;
+    return nullptr;
+  }
+};
+
+// The common request lines read without Qt's JSON: a strict reader that
+// accepts only one object of plain members, and refuses (so the line goes
+// to the full JSON path) anything else: escapes and non-ASCII in texts,
+// numbers with a fraction, an exponent or more digits than the reader
+// takes, nested values other than "params", duplicate or unknown members.
+class TPlainLine {
+ public:
+  // The request: its id (as it is echoed), method and parameters.
+  struct TRequest {
+    std::string IdText;
+    std::string_view Method;
+    TPlainObject Params;
+  };
+
+  static std::optional<TRequest> Read(std::string_view Line) {
+    TPlainLine reader(Line);
+    TRequest request;
+    bool hasId = false, hasMethod = false, hasParams = false, hasVersion = false;
+    if (!reader.Char('{')) return std::nullopt;
+    if (!reader.Char('}')) {
+      do {
+        std::string_view name;
+        if (!reader.Text(name) || !reader.Char(':')) return std::nullopt;
+        if (name == "params") {
+          if (hasParams || !reader.Object(request.Params)) return std::nullopt;
+          hasParams = true;
+          continue;
+        }
+        TPlainValue value;
+        // Ids of 15 digits and less are exact in a double, as the full path keeps them.
+        if (!reader.Value(value, 15)) return std::nullopt;
+        if (name == "id" && !hasId) {
+          hasId = true;
+          request.IdText = value.Kind == TPlainValue::Text ? '"' + std::string(value.Raw) + '"'
+                                                      : std::string(value.Raw);
+        } else if (name == "method" && !hasMethod && value.Kind == TPlainValue::Text) {
+          hasMethod = true;
+          request.Method = value.Raw;
+        } else if (name == "jsonrpc" && !hasVersion && value.Kind == TPlainValue::Text &&
+                   value.Raw == "2.0") {
+          hasVersion = true;
+        } else {
+          return std::nullopt;
+        }
+      } while (reader.Char(','));
+      if (!reader.Char('}')) return std::nullopt;
+    }
+    // A notification is answered differently: the full path serves it.
+    if (!reader.End() || !hasId || !hasMethod) return std::nullopt;
+    return request;
+  }
+
+ private:
+  explicit TPlainLine(std::string_view Line) : FAt(Line.begin()), FEnd(Line.end()) {}
+
+  void Space() {
+    while (FAt != FEnd && (*FAt == ' ' || *FAt == '\t' || *FAt == '\n' || *FAt == '\r')) ++FAt;
+  }
+  bool Char(char C) {
+    Space();
+    if (FAt == FEnd || *FAt != C) return false;
+    ++FAt;
+    return true;
+  }
+  bool End() {
+    Space();
+    return FAt == FEnd;
+  }
+  bool Text(std::string_view& Out) {
+    if (!Char('"')) return false;
+    const auto start = FAt;
+    while (FAt != FEnd && *FAt != '"') {
+      const char c = *FAt;
+      if (c < 0x20 || c > 0x7e || c == '\\') return false;
+      ++FAt;
+    }
+    if (FAt == FEnd) return false;
+    Out = std::string_view(&*start, static_cast<std::size_t>(FAt - start));
+    ++FAt;
+    return true;
+  }
+  // A whole number in its shortest form ("0", "-12"; not "-0", "012", "1.0", "1e3").
+  bool Number(TPlainValue& Out, int MaxDigits) {
+    Space();
+    const auto start = FAt;
+    const bool negative = FAt != FEnd && *FAt == '-';
+    if (negative) ++FAt;
+    const auto digits = FAt;
+    long long value = 0;
+    while (FAt != FEnd && *FAt >= '0' && *FAt <= '9') value = value * 10 + (*FAt++ - '0');
+    const auto count = FAt - digits;
+    if (count == 0 || count > MaxDigits || (*digits == '0' && (count > 1 || negative)))
+      return false;
+    if (FAt != FEnd && (*FAt == '.' || *FAt == 'e' || *FAt == 'E')) return false;
+    Out.Kind = TPlainValue::Number;
+    Out.Raw = std::string_view(&*start, static_cast<std::size_t>(FAt - start));
+    Out.Integer = negative ? -value : value;
+    return true;
+  }
+  bool Value(TPlainValue& Out, int MaxDigits) {
+    Space();
+    if (FAt == FEnd) return false;
+    if (*FAt == '"') {
+      Out.Kind = TPlainValue::Text;
+      return Text(Out.Raw);
+    }
+    if (FEnd - FAt >= 4 && std::string_view(&*FAt, 4) == "null") {
+      FAt += 4;
+      Out.Kind = TPlainValue::Null;
+      Out.Raw = "null";
+      return true;
+    }
+    return Number(Out, MaxDigits);
+  }
+  // An object of plain members with distinct names.
+  bool Object(TPlainObject& Out) {
+    if (!Char('{')) return false;
+    if (Char('}')) return true;
+    do {
+      std::string_view name;
+      TPlainValue value;
+      // 32-bit parameters have at most 10 digits.
+      if (Out.Count == TPlainObject::MaxMembers || !Text(name) || !Char(':') || !Value(value, 10) ||
+          Out.Find(name))
+        return false;
+      Out.Members[Out.Count++] = {name, value};
+    } while (Char(','));
+    return Char('}');
+  }
+
+  std::string_view::const_iterator FAt, FEnd;
+};
+
+// A parameter that the full path would take as a 32-bit integer.
+std::optional<int> PlainInt(const TPlainObject& Params, std::string_view Name) {
+  const TPlainValue* v = Params.Find(Name);
+  if (!v || v->Kind != TPlainValue::Number || v->Integer < INT32_MIN ||
+      v->Integer > INT32_MAX)
+    return std::nullopt;
+  return static_cast<int>(v->Integer);
 }
 
 [[noreturn]] void InvalidParams(const std::string& Detail) {
@@ -311,9 +492,63 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
   }
 }
 
+bool TJsonRpcSession::HandlePlain(std::string_view Line, std::string& Answer) {
+  if (!FPolicy.PlainRequests) return false;
+  const auto request = TPlainLine::Read(Line);
+  if (!request) return false;
+  const TPlainObject& params = request->Params;
+  const std::optional<int> handle = PlainInt(params, "object");
+  if (!handle) return false;
+  const auto found = FObjects.find(*handle);
+  if (found == FObjects.end()) return false;
+  IHalden& o = *found->second;
+
+  // Everything is checked before the call: a line refused after it would be
+  // served twice.
+  std::optional<int> cmdTimeout;
+  const TPlainValue* txData = nullptr;
+  if (request->Method == "SendData") {
+    cmdTimeout = PlainInt(params, "CmdTimeout");
+    txData = params.Find("TxData");
+    if (params.Count != 3 || !cmdTimeout || !txData || txData->Kind != TPlainValue::Text)
+      return false;
+  } else if (request->Method != "ResultCode" || params.Count != 1) {
+    return false;
+  }
+
+  const std::string head = "{\"jsonrpc\":\"2.0\",\"id\":" + request->IdText;
+  try {
+    if (txData) {
+      const std::string tx(txData->Raw);
+      int code = 0;
+      std::string rx;
+      if (OwnObject(o))
+        rx = o.SendData(*cmdTimeout, tx, code);
+      else
+        FInvoker([&] { rx = o.SendData(*cmdTimeout, tx, code); });
+      // The result's members in the order QJsonDocument writes them (by name).
+      Answer = head + ",\"result\":{\"ResultCode\":" + std::to_string(code) +
+               ",\"Value\":" + JsonText(rx) + "}}";
+    } else {
+      int v = 0;
+      FInvoker([&] { v = o.ResultCode(); });
+      Answer = head + ",\"result\":{\"Value\":" + std::to_string(v) + "}}";
+    }
+  } catch (const ERpcError& e) {
+    Answer = ErrorResponse(request->IdText, e.Code, e.Message);
+  } catch (const std::exception& e) {
+    Answer = ErrorResponse(request->IdText, JsonRpc::ServerError, e.what());
+  } catch (...) {
+    Answer = ErrorResponse(request->IdText, JsonRpc::ServerError, _(S_UNKNOWNERROR));
+  }
+  ++FPlainAnswers;
+  return true;
+}
+
 std::optional<std::string> TJsonRpcSession::Handle(std::string_view Line) {
   if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
   if (Line.find_first_not_of(" \t\r") == std::string_view::npos) return std::nullopt;
+  if (std::string answer; HandlePlain(Line, answer)) return answer;
 
   const QByteArray bytes(Line.data(), static_cast<qsizetype>(Line.size()));
   QJsonParseError parseError{};

@@ -77,6 +77,9 @@ struct TJsonRpcPolicy {
   bool Trusted = true;
   // Objects held at a time; 0 for no cap.
   int MaxObjects = 0;
+  // The common requests are read without Qt's JSON (off only for tests that
+  // compare both paths).
+  bool PlainRequests = true;
 };
 
 class TJsonRpcSession {
@@ -108,10 +111,15 @@ class TJsonRpcSession {
   // Releases every object of the session, as when its connection closes.
   void ReleaseAll();
   int ObjectCount() const { return static_cast<int>(FObjects.size()); }
+  // Lines answered without Qt's JSON so far.
+  int PlainAnswers() const { return FPlainAnswers; }
 
  private:
   class TRequest;
 
+  // The common requests (SendData, ResultCode) read and answered without
+  // Qt's JSON; false leaves the line, untouched, to the full path.
+  bool HandlePlain(std::string_view Line, std::string& Answer);
   void Dispatch(TRequest& Request);
   IHalden& Object(TRequest& Request);
 
@@ -121,4 +129,5 @@ class TJsonRpcSession {
   bool FSecretGiven = false;
   std::map<int, std::unique_ptr<IHalden>> FObjects;
   int FNextHandle = 1;
+  int FPlainAnswers = 0;
 };

@@ -76,6 +76,7 @@ QIcon SettingsIcon(const QColor& Color) {
 
 TfmMain::TfmMain(const QString& ProgramDir, QWidget* Parent)
     : QWidget(Parent), FPages(std::make_unique<TParamPages>()) {
+  varkon::ReportAsWindow(this);
   TController& C = Controller();
   C.X5Mode = X5FilePresent(ProgramDir);
   C.Window = this;

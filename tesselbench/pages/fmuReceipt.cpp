@@ -122,8 +122,8 @@ void ShowStornoKind(TEnginePage& Page) {
   if (!DriverExists() || Driver()->ModelIndex() == 0) return;
   const bool Correction = Driver().ReadIntParam(kParamStornoKind) == kStornoIsCorrection;
   for (const TRelabel& R : kRelabels) {
-    Page.Button(QString::fromLatin1(R.Button))
-        ->setText(QString::fromUtf8(_(Correction ? R.Correction : R.Standard)));
+    Page.SetButtonCaption(QString::fromLatin1(R.Button),
+                          QString::fromUtf8(_(Correction ? R.Correction : R.Standard)));
   }
 }
 

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
 #include "driver/ValueType.h"
@@ -570,6 +571,7 @@ void TEnginePage::Build() {
     }
     auto* Button = new QPushButton(Tr(B.Caption), this);
     Button->setObjectName(B.Name);
+    FKeyed.emplace_back(Button, Button->text());
     connect(Button, &QPushButton::clicked, this, [this, &B, Button] { RunButtonSpec(B, Button); });
     FButtons[B.Name] = Button;
     if (const auto Row = FRows.find(B.NextTo); !B.NextTo.isEmpty() && Row != FRows.end()) {
@@ -587,8 +589,31 @@ void TEnginePage::Build() {
     Buttons->setRowStretch((Index + Columns - 1) / Columns, 1);
     Top->addLayout(Buttons, Columns > 1 ? 3 : 2);
   }
+  // After the buttons, the check boxes and the labels in their order.
+  for (const TControlSpec& C : FSpec.Controls) {
+    if (auto* Box = qobject_cast<QCheckBox*>(Control(C.Name)))
+      FKeyed.emplace_back(Box, Box->text());
+    else if (QLabel* L = Label(C.Name))
+      FKeyed.emplace_back(L, L->text());
+  }
+  AssignAccessKeys();
   FBuilt = true;
   ControlsChanged();
+}
+
+void TEnginePage::AssignAccessKeys() {
+  QList<varkon::TKeyedItem> Items;
+  for (const auto& [W, Caption] : FKeyed) Items.append({W, Caption});
+  // Inside a window, the keys of its menus and panel stay theirs.
+  varkon::AddMnemonicsTo(Items, varkon::MnemonicsAround(this));
+}
+
+void TEnginePage::SetButtonCaption(const QString& Name, const QString& Caption) {
+  QPushButton* B = Button(Name);
+  if (!B) return;
+  for (auto& [W, Shown] : FKeyed)
+    if (W == B) Shown = Caption;
+  AssignAccessKeys();
 }
 
 void TEnginePage::ControlsChanged() {
@@ -1222,6 +1247,8 @@ void TEnginePage::UpdatePage() {
 void TEnginePage::showEvent(QShowEvent* Event) {
   TPage::showEvent(Event);
   if (Event->spontaneous()) return;
+  // The window around the page is known now.
+  AssignAccessKeys();
   try {
     if (DriverExists()) {
       for (const TOutput& Out : FSpec.OnShow) Output(Out);

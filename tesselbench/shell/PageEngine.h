@@ -416,6 +416,9 @@ class TEnginePage : public TPage {
   QWidget* Control(const QString& Name) const;
   QPushButton* Button(const QString& Name) const;
   QLabel* Label(const QString& ControlName) const;
+  // Shows a button under another (translated) caption at run time; the
+  // page's access keys follow it.
+  void SetButtonCaption(const QString& Name, const QString& Caption);
 
   QString Text(const QString& Name) const;
   void SetText(const QString& Name, const QString& Text);
@@ -498,6 +501,10 @@ class TEnginePage : public TPage {
   std::map<QString, QWidget*> FControls;
   std::map<QString, QLabel*> FLabels;
   std::map<QString, QPushButton*> FButtons;
+  // The buttons, check boxes and buddy labels with their captions as shown
+  // without access keys, buttons first: the order in which they pick keys.
+  std::vector<std::pair<QWidget*, QString>> FKeyed;
+  void AssignAccessKeys();
   std::map<QString, QHBoxLayout*> FRows;  // the row of each control
   bool FBuilt = false;
   std::map<QString, TReportText> FReports;

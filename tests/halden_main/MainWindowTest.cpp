@@ -2,6 +2,7 @@
 // lists over real server objects on a pseudo-terminal, the Unlock button,
 // the apply rules as the window shows them, and closing.
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -475,6 +476,14 @@ TEST_F(MainWindowTest, EveryFocusableControlOnEveryTabHasANameAndTheWindowItsIco
   }
   EXPECT_FALSE(w.windowIcon().isNull());
   EXPECT_FALSE(w.windowIcon().pixmap(48, 48).isNull());
+  // A window (a frame through AT-SPI) named by its title, not a filler.
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&w);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::Window);
+  EXPECT_EQ(a->text(QAccessible::Name), w.windowTitle());
+  // Its parts keep Qt's own interfaces.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(w.findChild<QPushButton*>())->role(),
+            QAccessible::Button);
 }
 
 TEST_F(MainWindowTest, AccessFieldsShowTheFileAndAreStoredOnlyWhenValid) {

@@ -3,6 +3,7 @@
 // step it shows, and a list row selected as an assistive tool selects it
 // counts as the page's choice.
 
+#include <QAccessible>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -33,6 +34,11 @@ TEST_F(KestrelAccessibility, TheWindowIsNamedByThePageAndAListRowSelectedCountsA
     return Controller().CurrentPage && Controller().CurrentPage->Caption() ==
                                            FMain->accessibleName();
   }));
+  // A window (a frame through AT-SPI) named by its page, not a filler.
+  QAccessibleInterface* Window = QAccessible::queryAccessibleInterface(FMain.get());
+  ASSERT_NE(Window, nullptr);
+  EXPECT_EQ(Window->role(), QAccessible::Window);
+  EXPECT_EQ(Window->text(QAccessible::Name), FMain->accessibleName());
   TParamPage* PortType = Page("TfmSelectPortType");
   ASSERT_NE(PortType, nullptr);
   auto* List = PortType->findChild<QListWidget*>(QStringLiteral("lbPortType"));

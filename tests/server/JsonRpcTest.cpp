@@ -45,6 +45,10 @@ class TRecordingHalden : public IHalden {
   std::string SendData(int CmdTimeout, const std::string& TxData, int& ResultCode) override {
     Add("SendData(" + std::to_string(CmdTimeout) + "," + TxData + ")");
     if (TxData == "throw") throw std::runtime_error("Сбой");
+    if (TxData == "odd") {
+      ResultCode = -1;
+      return "q\"b\\s/\n\t\x01\x7f é€😀";
+    }
     ResultCode = 5;
     return "4105";
   }
@@ -360,6 +364,120 @@ TEST_F(JsonRpcSession, AnExceptionThatEscapesAMemberIsAServerErrorWithItsText) {
   // The object is still there.
   EXPECT_EQ(Call(Request(6, "ClosePort", R"({"object":1})")),
             R"({"jsonrpc":"2.0","id":6,"result":{"Value":0}})");
+}
+
+// The common requests are read and answered without Qt's JSON; anything
+// that reader does not take exactly goes to the full path. Both paths must
+// answer every line byte for byte alike and make the same calls.
+TEST(JsonRpcPlainPath, AnswersAndCallsAreThoseOfTheFullPath) {
+  struct TSide {
+    explicit TSide(bool Plain)
+        : Session([this] { return std::make_unique<TRecordingHalden>(Log, ++Created); },
+                  TJsonRpcSession::Direct, Policy(Plain)) {}
+    static TJsonRpcPolicy Policy(bool Plain) {
+      TJsonRpcPolicy policy;
+      policy.PlainRequests = Plain;
+      return policy;
+    }
+    TCallLog Log;
+    int Created = 0;
+    TJsonRpcSession Session;
+  };
+  TSide plain(true), full(false);
+  for (TSide* side : {&plain, &full})
+    ASSERT_TRUE(side->Session.Handle(R"({"id":0,"method":"Create"})"));
+
+  const std::string send = R"("method":"SendData","params":{"object":1,"CmdTimeout":50,"TxData":"1105"})";
+  const auto withId = [&](const std::string& Id) { return "{\"id\":" + Id + "," + send + "}"; };
+  const std::string code = R"("method":"ResultCode","params":{"object":1})";
+  // Each line, and whether the plain path answers it.
+  const std::vector<std::pair<std::string, bool>> cases = {
+      // Ids of every kind.
+      {withId("1"), true},
+      {withId("0"), true},
+      {withId("-3"), true},
+      {withId("999999999999999"), true},
+      {withId("9007199254740991"), false},
+      {withId("-0"), false},
+      {withId("1.5"), false},
+      {withId("1e2"), false},
+      {withId("2.0"), false},
+      {withId(R"("a1")"), true},
+      {withId(R"("")"), true},
+      {withId(R"("x/y <z> ~")"), true},
+      {withId(R"("a\"b")"), false},
+      {withId(R"("\u0041")"), false},
+      {withId("\"é\""), false},
+      {withId("null"), true},
+      {withId("true"), false},
+      {withId("[1]"), false},
+      {withId("{}"), false},
+      // Spacing, member order, the version.
+      {" \t{ \"jsonrpc\" : \"2.0\" ,\"id\"\t:\t7 , \"method\" : \"SendData\" , \"params\" : { "
+       "\"TxData\" : \"1105\" , \"object\" : 1 ,\"CmdTimeout\":50 } } ",
+       true},
+      {R"({"params":{"object":1,"CmdTimeout":50,"TxData":"1105"},"method":"SendData","id":8})", true},
+      {R"({"jsonrpc":"2.0","id":9,)" + send + "}", true},
+      {R"({"jsonrpc":"1.0","id":9,)" + send + "}", false},
+      {R"({"jsonrpc":2.0,"id":9,)" + send + "}", false},
+      // Duplicate, unknown and missing members.
+      {R"({"id":1,"id":2,)" + send + "}", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"object":1,"CmdTimeout":5,"TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":"11","TxData":"22"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":"11","Extra":1}})", false},
+      {R"({"id":1,"extra":"x",)" + send + "}", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData"})", false},
+      {R"({"id":1,"method":"SendData","params":{}})", false},
+      {R"({"id":1,"method":"SendData","params":[1,50,"11"]})", false},
+      {R"({"id":1,"method":"sendData","params":{"object":1,"CmdTimeout":5,"TxData":"11"}})", false},
+      // Wrong types and ranges.
+      {R"({"id":1,"method":"SendData","params":{"object":"1","CmdTimeout":5,"TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":"5","TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":11}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":null}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":{"a":1},"TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":2147483648,"TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":-2147483648,"TxData":"11"}})", true},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5.0,"TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5e1,"TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":2,"CmdTimeout":5,"TxData":"11"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":01,"CmdTimeout":5,"TxData":"11"}})", false},
+      // Texts with escapes and beyond ASCII, in and out.
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":"\u0031\u0031"}})", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":"1\/1"}})", false},
+      {"{\"id\":1,\"method\":\"SendData\",\"params\":{\"object\":1,\"CmdTimeout\":5,\"TxData\":\"é\"}}", false},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":"odd"}})", true},
+      {R"({"id":"e","method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":"throw"}})", true},
+      {R"({"id":1,"method":"SendData","params":{"object":1,"CmdTimeout":5,"TxData":""}})", true},
+      // Not JSON, or more than one value.
+      {withId("1") + "x", false},
+      {withId("1") + "}", false},
+      {"{\"id\":1," + send, false},
+      {R"({"id":nul,)" + send + "}", false},
+      // The other plain request, and what looks like it.
+      {"{\"id\":3," + code + "}", true},
+      {R"({"id":3,"method":"ResultCode","params":{"object":1,"Value":4}})", false},
+      {R"({"id":3,"method":"ResultCode","params":{"object":9}})", false},
+      {R"({"id":3,"method":"ResultCode"})", false},
+      {R"({"id":3,"method":"ClosePort","params":{"object":1}})", false},
+  };
+  for (const auto& [line, plainExpected] : cases) {
+    plain.Log.Calls.clear();
+    full.Log.Calls.clear();
+    const int before = plain.Session.PlainAnswers();
+    const auto answer = plain.Session.Handle(line);
+    EXPECT_EQ(answer, full.Session.Handle(line)) << line;
+    EXPECT_EQ(plain.Log.Calls, full.Log.Calls) << line;
+    EXPECT_EQ(plain.Session.PlainAnswers() - before, plainExpected ? 1 : 0) << line;
+  }
+  // A notification is left to the full path: it gets no answer.
+  plain.Log.Calls.clear();
+  EXPECT_FALSE(plain.Session.Handle("{" + send + "}"));
+  EXPECT_EQ(plain.Log.Calls, std::vector<std::string>{"#1 SendData(50,1105)"});
+  // The answer of the plain path, as the protocol describes it.
+  EXPECT_EQ(plain.Session.Handle(withId("5")),
+            R"({"jsonrpc":"2.0","id":5,"result":{"ResultCode":5,"Value":"4105"}})");
 }
 
 TEST(JsonRpcLimits, ALineTooLongIsAnInvalidRequest) {

@@ -3,12 +3,15 @@
 // controls and conversions, and the code tables the report lines share.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QThread>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include <thread>
 
 #include "BenchFixture.h"
+#include "common/keys/Keyboard.h"
 #include "driver/ByName.h"
 #include "tesselbench/shell/CodeTables.h"
 #include "tesselbench/shell/Driver.h"
@@ -330,6 +334,69 @@ TEST_F(Engine, ControlsAndConversions) {
   QTest::qWait(80);
   EXPECT_GT(Ticks, Before);
   EXPECT_EQ(P.Text(QStringLiteral("lblClock")), QString::number(Ticks));
+}
+
+// Access keys on the page's buttons, check boxes and field labels, distinct
+// across them; Alt and a button's key presses it, Alt and a label's key
+// focuses its field; a button renamed at run time gets a key of its new
+// caption; inside a window the keys of the window's own buttons stay theirs.
+TEST_F(Engine, AccessKeysOnButtonsAndLabelsFollowTheShownCaption) {
+  const auto Alt = [](QWidget* To, QChar Letter) {
+    // A Cyrillic letter: sent with its text, as a keyboard layout sends it.
+    const auto Code = static_cast<Qt::Key>(Letter.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, To, Code, QString(Letter), Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Release, To, Code, QString(Letter), Qt::AltModifier);
+  };
+  QWidget Window;
+  auto* Own = new QPushButton(QString::fromUtf8("&Сохранить"), &Window);
+  auto* Layout = new QVBoxLayout(&Window);
+  Layout->addWidget(Own);
+  auto* P = new TEnginePage(
+      Page({EditField("edtSumm", "Сумма:", "1"), EditField("edtLine", "Строка:", "a"),
+            CheckField("chkCut", "Отрезка", false)},
+           {Button("btnSet", "Сбросить").Does({Call(DRIVER_NAME("Beep"))}),
+            Button("btnAgain", "Сброс ещё").Does({Call(DRIVER_NAME("Beep"))})}),
+      &Window);
+  Layout->addWidget(P);
+  Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+
+  QSet<QChar> Keys{u'с'};  // the window's own button
+  QStringList Shown;
+  const auto Remove = [](QString T) { return T.remove(u'&'); };
+  for (QWidget* W : std::initializer_list<QWidget*>{
+           P->Button(QStringLiteral("btnSet")), P->Button(QStringLiteral("btnAgain")),
+           P->Control(QStringLiteral("chkCut")), P->Label(QStringLiteral("edtSumm")),
+           P->Label(QStringLiteral("edtLine"))}) {
+    const QString T = qobject_cast<QAbstractButton*>(W) ? qobject_cast<QAbstractButton*>(W)->text()
+                                                        : qobject_cast<QLabel*>(W)->text();
+    const QChar K = varkon::MnemonicOf(T);
+    EXPECT_FALSE(K.isNull()) << T.toStdString();
+    EXPECT_FALSE(Keys.contains(K)) << T.toStdString();
+    Keys.insert(K);
+    Shown << Remove(T);
+  }
+  // The captions themselves are unchanged.
+  EXPECT_EQ(Shown, QStringList({QString::fromUtf8("Сбросить"), QString::fromUtf8("Сброс ещё"),
+                                QString::fromUtf8("Отрезка"), QString::fromUtf8("Сумма:"),
+                                QString::fromUtf8("Строка:")}));
+
+  const std::size_t Before = Recorder().Calls().size();
+  Alt(&Window, varkon::MnemonicOf(P->Button(QStringLiteral("btnAgain"))->text()));
+  QTRY_COMPARE(Recorder().Calls().size(), Before + 1);
+  Alt(&Window, varkon::MnemonicOf(P->Label(QStringLiteral("edtLine"))->text()));
+  EXPECT_EQ(QApplication::focusWidget(), P->Control(QStringLiteral("edtLine")));
+  Alt(&Window, varkon::MnemonicOf(P->Label(QStringLiteral("edtSumm"))->text()));
+  EXPECT_EQ(QApplication::focusWidget(), P->Control(QStringLiteral("edtSumm")));
+
+  // Renamed: the key comes from the new caption, still distinct.
+  P->SetButtonCaption(QStringLiteral("btnAgain"), QString::fromUtf8("Повтор"));
+  const QString Renamed = P->Button(QStringLiteral("btnAgain"))->text();
+  EXPECT_EQ(Remove(Renamed), QString::fromUtf8("Повтор"));
+  EXPECT_EQ(varkon::MnemonicOf(Renamed), u'п');
+  EXPECT_EQ(varkon::MnemonicOf(Own->text()), u'с');
+  Alt(&Window, u'п');
+  QTRY_COMPARE(Recorder().Calls().size(), Before + 2);
 }
 
 // The shared code tables and the key-update texts.

@@ -7,9 +7,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 
 #include "BenchFixture.h"
+#include "common/keys/Keyboard.h"
 #include "tesselbench/pages/fmuExPayments.h"
 #include "tesselbench/pages/fmuReceipt.h"
 #include "tesselbench/shell/Driver.h"
@@ -201,10 +203,25 @@ TEST_F(ReceiptPage, ABadFieldStopsTheButtonBeforeAnyDriverCall) {
 }
 
 TEST_F(ReceiptPage, LabelsFollowModelParameter31) {
+  // The captions as shown, without their access keys; a key follows the
+  // caption shown and stays distinct (the page has more buttons than the
+  // alphabet letters: the first of them has one).
   const auto Labels = [this] {
     QStringList Out;
-    for (const char* B : {"btnStorno", "btnStornoCharge", "btnStornoDiscount", "btnCancelCheck"})
-      Out << P.Button(QString::fromLatin1(B))->text();
+    QSet<QChar> Keys;
+    for (const char* B : {"btnStorno", "btnStornoCharge", "btnStornoDiscount", "btnCancelCheck"}) {
+      QString Text = P.Button(QString::fromLatin1(B))->text();
+      const QChar Key = varkon::MnemonicOf(Text);
+      if (Key.isNull()) {
+        EXPECT_FALSE(Out.isEmpty()) << Text.toStdString();
+        Out << Text;
+        continue;
+      }
+      EXPECT_FALSE(Keys.contains(Key)) << Text.toStdString();
+      EXPECT_TRUE(Text.remove(u'&').contains(Key, Qt::CaseInsensitive)) << Text.toStdString();
+      Keys.insert(Key);
+      Out << Text;
+    }
     return Out;
   };
   const QStringList Standard = {QString::fromUtf8("Сторно"), QString::fromUtf8("Сторно надбавки"),
