@@ -17,6 +17,7 @@
 #include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuNonClearableSumm.h"
+#include "tesselbench/pages/fmuReadDump.h"
 #include "tesselbench/pages/fmuReceipt.h"
 #include "tesselbench/pages/fmuReports.h"
 #include "tesselbench/pages/fmuService.h"
@@ -60,7 +61,7 @@ TPageTable BenchPageTable() {
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
        {Make<TfmDateTime>(), Make<TfmWriteSerial>(), Make<TfmResetSettings>(),
-        Make<TfmCashDrawer>(), Make<TfmReboot>()}},
+        Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmReboot>()}},
       {N_("ЭКЛЗ"), QStringLiteral("fmEJPages"), {}},
       {N_("Купюроприемник"), QString(), {}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},
