@@ -13,6 +13,7 @@
 #include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuDeviceStatus.h"
 #include "tesselbench/pages/fmuFindDevice.h"
+#include "tesselbench/pages/fmuFirmwareUpdate.h"
 #include "tesselbench/pages/fmuFullStatus.h"
 #include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
@@ -60,8 +61,9 @@ TPageTable BenchPageTable() {
         Make<TfmMinimizeEF>()}},
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
-       {Make<TfmDateTime>(), Make<TfmWriteSerial>(), Make<TfmResetSettings>(),
-        Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmReboot>()}},
+       {Make<TfmFirmwareUpdate>(), Make<TfmDateTime>(), Make<TfmWriteSerial>(),
+        Make<TfmResetSettings>(), Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmSDCard>(),
+        Make<TfmReboot>()}},
       {N_("ЭКЛЗ"), QStringLiteral("fmEJPages"), {}},
       {N_("Купюроприемник"), QString(), {}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},

@@ -20,7 +20,10 @@
 #include "KktFixture.h"
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/vkkt/ServiceMemory.h"
+#include "tesselbench/pages/fmuFirmwareUpdate.h"
 #include "tesselbench/pages/fmuReadDump.h"
+#include "tessel/Crc32.h"
+#include <QTimer>
 
 using ::testing::HasSubstr;
 
@@ -168,6 +171,98 @@ TEST_F(ServicePages, StopLeavesTheButtonsOffUntilTheWorkerHasEnded) {
   EXPECT_EQ(Gated->Waiting.load(), 1);
   EXPECT_FALSE(Gated->Device.ServiceMemory().Dump.has_value());
   FreeDriver();
+}
+
+// The firmware goes to the device only after the warnings that apply: the
+// DFU link warning not for XMODEM, the status polled only after a
+// successful start, never the last update's.
+TEST_F(ServicePages, FirmwareUpdateChecksItsStartAndPollsOnlyAfterSuccess) {
+  TfmFirmwareUpdate Page;
+  QByteArray Image(5000, '\0');
+  for (int I = 0; I < Image.size(); ++I) Image[I] = static_cast<char>(I * 7);
+  Page.SetText("edtFileName", TempFile(QStringLiteral("fw.bin"), Image));
+  // XMODEM over the virtual KKT's RS-232 link: no DFU warning; the FN is of
+  // the FFD 1.2 generation and the shift is closed: no question at all.
+  qobject_cast<QComboBox*>(Page.Control("cbMethod"))->setCurrentIndex(1);
+  Press(Page, "btnStartUpdate");
+  EXPECT_TRUE(FDialogs.Questions.isEmpty()) << FDialogs.Questions.join('\n').toStdString();
+  EXPECT_EQ(Device().ServiceMemory().Firmware, Image);
+  ASSERT_TRUE(Page.StatusTimer()->isActive());
+  WaitProcessingEvents(400);
+  EXPECT_EQ(Page.Text("edtStatus"), "2, Прошивка обновлена");
+  EXPECT_FALSE(Page.StatusTimer()->isActive());
+
+  // DFU on RS-232 warns; Cancel ends the handler before the update.
+  qobject_cast<QComboBox*>(Page.Control("cbMethod"))->setCurrentIndex(0);
+  FDialogs.AskAnswer = false;
+  Page.SetText("edtFileName", TempFile(QStringLiteral("fw2.bin"), QByteArray(300, 'x')));
+  Page.Press(QStringLiteral("btnStartUpdate"));
+  ASSERT_EQ(FDialogs.Questions.size(), 1);
+  EXPECT_THAT(FDialogs.Questions[0].toStdString(),
+              HasSubstr("Внимание!|Данный тип подключения не поддерживает прошивку по dfu."));
+  EXPECT_EQ(Device().ServiceMemory().Firmware, Image);
+
+  // An open shift is asked about; a file that cannot be read fails the
+  // update: no polling, and the last update's status is not shown.
+  FDialogs.AskAnswer = true;
+  FDialogs.Questions.clear();
+  ASSERT_EQ(Device().OpenSession(30), 0);
+  Page.SetText("edtFileName", ConfigDir() + QStringLiteral("/missing.bin"));
+  Page.Press(QStringLiteral("btnStartUpdate"));
+  EXPECT_THAT(FDialogs.Questions.join('\n').toStdString(), HasSubstr("Смена не закрыта. Продолжить?"));
+  EXPECT_EQ(Driver()->ResultCode(), kResultFileNotRead);
+  EXPECT_FALSE(Page.StatusTimer()->isActive());
+  EXPECT_EQ(Page.Text("edtStatus"), "");
+  // Nothing to cancel: the device's own "wrong mode".
+  Page.Press(QStringLiteral("btnCancelUpdate"));
+  EXPECT_EQ(Driver()->ResultCode(), 4);
+}
+
+TEST_F(ServicePages, SDCardTakesTheFileBlockByBlock) {
+  TfmSDCard Page;
+  QByteArray Loader(0x7000, '\0');
+  for (int I = 0; I < Loader.size(); ++I) Loader[I] = static_cast<char>(I % 251);
+  FDialogs.FileName = TempFile(QStringLiteral("loader.bin"), Loader);
+  Press(Page, "btnLoadLoader");
+  const auto& Card = Device().ServiceMemory();
+  EXPECT_EQ(Card.SDFiles.at(0), Loader);
+  EXPECT_TRUE(Card.SDWrite.has_value());  // the minimum size: no closing empty block
+  EXPECT_EQ(Page.Text("lblResult"), "Запись прошла успешно");
+  EXPECT_EQ(Page.Label("pbUpload")->text(), "Загрузка: 100%");
+
+  // Firmware one byte over the minimum: 3841 blocks, the last of one byte,
+  // then the empty block that closes the file.
+  QByteArray Firmware(0x78001, 'F');
+  FDialogs.FileName = TempFile(QStringLiteral("firmware.bin"), Firmware);
+  Press(Page, "btnLoadFirmware");
+  EXPECT_EQ(Card.SDFiles.at(1), Firmware);
+  EXPECT_FALSE(Card.SDWrite.has_value());
+
+  // Too short: refused before any block.
+  FDialogs.FileName = TempFile(QStringLiteral("short.bin"), QByteArray(0x6FFF, 'L'));
+  Page.Press(QStringLiteral("btnLoadLoader"));
+  EXPECT_EQ(FDialogs.Errors.value(0), "Invalid file size");
+  EXPECT_EQ(Card.SDFiles.at(0), Loader);
+
+  // The stop, pressed while the blocks go: "Операция отменена" after the first.
+  FDialogs.FileName = TempFile(QStringLiteral("loader2.bin"), QByteArray(0x7000, 'M'));
+  QTimer::singleShot(0, &Page, [&Page] { Page.Press(QStringLiteral("btnStop")); });
+  Page.Press(QStringLiteral("btnLoadLoader"));
+  EXPECT_EQ(FDialogs.Errors.value(1), "Операция отменена");
+  EXPECT_EQ(Card.SDFiles.at(0), QByteArray(128, 'M'));
+  EXPECT_TRUE(Page.Button("btnLoadLoader")->isEnabled());
+  EXPECT_FALSE(Page.Button("btnStop")->isEnabled());
+
+  // Formatting is asked first; No formats nothing.
+  FDialogs.AskAnswer = false;
+  Page.Press(QStringLiteral("btnFormat"));
+  ASSERT_EQ(FDialogs.Questions.size(), 1);
+  EXPECT_THAT(FDialogs.Questions[0].toStdString(), HasSubstr("SD-карта|Отформатировать SD-карту?"));
+  EXPECT_EQ(Card.SDFormats, 0);
+  FDialogs.AskAnswer = true;
+  Press(Page, "btnFormat");
+  EXPECT_EQ(Card.SDFormats, 1);
+  EXPECT_TRUE(Card.SDFiles.empty());
 }
 
 }  // namespace
