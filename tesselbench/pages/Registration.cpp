@@ -26,6 +26,7 @@
 #include "tesselbench/pages/fmuTestReceipt.h"
 #include "tesselbench/pages/fmuTable.h"
 #include "tesselbench/pages/fmuTotalizers.h"
+#include "tesselbench/pages/fmuWares.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ TPageTable BenchPageTable() {
       {N_("Параметры устройства"),
        QStringLiteral("fmDeviceParamPages"),
        {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),
-        Make<TfmWorkTotalizer>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>(),
+        Make<TfmWorkTotalizer>(), Make<TfmWares>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>(),
         Make<TfmMinimizeEF>()}},
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
        {Make<TfmFirmwareUpdate>(), Make<TfmDateTime>(), Make<TfmWriteSerial>(),
         Make<TfmResetSettings>(), Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmSDCard>(),
-        Make<TfmReboot>()}},
+        Make<TfmFiscalMemory>(), Make<TfmReboot>()}},
       {N_("ЭКЛЗ"), QStringLiteral("fmEJPages"), {}},
       {N_("Купюроприемник"), QString(), {}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},

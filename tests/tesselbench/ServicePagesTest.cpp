@@ -22,7 +22,9 @@
 #include "tessel/vkkt/ServiceMemory.h"
 #include "tesselbench/pages/fmuFirmwareUpdate.h"
 #include "tesselbench/pages/fmuReadDump.h"
+#include "tesselbench/pages/fmuWares.h"
 #include "tessel/Crc32.h"
+#include <QLocale>
 #include <QTimer>
 
 using ::testing::HasSubstr;
@@ -263,6 +265,57 @@ TEST_F(ServicePages, SDCardTakesTheFileBlockByBlock) {
   Press(Page, "btnFormat");
   EXPECT_EQ(Card.SDFormats, 1);
   EXPECT_TRUE(Card.SDFiles.empty());
+}
+
+// A ware's price read and written back under a Russian locale stays the
+// same; every button of the page answers.
+TEST_F(ServicePages, WarePriceSurvivesAReadAndAnUpdate) {
+  const QLocale Before;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  // The driver knows the device's two decimals from a status read, as after
+  // the status page.
+  ASSERT_EQ(Driver()->GetShortECRStatus(), 0);
+  ASSERT_TRUE(Driver()->PointPosition());
+  TfmWares Page;
+  Page.SetText("edtWareCode", "17");
+  Page.SetText("edtPrice", "1234.56");
+  Page.SetText("edtText", "Хлеб");
+  Page.SetText("edtDepartment", "3");
+  qobject_cast<QComboBox*>(Page.Control("cbTax2"))->setCurrentIndex(2);
+  Press(Page, "btnUpdateWare");
+  Page.SetText("edtPrice", "");
+  Page.SetText("edtText", "");
+  Press(Page, "btnReadWare");
+  EXPECT_EQ(Page.Text("edtText"), "Хлеб");
+  EXPECT_EQ(Page.IntValue("cbTax2"), 2);
+  Press(Page, "btnUpdateWare");
+  Press(Page, "btnReadWare");
+  EXPECT_EQ(Device().ServiceMemory().Wares.at(17).Price, 123456);
+  EXPECT_EQ(Device().ServiceMemory().Wares.at(17).Department, 3);
+  Press(Page, "btnGetWareRegs");
+  EXPECT_THAT(Page.Text("memResult").toStdString(),
+              HasSubstr("Регистр продаж по данному товару в чеке: 0.00"));
+  PressAll(Page);
+  EXPECT_FALSE(Device().ServiceMemory().Wares.count(17));  // removed by PressAll
+  Page.Press(QStringLiteral("btnReadWare"));
+  EXPECT_EQ(Driver()->ResultCode(), 2);  // no such ware
+  QLocale::setDefault(Before);
+}
+
+TEST_F(ServicePages, FiscalMemoryPageAnswersFromTheFN) {
+  TfmFiscalMemory Page;
+  PressAll(Page);
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join('\n').toStdString();
+  Press(Page, "btnGetFMRecordsSum");
+  EXPECT_EQ(Page.Text("edtSale"), Driver().AmountToStr(TMoney()));
+  // A new FN holds no shift report nor registration yet.
+  Page.Press(QStringLiteral("btnGetLastFMRecordDate"));
+  EXPECT_NE(Driver()->ResultCode(), 0);
+  EXPECT_EQ(Page.Text("edtLastType"), "");
+  for (const char* Button : {"btnInitFM", "btnCheckFM"}) {
+    Page.Press(QString::fromLatin1(Button));
+    EXPECT_EQ(Driver()->ResultCode(), 55) << Button;
+  }
 }
 
 }  // namespace
