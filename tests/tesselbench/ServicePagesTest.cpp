@@ -22,6 +22,8 @@
 #include "tessel/vkkt/ServiceMemory.h"
 #include "tesselbench/pages/fmuFirmwareUpdate.h"
 #include "tesselbench/pages/fmuReadDump.h"
+#include "tesselbench/pages/fmuTable.h"
+#include "tesselbench/pages/fmuTotalizers.h"
 #include "tesselbench/pages/fmuWares.h"
 #include "tessel/Crc32.h"
 #include <QLocale>
@@ -316,6 +318,55 @@ TEST_F(ServicePages, FiscalMemoryPageAnswersFromTheFN) {
     Page.Press(QString::fromLatin1(Button));
     EXPECT_EQ(Driver()->ResultCode(), 55) << Button;
   }
+}
+
+// The tables as a whole: exported to a file, imported back with one value
+// changed (the device's read-only fields written as they were do not stop
+// it), a damaged file writing nothing, and the editor's changed values
+// written to the device.
+TEST_F(ServicePages, TablesGoToAFileAndComeBack) {
+  TfmTable Page;
+  const auto Name = [this] {
+    vkkt::TFieldValue V;
+    EXPECT_EQ(Device().ReadTable(30, 2, 1, 2, V), 0);
+    return std::get<QString>(V);
+  };
+  const QString File = TempFile(QStringLiteral("tables.csv"));
+  Page.SetText("edtFileName", File);
+  Press(Page, "btnExportTables");
+  QString Text = QString::fromUtf8(ReadFile(File));
+  EXPECT_THAT(Text.toStdString(), HasSubstr("2;1;2;\"Кассир 1\"\n"));
+  EXPECT_THAT(Text.toStdString(), HasSubstr("2;1;1;1\n"));
+  Text.replace(QStringLiteral("2;1;2;\"Кассир 1\""), QStringLiteral("2;1;2;\"Иванов; \"\"старший\"\"\""));
+  TempFile(QStringLiteral("tables.csv"), Text.toUtf8());
+  Press(Page, "btnImportTables");
+  EXPECT_EQ(Name(), "Иванов; \"старший\"");
+
+  // A damaged line anywhere: nothing is written.
+  TempFile(QStringLiteral("tables.csv"), "2;1;2;\"Петров\"\n2;x;2;1\n");
+  Page.Press(QStringLiteral("btnImportTables"));
+  EXPECT_EQ(Driver()->ResultCode(), kResultBadValue);
+  EXPECT_THAT(Driver()->ResultCodeDescription().toStdString(), HasSubstr("2"));
+  EXPECT_EQ(Name(), "Иванов; \"старший\"");
+
+  // The editor gets every cell; what it changes is written.
+  int Seen = 0;
+  SetTablesDialog([&Seen](std::vector<TTableCell>& Cells) {
+    Seen = static_cast<int>(Cells.size());
+    for (TTableCell& C : Cells)
+      if (C.Table == 2 && C.Row == 1 && C.Field == 2) C.Value = QStringLiteral("Сидоров");
+    return true;
+  });
+  Press(Page, "btnShowTablesDlg");
+  SetTablesDialog({});
+  EXPECT_EQ(Seen, 267);
+  EXPECT_EQ(Name(), "Сидоров");
+  // Without a window to show, the driver says so (never "not supported").
+  Page.Press(QStringLiteral("btnShowTablesDlg"));
+  EXPECT_EQ(Driver()->ResultCode(), kResultNoTablesDialog);
+
+  TfmCashTotalizer Cash;
+  Press(Cash, "btnFNCountersSync");
 }
 
 }  // namespace
