@@ -1111,6 +1111,124 @@ std::vector<TCommandDef> BuildTable() {
                {M::FNGetNonClearableSummEx},
                "This FN model answers 55."});
 
+  // ---- Memory dumps, firmware, SD card -----------------------------------------
+  const auto Rest = [](const char* Name, std::vector<P> Bind, const char* Note) {
+    return TFieldDef{Name, W::Bytes, 0, std::move(Bind), Note};
+  };
+  T.push_back({cmd::kDumpRequest,
+               "Dump request",
+               true,
+               {UInt("DeviceCode", 1, {P::DeviceCode}, "the memory: 4 settings, 6 program, 7 RAM")},
+               {UInt("BlockCount", 2, {P::DataBlockNumber}, "blocks of 32 bytes"),
+                Text("Description", 0, {P::DeviceCodeDescription}, "the memory's name")},
+               {M::DampRequest},
+               "Starts the stream of a memory's blocks; needs the administrator. Memories the "
+               "model lacks answer 55."});
+  T.push_back({cmd::kDumpData,
+               "Dump data",
+               true,
+               {},
+               {UInt("BlockNumber", 2, {P::DataBlockNumber}, "1 for the first block"),
+                Rest("Data", {P::DataBlock}, "the block's bytes (the last may be shorter)")},
+               {M::GetData},
+               "The next block of the stream; 8 after the last, 04 without a stream."});
+  T.push_back({cmd::kDumpInterrupt, "Dump interrupt", true, {}, {}, {M::InterruptDataStream},
+               "Ends the stream; 04 without one."});
+  T.push_back({cmd::kFirmwareBegin,
+               "Firmware upload begin",
+               true,
+               {UInt("Method", 1, {P::UpdateFirmwareMethod}, "0 DFU, 1 XMODEM"),
+                UInt("Size", 4, {}, "the image's size in bytes")},
+               {},
+               {},
+               "UpdateFirmware sends it first; needs the administrator and a closed shift."});
+  T.push_back({cmd::kFirmwareBlock,
+               "Firmware upload block",
+               true,
+               {UInt("Offset", 4, {}, "where the piece goes; pieces come in order"),
+                Rest("Data", {}, "up to 240 bytes")},
+               {},
+               {},
+               "A piece of the image begun by the upload."});
+  T.push_back({cmd::kFirmwareEnd,
+               "Firmware upload end",
+               true,
+               {UInt("Crc", 4, {}, "CRC-32 of the whole image")},
+               {UInt("Status", 1, {P::UpdateFirmwareStatus}, "2: installed"),
+                Text("Message", 0, {P::UpdateFirmwareStatusMessage})},
+               {},
+               "The device checks the size and the CRC and installs the image; on a mismatch "
+               "it answers 02 and keeps its firmware."});
+  T.push_back({cmd::kFirmwareCancel,
+               "Firmware upload cancel",
+               true,
+               {},
+               {UInt("Status", 1, {P::UpdateFirmwareStatus}, "4: cancelled"),
+                Text("Message", 0, {P::UpdateFirmwareStatusMessage})},
+               {M::CancelFirmwareUpdate},
+               "Drops an upload begun and not ended; 04 when none is."});
+  T.push_back({cmd::kSDCardBlock,
+               "SD card block",
+               true,
+               {UInt("FileType", 1, {P::FileType}, "0 loader, 1 firmware"),
+                UInt("BlockNumber", 2, {P::BlockNumber}, "0 starts the file"),
+                Rest("Data", {P::BlockData}, "up to 128 bytes; empty ends the file")},
+               {},
+               {M::LoadBlockOnSDCard},
+               "Blocks come in order, each but the last 128 bytes long; 02 otherwise."});
+
+  // ---- Ware base and fiscal memory -----------------------------------------------
+  const std::vector<TFieldDef> WareFields =
+      Join({{UInt("Department", 1, {P::Department}), Money("Price", {P::Price})},
+            Taxes(),
+            {Text("Text", 0, {P::StringForPrinting})}});
+  T.push_back({cmd::kReadWare, "Read ware", true,
+               {UInt("WareCode", 4, {P::WareCode}, "1..9999")}, WareFields, {M::ReadWare},
+               "02 for a code the base does not hold."});
+  T.push_back({cmd::kUpdateWare, "Update ware", true,
+               Join({{UInt("WareCode", 4, {P::WareCode}, "1..9999")}, WareFields}), {},
+               {M::UpdateWare}, "Adds the ware or changes it; needs the administrator."});
+  T.push_back({cmd::kRemoveWare, "Remove ware", true, {UInt("WareCode", 4, {P::WareCode})}, {},
+               {M::RemoveWare}, "02 for a code the base does not hold."});
+  T.push_back({cmd::kWareCashRegs,
+               "Ware registers",
+               true,
+               {UInt("WareCode", 4, {P::WareCode})},
+               {Money("SaleRec", {P::RegSaleRec}), Money("BuyRec", {P::RegBuyRec}),
+                Money("SaleReturnRec", {P::RegSaleReturnRec}),
+                Money("BuyReturnRec", {P::RegBuyReturnRec}),
+                Money("SaleSession", {P::RegSaleSession}), Money("BuySession", {P::RegBuySession}),
+                Money("SaleReturnSession", {P::RegSaleReturnSession}),
+                Money("BuyReturnSession", {P::RegBuyReturnSession})},
+               {M::GetWareBaseCashRegs},
+               "The ware's totals in the open receipt and the shift."});
+  T.push_back({cmd::kFMRecordsSum,
+               "Fiscal memory totals",
+               true,
+               {Bits("Type", {P::TypeOfSumOfEntriesFM}, "bit 0: since the last registration")},
+               {Money("Sale", {P::Summ1}), Money("ReturnSale", {P::Summ2}), Money("Buy", {P::Summ3}),
+                Money("ReturnBuy", {P::Summ4})},
+               {M::GetFMRecordsSum},
+               "FN models total the shift reports their FN keeps."});
+  T.push_back({cmd::kLastFMRecordDate,
+               "Last fiscal memory record",
+               true,
+               {},
+               {Bits("Type", {P::TypeOfLastEntryFM}, "bit 0: a shift total"),
+                UInt("TypeEx", 1, {P::TypeOfLastEntryFMEx}, "2: an activation"),
+                Date("Date", {P::Date})},
+               {M::GetLastFMRecordDate},
+               "FN models name the FN's last shift report or registration; 08 without one."});
+  T.push_back({cmd::kInitFM, "Initialise fiscal memory", true, {}, {}, {M::InitFM},
+               "FN models answer 55: the FN is never initialised."});
+  T.push_back({cmd::kCheckFM,
+               "Check fiscal memory",
+               true,
+               {UInt("CheckingType", 1, {P::CheckingType}, "0..4")},
+               {UInt("RecordCount", 2, {P::RecordCount}, "records found damaged")},
+               {M::CheckFM},
+               "FN models answer 55: the FN checks itself."});
+
   std::sort(T.begin(), T.end(),
             [](const TCommandDef& A, const TCommandDef& B) { return A.Code < B.Code; });
   return T;

@@ -32,3 +32,26 @@ namespace tessel::cmd {
 inline constexpr std::uint16_t kFNNonClearableSumm = 0xFF60;
 inline constexpr std::uint16_t kFNNonClearableSummEx = 0xFF61;
 }  // namespace tessel::cmd
+
+// Memory dumps, firmware, the SD card, the ware base and the fiscal memory's
+// read-outs (from 0xC8 on).
+namespace tessel::cmd {
+inline constexpr std::uint16_t kDumpRequest = 0xC8;
+inline constexpr std::uint16_t kDumpData = 0xC9;
+inline constexpr std::uint16_t kDumpInterrupt = 0xCA;
+inline constexpr std::uint16_t kFirmwareBegin = 0xCB;
+inline constexpr std::uint16_t kFirmwareBlock = 0xCC;
+inline constexpr std::uint16_t kFirmwareEnd = 0xCD;
+inline constexpr std::uint16_t kFirmwareCancel = 0xCE;
+inline constexpr std::uint16_t kSDCardBlock = 0xD0;
+inline constexpr std::uint16_t kReadWare = 0xD2;
+inline constexpr std::uint16_t kUpdateWare = 0xD3;
+inline constexpr std::uint16_t kRemoveWare = 0xD4;
+inline constexpr std::uint16_t kWareCashRegs = 0xD5;
+inline constexpr std::uint16_t kFMRecordsSum = 0xD6;
+inline constexpr std::uint16_t kLastFMRecordDate = 0xD7;
+inline constexpr std::uint16_t kInitFM = 0xD8;
+inline constexpr std::uint16_t kCheckFM = 0xD9;
+// Raw service sub-command (after kServicePrefix): formats the SD card.
+inline constexpr std::uint8_t kServiceFormatSDCard = 0x04;
+}  // namespace tessel::cmd

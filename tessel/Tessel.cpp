@@ -105,6 +105,10 @@ QString TesselResultDescription(int Code) {
       return Tr("Устройство не найдено");
     case kResultFileNotWritten:
       return Tr("Не удаётся записать файл");
+    case kResultFileNotRead:
+      return Tr("Не удаётся прочитать файл");
+    case kResultNoTablesDialog:
+      return Tr("Окно редактирования таблиц недоступно");
     default:
       break;
   }
@@ -143,6 +147,7 @@ int TTessel::FinishCode(int Code) {
 
 int TTessel::DoCall(TMethodId Id) {
   if (int Code = 0; RunFNMethod(Id, Code)) return Code;
+  if (int Code = 0; RunServiceMethod(Id, Code)) return Code;
   switch (Id) {
     case TMethodId::Connect:
       return RunConnect();

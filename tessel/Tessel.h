@@ -66,6 +66,8 @@ inline constexpr int kResultNoLogicalDevice = -104;   // no logical device with 
 inline constexpr int kResultSettingsNotSaved = -105;  // the driver's settings file not written
 inline constexpr int kResultDeviceNotFound = -106;    // FindDevice: no port answered
 inline constexpr int kResultFileNotWritten = -107;    // a file the driver writes (the FN archive)
+inline constexpr int kResultFileNotRead = -190;       // a file the driver reads (firmware, tables)
+inline constexpr int kResultNoTablesDialog = -191;    // ShowTablesDlg without a window to show
 
 // The byte time-out of FindDevice when SearchTimeout is not set, ms (at
 // least the time 64 bytes take on the line).
@@ -149,6 +151,16 @@ class TTessel : public TStoredDriver {
   int RunLogicalDevice(TMethodId Id);
   int RunWaitConnection();
   int RunWaitForCheckClose();
+  // Service methods the driver composes from several commands
+  // (TesselService.cpp): the firmware upload, the tables' file export and
+  // import and their editor. Returns false for a method it does not handle.
+  bool RunServiceMethod(TMethodId Id, int& Code);
+  int RunUpdateFirmware();
+  int ReadAllTables(std::vector<struct TTableCell>& Cells);
+  int WriteChangedCells(const std::vector<struct TTableCell>& Cells);
+  int RunExportTables();
+  int RunImportTables();
+  int RunShowTablesDlg();
   // Properties derived from an answer beyond the table's bindings.
   void AfterAnswer(const tessel::TAnswer& Answer);
   // Sends a block: ECRInput and ECROutput, the link's error as a code. Returns
@@ -184,6 +196,30 @@ class TTessel : public TStoredDriver {
 // are. A new instance starts from the stored settings.
 using TPropertiesDialog = std::function<bool(TDriverSettings& Settings)>;
 void SetPropertiesDialog(TPropertiesDialog Dialog);
+
+// One field of one row of a device table, as the tables' file and editor
+// carry it.
+struct TTableCell {
+  int Table = 0;
+  int Row = 0;
+  int Field = 0;
+  QString TableName;
+  QString FieldName;
+  bool IsText = false;
+  QString Value;  // a number in decimal
+};
+// The tables' editor behind ShowTablesDlg: shows the cells of every table,
+// lets the user change values and answers true when the user confirmed them;
+// the driver then writes the changed ones. The GUI programs register the
+// dialog of tessel/ui; without one ShowTablesDlg answers
+// kResultNoTablesDialog.
+using TTablesDialog = std::function<bool(std::vector<TTableCell>& Cells)>;
+void SetTablesDialog(TTablesDialog Dialog);
+// The tables' file: one line "table;row;field;value" a cell, text values in
+// double quotes (a quote doubled inside); false and the line's number for a
+// line that does not read.
+QString TablesFileText(const std::vector<TTableCell>& Cells);
+bool ParseTablesFile(const QString& Text, std::vector<TTableCell>& Cells, int& BadLine);
 
 // Makes TTessel the driver that CreateDriver creates.
 void RegisterTesselDriver();

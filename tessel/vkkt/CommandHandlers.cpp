@@ -11,6 +11,7 @@
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/vkkt/Registers.h"
 #include "tessel/vkkt/ServiceCommands.h"
+#include "tessel/vkkt/ServiceMemory.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
 
@@ -689,6 +690,26 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       }
       return kOk;
     }
+
+    case cmd::kDumpRequest:
+    case cmd::kDumpData:
+    case cmd::kDumpInterrupt:
+      return HandleDumpCommand(*this, Request, A);
+    case cmd::kFirmwareBegin:
+    case cmd::kFirmwareBlock:
+    case cmd::kFirmwareEnd:
+    case cmd::kFirmwareCancel:
+    case cmd::kSDCardBlock:
+      return HandleFirmwareCommand(*this, Request, A);
+    case cmd::kReadWare:
+    case cmd::kUpdateWare:
+    case cmd::kRemoveWare:
+    case cmd::kWareCashRegs:
+    case cmd::kFMRecordsSum:
+    case cmd::kLastFMRecordDate:
+    case cmd::kInitFM:
+    case cmd::kCheckFM:
+      return HandleWareCommand(*this, Request, A);
 
     default:
       // The FN pages' commands, else a command of the driver's set that this

@@ -330,6 +330,11 @@ class TDevice {
   std::uint8_t ReadModelParam(int Number, TModelParam& Param) const;
   std::uint8_t ReadModelParamByIndex(int Index, TModelParam& Param) const;
 
+  // ---- Dumps, firmware, SD card, wares (ServiceMemory.h) -------------------
+  // What those commands keep: the dump stream, the firmware upload and image,
+  // the SD card's files, the ware base. Transient: not part of the saved state.
+  struct TServiceMemory& ServiceMemory();
+
  private:
   struct TReceipt {
     TReceiptType Type = TReceiptType::Sale;
@@ -492,6 +497,7 @@ class TDevice {
   void ServiceOfdBacklog();
   // The FN's documents and the backlog waiting for the OFD.
   int OfdMessageCount() const;
+  std::shared_ptr<struct TServiceMemory> FServiceMemory;  // made on first use
 };
 
 // "123.45" for 12345 minor units, "-0.05" for -5.

@@ -8,6 +8,8 @@
 #include "tessel/FfdTags.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
+#include "tessel/vkkt/ServiceMemory.h"
+#include "tessel/ServiceCommandCodes.h"
 
 namespace vkkt {
 
@@ -97,6 +99,8 @@ QByteArray TDevice::ExecuteService(const QByteArray& Command) {
       Answer += static_cast<char>(kOk);
       Answer += static_cast<char>(OfdLinked() ? 0 : -1);
       return Answer;
+    case cmd::kServiceFormatSDCard:
+      return Answer + static_cast<char>(FormatSDCard(*this));
     default:
       return Answer + static_cast<char>(kUnknownCommand);
   }

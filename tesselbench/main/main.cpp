@@ -15,6 +15,7 @@
 #include "common/text/QtTranslations.h"
 #include "tessel/Tessel.h"
 #include "tessel/ui/fmuDriverProperties.h"
+#include "tessel/ui/fmuTablesEditor.h"
 #include "tesselbench/pages/Registration.h"
 #include "tesselbench/pages/fmuExPayments.h"
 #include "tesselbench/shell/fmuMain.h"
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
   varkon::InitCatalogue("TesselBench");
   RegisterTesselDriver();
   RegisterTesselPropertiesDialog();
+  RegisterTesselTablesDialog();
   int Code = 0;
   {
     TfmMain Window(BenchPageTable());

@@ -13,10 +13,12 @@
 #include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuDeviceStatus.h"
 #include "tesselbench/pages/fmuFindDevice.h"
+#include "tesselbench/pages/fmuFirmwareUpdate.h"
 #include "tesselbench/pages/fmuFullStatus.h"
 #include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuNonClearableSumm.h"
+#include "tesselbench/pages/fmuReadDump.h"
 #include "tesselbench/pages/fmuReceipt.h"
 #include "tesselbench/pages/fmuReports.h"
 #include "tesselbench/pages/fmuService.h"
@@ -24,6 +26,7 @@
 #include "tesselbench/pages/fmuTestReceipt.h"
 #include "tesselbench/pages/fmuTable.h"
 #include "tesselbench/pages/fmuTotalizers.h"
+#include "tesselbench/pages/fmuWares.h"
 
 namespace {
 
@@ -55,12 +58,13 @@ TPageTable BenchPageTable() {
       {N_("Параметры устройства"),
        QStringLiteral("fmDeviceParamPages"),
        {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),
-        Make<TfmWorkTotalizer>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>(),
+        Make<TfmWorkTotalizer>(), Make<TfmWares>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>(),
         Make<TfmMinimizeEF>()}},
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
-       {Make<TfmDateTime>(), Make<TfmWriteSerial>(), Make<TfmResetSettings>(),
-        Make<TfmCashDrawer>(), Make<TfmReboot>()}},
+       {Make<TfmFirmwareUpdate>(), Make<TfmDateTime>(), Make<TfmWriteSerial>(),
+        Make<TfmResetSettings>(), Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmSDCard>(),
+        Make<TfmFiscalMemory>(), Make<TfmReboot>()}},
       {N_("ЭКЛЗ"), QStringLiteral("fmEJPages"), {}},
       {N_("Купюроприемник"), QString(), {}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},

@@ -2,6 +2,7 @@
 
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
+#include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/TextValues.h"
 
@@ -43,6 +44,7 @@ TPageSpec TableSpec() {
                    SpinField("edtFieldNumber", N_("Номер поля:"), 1, 0, 255),
                    EditField("edtValue", N_("Значение:"),
                              QStringLiteral("0123456789012345678901234567890123456789")),
+                   EditField("edtFileName", N_("Имя файла:")),
                    ReportField(kMemo)};
   const TStep Table = Set(DRIVER_NAME("TableNumber"), "edtTableNumber", TConv::Int);
   const TStep Field = Set(DRIVER_NAME("FieldNumber"), "edtFieldNumber", TConv::Int);
@@ -96,7 +98,27 @@ TPageSpec TableSpec() {
                    ShowValue(Page);
                  })}),
       Button("btnInitTable", N_("Инициализировать таблицы"))
-          .Does({Confirm(N_("Вы уверены?")), Call(DRIVER_NAME("InitTable"))})};
+          .Does({Confirm(N_("Вы уверены?")), Call(DRIVER_NAME("InitTable"))}),
+      Button("btnFileName", "...")
+          .Beside(QStringLiteral("edtFileName"))
+          .WithoutProtocol()
+          .Running([](TEnginePage& Page) {
+            const QString Name = Dialogs().SaveFileNameAs(
+                &Page, Tr(N_("CSV (*.csv);;Все файлы (*)")), Page.Text("edtFileName"));
+            if (!Name.isEmpty()) Page.SetText("edtFileName", Name);
+          }),
+      Button("btnShowTablesDlg", N_("Редактирование таблиц..."))
+          .Does({SetFromHelper(DRIVER_NAME("ParentWnd"),
+                               [](TEnginePage& Page) -> QVariant {
+                                 return static_cast<qlonglong>(Page.window()->internalWinId());
+                               }),
+                 Call(DRIVER_NAME("ShowTablesDlg"))}),
+      Button("btnExportTables", N_("Сохранить таблицы в файл"))
+          .Does({Set(DRIVER_NAME("FileName"), "edtFileName", TConv::Text),
+                 Call(DRIVER_NAME("ExportTables"))}),
+      Button("btnImportTables", N_("Загрузить таблицы из файла"))
+          .Does({Set(DRIVER_NAME("FileName"), "edtFileName", TConv::Text),
+                 Call(DRIVER_NAME("ImportTables"))})};
   return Spec;
 }
 

@@ -95,6 +95,8 @@ TPageSpec CashTotalizerSpec() {
       CashList("btnReadCashRegsEx", N_("Прочитать расширенные регистры (К)"),
                N_(" ДЕНЕЖНЫЕ РЕГИСТРЫ (К):"), 4096, 4490, DRIVER_NAME("GetCashRegEx"),
                DRIVER_NAME("NameCashRegEx")),
+      Button("btnFNCountersSync", N_("Синхронизировать регистры с счетчиками ФН"))
+          .Does({Call(DRIVER_NAME("FNCountersSync"))}),
       StopButton(kStop, N_("Прервать"))};
   Spec.ButtonsBelow = true;
   return Spec;

@@ -287,7 +287,12 @@ const std::set<TMethodId>& Implemented() {
       M::FNPrintOperatorConfirm, M::FNGetKMServerExchangeStatus, M::FNPrintDocument,
       M::FNReadFiscalBarcode, M::FNBeginReadArchive, M::FNReadArchiveItem, M::FNSaveArchive,
       // the registration pages' service functions
-      M::SetSerialNumber, M::PrintStringWithWrap};
+      M::SetSerialNumber, M::PrintStringWithWrap,
+      // dumps, firmware, SD card, wares, fiscal memory, the tables as a whole
+      M::DampRequest, M::GetData, M::InterruptDataStream, M::UpdateFirmware,
+      M::CancelFirmwareUpdate, M::LoadBlockOnSDCard, M::ReadWare, M::UpdateWare, M::RemoveWare,
+      M::GetWareBaseCashRegs, M::GetFMRecordsSum, M::GetLastFMRecordDate, M::InitFM, M::CheckFM,
+      M::ExportTables, M::ImportTables, M::ShowTablesDlg};
   return Set;
 }
 

@@ -343,6 +343,21 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kSetSerialNumber,
       cmd::kFNOSUSupport,
       cmd::kPrintStringWithWrap,
+      // Dumps, firmware, SD card, wares and the fiscal memory's read-outs
+      // (a dump of memory 0, the fiscal memory's check, answers 55 here).
+      cmd::kDumpData,
+      cmd::kDumpInterrupt,
+      cmd::kFirmwareBegin,
+      cmd::kFirmwareBlock,
+      cmd::kFirmwareEnd,
+      cmd::kFirmwareCancel,
+      cmd::kSDCardBlock,
+      cmd::kReadWare,
+      cmd::kUpdateWare,
+      cmd::kRemoveWare,
+      cmd::kWareCashRegs,
+      cmd::kFMRecordsSum,
+      cmd::kLastFMRecordDate,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
