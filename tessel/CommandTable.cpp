@@ -1088,7 +1088,7 @@ std::vector<TCommandDef> BuildTable() {
   T.push_back({cmd::kHourlyReport, "Hourly report", true, {}, {}, {M::PrintHourlyReport},
                "FN models answer 55."});
   T.push_back({cmd::kWareReport, "Ware report", true, {}, {}, {M::PrintWareReport},
-               "FN models answer 55: they keep no ware base."});
+               "The ware base: code, name and price of each ware."});
   T.push_back({cmd::kZReportInBuffer, "Shift closing report into the buffer", true, {}, {},
                {M::PrintZReportInBuffer}, "FN models answer 55."});
   T.push_back({cmd::kZReportFromBuffer, "Shift closing report from the buffer", true, {}, {},

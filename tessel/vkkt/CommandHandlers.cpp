@@ -676,6 +676,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kDepartmentReport:
     case cmd::kTaxReport:
     case cmd::kOperationRegReport:
+    case cmd::kWareReport:
       return PrintRequestedReport(*this, Request.Command->Code, Pw);
     case cmd::kFNNonClearableSumm: {
       if (std::uint8_t E = Authenticate(Pw)) return E;

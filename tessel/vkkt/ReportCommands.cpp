@@ -7,6 +7,7 @@
 #include "tessel/vkkt/DeviceErrors.h"
 #include "tessel/vkkt/Registers.h"
 #include "tessel/vkkt/ServiceCommands.h"
+#include "tessel/vkkt/ServiceMemory.h"
 
 namespace vkkt {
 
@@ -55,6 +56,15 @@ QStringList OperationLines(TDevice& D, std::uint32_t Pw) {
   return Lines;
 }
 
+// The ware base: code, name and price of each ware.
+QStringList WareLines(TDevice& D) {
+  QStringList Lines{QStringLiteral("ОТЧЕТ ПО ТОВАРАМ")};
+  for (const auto& [Code, Ware] : D.ServiceMemory().Wares)
+    Lines << QStringLiteral("%1 %2: %3").arg(Code, 4).arg(Ware.Text, Amount(Ware.Price));
+  if (Lines.size() == 1) Lines << QStringLiteral("НЕТ ТОВАРОВ");
+  return Lines;
+}
+
 }  // namespace
 
 std::uint8_t PrintRequestedReport(TDevice& Device, std::uint16_t Code, std::uint32_t Password) {
@@ -70,6 +80,9 @@ std::uint8_t PrintRequestedReport(TDevice& Device, std::uint16_t Code, std::uint
       break;
     case tessel::cmd::kOperationRegReport:
       Lines = OperationLines(Device, Password);
+      break;
+    case tessel::cmd::kWareReport:
+      Lines = WareLines(Device);
       break;
     default:
       return kNotSupported;

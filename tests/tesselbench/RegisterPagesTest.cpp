@@ -302,8 +302,10 @@ TEST_F(RegisterPagesOnKkt, ReportButtonsAnswer) {
   Press(Page, "btnTaxReport");
   Press(Page, "btnOperationReg");
   Press(Page, "btnXReport");
-  for (const char* Button : {"btnCashierReport", "btnHourlyReport", "btnWareReport",
-                             "btnZReportInBuffer", "btnZReportFromBuffer"}) {
+  Press(Page, "btnWareReport");  // the ware base, empty here
+  EXPECT_THAT(Kkt->Device.TakeTape(), Contains(QString::fromUtf8("НЕТ ТОВАРОВ")));
+  for (const char* Button : {"btnCashierReport", "btnHourlyReport", "btnZReportInBuffer",
+                             "btnZReportFromBuffer"}) {
     Page.Press(QString::fromLatin1(Button));
     EXPECT_NE(Driver()->ResultCode(), 0) << Button;
     EXPECT_NE(Driver()->ResultCode(), kResultNotSupported) << Button;

@@ -1,8 +1,10 @@
-// The dump, firmware, SD card, ware and fiscal-memory pages on the stand-in
-// driver with the virtual KKT: every button answered by the device, the
-// dump read by the worker (its stop only asks; the buttons come back when
-// the worker has ended), the firmware update's checks, the SD card's upload
-// that the device checks, a ware's price kept through a read and an update.
+// The dump, firmware, SD card, ware and fiscal-memory pages, and the table
+// page's file and editor buttons, on the stand-in driver with the virtual
+// KKT: every button answered by the device, the dump read by the worker (its
+// stop only asks; the buttons come back when the worker has ended), the
+// firmware update's checks, the SD card's upload that the device checks, a
+// ware's price kept through a read and an update, the tables through a file
+// and the editor.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -294,6 +296,9 @@ TEST_F(ServicePages, WarePriceSurvivesAReadAndAnUpdate) {
   Press(Page, "btnReadWare");
   EXPECT_EQ(Device().ServiceMemory().Wares.at(17).Price, 123456);
   EXPECT_EQ(Device().ServiceMemory().Wares.at(17).Department, 3);
+  Device().TakeTape();
+  ASSERT_EQ(Driver()->PrintWareReport(), 0);
+  EXPECT_THAT(Device().TakeTape().join('\n').toStdString(), HasSubstr("  17 Хлеб: 1234.56"));
   Press(Page, "btnGetWareRegs");
   EXPECT_THAT(Page.Text("memResult").toStdString(),
               HasSubstr("Регистр продаж по данному товару в чеке: 0.00"));

@@ -358,6 +358,7 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kWareCashRegs,
       cmd::kFMRecordsSum,
       cmd::kLastFMRecordDate,
+      cmd::kWareReport,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
