@@ -32,3 +32,37 @@ namespace tessel::cmd {
 inline constexpr std::uint16_t kFNNonClearableSumm = 0xFF60;
 inline constexpr std::uint16_t kFNNonClearableSummEx = 0xFF61;
 }  // namespace tessel::cmd
+
+// The electronic control journal (ЭКЛЗ) of the older model: states, the
+// activation and the archive, reports printed or read as a stream of lines
+// (GetEKLZData), by shift numbers or dates. FN models answer 55.
+namespace tessel::cmd {
+inline constexpr std::uint16_t kEKLZCode1Report = 0xD0;
+inline constexpr std::uint16_t kEKLZCode2Report = 0xD1;
+inline constexpr std::uint16_t kEKLZCode3Report = 0xD2;
+inline constexpr std::uint16_t kEKLZSerialNumber = 0xD3;
+inline constexpr std::uint16_t kEKLZActivationResultData = 0xD4;
+inline constexpr std::uint16_t kEKLZInitArchive = 0xD5;
+inline constexpr std::uint16_t kEKLZActivate = 0xD6;
+inline constexpr std::uint16_t kEKLZPrintActivationResult = 0xD7;
+inline constexpr std::uint16_t kEKLZCloseArchive = 0xD8;
+inline constexpr std::uint16_t kEKLZTestArchive = 0xD9;
+inline constexpr std::uint16_t kEKLZInterrupt = 0xDA;
+inline constexpr std::uint16_t kEKLZSetResultCode = 0xDB;
+inline constexpr std::uint16_t kEKLZData = 0xDC;
+inline constexpr std::uint16_t kEKLZStopPrinting = 0xDD;
+inline constexpr std::uint16_t kEKLZDepartmentDates = 0xDE;
+inline constexpr std::uint16_t kEKLZDepartmentDatesData = 0xDF;
+inline constexpr std::uint16_t kEKLZDepartmentShifts = 0xE0;
+inline constexpr std::uint16_t kEKLZDepartmentShiftsData = 0xE1;
+inline constexpr std::uint16_t kEKLZShiftDates = 0xE2;
+inline constexpr std::uint16_t kEKLZShiftDatesData = 0xE3;
+inline constexpr std::uint16_t kEKLZShiftShifts = 0xE4;
+inline constexpr std::uint16_t kEKLZShiftShiftsData = 0xE5;
+inline constexpr std::uint16_t kEKLZPrintShiftTotal = 0xE6;
+inline constexpr std::uint16_t kEKLZShiftTotalData = 0xE7;
+inline constexpr std::uint16_t kEKLZPrintJournal = 0xE8;
+inline constexpr std::uint16_t kEKLZJournalData = 0xE9;
+inline constexpr std::uint16_t kEKLZPrintDocument = 0xEA;
+inline constexpr std::uint16_t kEKLZDocumentData = 0xEB;
+}  // namespace tessel::cmd

@@ -202,7 +202,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       return kOk;
     }
     case cmd::kEKLZVersion:
-      return kNotSupported;  // an FN model has no electronic journal
+      return HandleJournal(Request, A);  // the journal model's; an FN model answers 55
     case cmd::kBeep:
     case cmd::kOpenDrawer:
       return Authenticate(Pw);
@@ -691,6 +691,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     }
 
     default:
+      if (IsJournalCommand(Request.Command->Code)) return HandleJournal(Request, A);
       // The FN pages' commands, else a command of the driver's set that this
       // model does not carry out.
       return HandleFNService(Request, A);

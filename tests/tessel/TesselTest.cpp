@@ -287,7 +287,19 @@ const std::set<TMethodId>& Implemented() {
       M::FNPrintOperatorConfirm, M::FNGetKMServerExchangeStatus, M::FNPrintDocument,
       M::FNReadFiscalBarcode, M::FNBeginReadArchive, M::FNReadArchiveItem, M::FNSaveArchive,
       // the registration pages' service functions
-      M::SetSerialNumber, M::PrintStringWithWrap};
+      M::SetSerialNumber, M::PrintStringWithWrap,
+      // the older model's electronic journal
+      M::GetEKLZCode1Report, M::GetEKLZCode2Report, M::GetEKLZCode3Report,
+      M::GetEKLZSerialNumber, M::GetEKLZActivizationResult, M::InitEKLZArchive,
+      M::EKLZActivization, M::EKLZActivizationResult, M::CloseEKLZArchive,
+      M::TestEKLZArchiveIntegrity, M::EKLZInterrupt, M::SetEKLZResultCode, M::GetEKLZData,
+      M::StopEKLZDocumentPrinting, M::EKLZDepartmentReportInDatesRange,
+      M::GetEKLZDepartmentReportInDatesRange, M::EKLZDepartmentReportInSessionsRange,
+      M::GetEKLZDepartmentReportInSessionsRange, M::EKLZSessionReportInDatesRange,
+      M::GetEKLZSessionReportInDatesRange, M::EKLZSessionReportInSessionsRange,
+      M::GetEKLZSessionReportInSessionsRange, M::ReadEKLZSessionTotal, M::GetEKLZSessionTotal,
+      M::EKLZJournalOnSessionNumber, M::GetEKLZJournal, M::ReadEKLZDocumentOnKPK,
+      M::GetEKLZDocument};
   return Set;
 }
 
