@@ -150,6 +150,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       A.Set("BatteryVoltage", 3.1);
       A.Set("PowerSourceVoltage", 24.0);
       A.Set("PreviousMode", FPreviousMode);
+      A.Set("EKLZResultCode", FJournal.ResultCode);  // the journal model's; else 0
       A.Set("PrinterHeadTemperature", 32);
       return kOk;
     }

@@ -420,7 +420,6 @@ void ReadShifts(TEnginePage& Page, TEJReadState& State, const char* Method, cons
         Page.SetProgress(kProgress, Shifts);
         ProcessPendingEvents();
       });
-  if (Result.Stopped) Memo(Page).Add(Tr(N_("<Прервано пользователем>")));
   // A request that fails has put its code in the result panel: that ends
   // the handler silently; a failure inside a shift's stream is raised.
   if (Result.Code != 0 && Driver()->ResultCode() == Result.Code) {

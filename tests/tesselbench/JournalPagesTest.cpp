@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <memory>
 
@@ -203,6 +204,21 @@ TEST_F(JournalPages, TheShiftsPageKeepsItsLinesCountsShiftsAndProposesTheFileNam
   EXPECT_EQ(Page.KeptLines().first(), QStringLiteral("ИТОГИ СМЕНЫ 2"));
   EXPECT_EQ(MemoOf(Page)->toPlainText(), QString());
   EXPECT_EQ(Page.ProposedFileName(), QStringLiteral("Итоги_смен_2-2.txt"));
+
+  // A stop after the first shift: no further request, the stop line once.
+  Page.SetText(QStringLiteral("edtFirstSession"), QStringLiteral("1"));
+  qobject_cast<QCheckBox*>(Page.Control(QStringLiteral("chbShowData")))->setChecked(true);
+  auto* Shifts = qobject_cast<QLineEdit*>(Page.Control(QStringLiteral("edtShiftCount")));
+  const auto Stop = QObject::connect(Shifts, &QLineEdit::textChanged, [&](const QString& Text) {
+    if (Text == QStringLiteral("1")) Page.RequestStop();
+  });
+  Page.Press(QStringLiteral("btnJournal"));
+  QObject::disconnect(Stop);
+  EXPECT_EQ(Shifts->text(), QStringLiteral("1"));
+  EXPECT_EQ(MemoLines(Page).last(), QStringLiteral("<Прервано пользователем>"));
+  EXPECT_EQ(MemoLines(Page).count(QStringLiteral("<Прервано пользователем>")), 1);
+  EXPECT_FALSE(Page.KeptLines().contains(QStringLiteral("СМЕНА 2")));
+  EXPECT_EQ(Driver()->ResultCode(), 0);
 
   // Shifts 3 ... 1: nothing read, no call, the name proposed all the same.
   Page.SetText(QStringLiteral("edtFirstSession"), QStringLiteral("3"));

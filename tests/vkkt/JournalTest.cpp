@@ -96,6 +96,10 @@ TEST(Journal, AFreshJournalAnswersItsStateAndWantsActivationForReports) {
   EXPECT_EQ(Call(D, cmd::kEKLZCode1Report).Fields.UInt("Flags"), 0x0Cu);  // archive open, activated
   EXPECT_TRUE(D.Tape().join('\n').contains("ИТОГ АКТИВИЗАЦИИ"));
   EXPECT_EQ(Code(D, cmd::kEKLZInitArchive), kWrongMode);  // an activated archive is kept
+  // The error code a program sets shows in the short status and the flags.
+  ASSERT_EQ(Code(D, cmd::kEKLZSetResultCode, {{"Code", 7}}), kOk);
+  EXPECT_EQ(Call(D, cmd::kShortStatus).Fields.UInt("EKLZResultCode"), 7u);
+  EXPECT_EQ(Call(D, cmd::kEKLZCode1Report).Fields.UInt("Flags") & 0x80, 0x80u);
 }
 
 TEST_F(JournalModel, ARangeReportStreamsItsLinesAndEndsWith169) {
