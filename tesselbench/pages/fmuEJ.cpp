@@ -103,11 +103,14 @@ void DrainIntoMemo(TEnginePage& Page) {
   FinishReading(Page, Result);
 }
 
-// A reading button: the memo emptied, the model's description read when the
+// A reading button: the memo emptied (on the state page followed by the
+// empty line all its buttons add), the model's description read when the
 // driver has none yet, the request (checked: a failed request starts no
 // stream), then the stream.
-std::vector<TStep> StreamSteps(std::vector<TStep> Request) {
-  return Steps({{ClearReport(kMemo),
+std::vector<TStep> StreamSteps(std::vector<TStep> Request, bool LeadingBlank = false) {
+  return Steps({{ClearReport(kMemo), Do([LeadingBlank](TEnginePage& Page) {
+                   if (LeadingBlank) Memo(Page).Add(QString());
+                 }),
                  When([](TEnginePage&) { return Driver()->UDescription().isEmpty(); },
                       {CallUnchecked(DRIVER_NAME("GetDeviceMetrics"))})},
                 std::move(Request),
@@ -219,7 +222,7 @@ TPageSpec StatusSpec() {
                   Steps({Code1(), Code2(), Code3(), Version(), Number(),
                          {Do([](TEnginePage& Page) { Memo(Page).AddSeparator(); })}})),
       Button("btnActivationResult", N_("Итог активизации"))
-          .Does(StreamSteps({Call(DRIVER_NAME("GetEKLZActivizationResult"))}))
+          .Does(StreamSteps({Call(DRIVER_NAME("GetEKLZActivizationResult"))}, true))
           .StoppableBy(kStop),
       StopButton(kStop, N_("Прервать"))};
   Spec.ButtonColumns = 2;

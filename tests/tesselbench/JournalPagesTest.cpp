@@ -158,6 +158,14 @@ TEST_F(JournalPages, TheStatePageShowsTheJournalsStates) {
   EXPECT_THAT(Text.toStdString(), HasSubstr("Номер отправленной смены       : 2"));
   EXPECT_THAT(Text.toStdString(), HasSubstr(" Регистр. номер  : 0012345678"));
   EXPECT_TRUE(MemoLines(Page).last().startsWith(QStringLiteral(" ---")));
+
+  // Its stream: the button's empty line, then the stream's header and lines.
+  Page.Press(QStringLiteral("btnActivationResult"));
+  EXPECT_EQ(Driver()->ResultCode(), 0);
+  const QStringList Lines = MemoLines(Page);
+  ASSERT_GE(Lines.size(), 5);
+  EXPECT_THAT(Lines.mid(0, 5), ElementsAre("", "", " Тип ККМ: ВИРТУАЛЬНАЯ ККТ-ЭКЛЗ", "",
+                                           " ИТОГ АКТИВИЗАЦИИ"));
 }
 
 TEST_F(JournalPages, AStopMidwayInterruptsTheStreamAndSaysSo) {
