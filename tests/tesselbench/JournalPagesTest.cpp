@@ -279,3 +279,25 @@ TEST_F(JournalStreamPage, ABreakMidwayIsShownNotASuccess) {
   ASSERT_EQ(FDialogs.Errors.size(), 1);
   EXPECT_THAT(FDialogs.Errors[0].toStdString(), HasSubstr("4: Сбой"));
 }
+
+// A stream that ends at once leaves the header and the panel's success; a
+// failed request starts no stream and is not interrupted.
+TEST_F(JournalStreamPage, AnEmptyStreamAndAFailedRequest) {
+  Recorder().Preset(P::UDescription, QStringLiteral("ККТ"));
+  Recorder().Script(M::GetEKLZData, {169, {}, QStringLiteral("Конец")});
+  TfmEJDocument Page;
+  Page.Press(QStringLiteral("btnGetDocument"));
+  EXPECT_THAT(Recorder().MethodNames(),
+              ElementsAre("GetEKLZDocument", "GetEKLZData", "EKLZInterrupt", "ClearResult"));
+  EXPECT_THAT(MemoLines(Page), ElementsAre("", " Тип ККМ: ККТ", ""));
+  EXPECT_EQ(Driver()->ResultCode(), 0);
+  EXPECT_TRUE(FDialogs.Errors.isEmpty());
+
+  InstallRecorder();
+  Recorder().Preset(P::UDescription, QStringLiteral("ККТ"));
+  Recorder().Script(M::GetEKLZDocument, {0xA8, {}, QStringLiteral("Нет данных")});
+  Page.Press(QStringLiteral("btnGetDocument"));
+  EXPECT_THAT(Recorder().MethodNames(), ElementsAre("GetEKLZDocument"));
+  EXPECT_EQ(Driver()->ResultCode(), 0xA8);
+  EXPECT_TRUE(FDialogs.Errors.isEmpty());
+}
