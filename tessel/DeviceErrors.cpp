@@ -54,6 +54,10 @@ constexpr TErrorText kTexts[] = {
     {kPrintingPending, N_("Ожидание команды продолжения печати")},
     {kPrinting, N_("Идёт печать предыдущей команды")},
     {kFieldMissing, N_("Нет такой таблицы или поля")},
+    {kEKLZNotActivated, N_("ЭКЛЗ не активизирована")},
+    {kEKLZArchiveClosed, N_("Архив ЭКЛЗ закрыт")},
+    {kEKLZNoData, N_("Нет запрошенных данных в ЭКЛЗ")},
+    {kEKLZEndOfData, N_("Данные ЭКЛЗ закончились")},
 };
 
 constexpr int kCodes[] = {kNone,
@@ -95,7 +99,11 @@ constexpr int kCodes[] = {kNone,
                           kFNOfdOverdue,
                           kFNBadValue,
                           kFNBadText,
-                          kFieldMissing};
+                          kFieldMissing,
+                          kEKLZNotActivated,
+                          kEKLZArchiveClosed,
+                          kEKLZNoData,
+                          kEKLZEndOfData};
 static_assert(std::size(kCodes) == std::size(kTexts));
 
 }  // namespace

@@ -52,6 +52,11 @@ inline constexpr int kCommandNotSupported = 55;        // the device does not kn
 inline constexpr int kPrintingPending = 75;            // waiting for the continue-printing command
 inline constexpr int kPrinting = 80;                   // still printing the previous command
 inline constexpr int kFieldMissing = 93;               // a table or field the model does not have
+// The electronic control journal (ЭКЛЗ) of the older model.
+inline constexpr int kEKLZNotActivated = 0xA5;  // the journal has not been activated
+inline constexpr int kEKLZArchiveClosed = 0xA6;  // the journal's archive is closed
+inline constexpr int kEKLZNoData = 0xA8;         // no such shift or document in the journal
+inline constexpr int kEKLZEndOfData = 0xA9;      // the journal's data stream has ended (169)
 
 // The text of an error byte, translated; "Неизвестная ошибка устройства" for
 // a byte this device never answers.

@@ -50,6 +50,11 @@ PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock);
 // own documents (vkkt::TDevice::SetOfdBacklog), so that the state in which a
 // program must not go on can be shown.
 PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock, int OfdBacklog);
+// As above, a new device being of the named model ("fn", "eklz": the
+// journal model; empty: the FN model). A state file keeps its own model; a
+// name that differs from it raises std::runtime_error, as does an unknown name.
+PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock, int OfdBacklog,
+                            const std::string& Model);
 
 // Replaces the factory of the in-process device and drops the current device,
 // so that the next command meets a new one. An empty factory restores the

@@ -151,6 +151,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       A.Set("BatteryVoltage", 3.1);
       A.Set("PowerSourceVoltage", 24.0);
       A.Set("PreviousMode", FPreviousMode);
+      A.Set("EKLZResultCode", FJournal.ResultCode);  // the journal model's; else 0
       A.Set("PrinterHeadTemperature", 32);
       return kOk;
     }
@@ -203,7 +204,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       return kOk;
     }
     case cmd::kEKLZVersion:
-      return kNotSupported;  // an FN model has no electronic journal
+      return HandleJournal(Request, A);  // the journal model's; an FN model answers 55
     case cmd::kBeep:
     case cmd::kOpenDrawer:
       return Authenticate(Pw);
@@ -713,6 +714,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       return HandleWareCommand(*this, Request, A);
 
     default:
+      if (IsJournalCommand(Request.Command->Code)) return HandleJournal(Request, A);
       // The FN pages' commands, else a command of the driver's set that this
       // model does not carry out.
       return HandleFNService(Request, A);

@@ -106,7 +106,9 @@ QString MoneyText(TMoneyUnits Amount) {
       .arg(Abs % 100, 2, 10, QChar('0'));
 }
 
-TDevice::TDevice() {
+TDevice::TDevice() : TDevice(TModel::FN) {}
+
+TDevice::TDevice(TModel Model) : FModel(Model), FIdentity(InitialIdentity(Model)) {
   FTables.Set(kTableRegistration, 1, 1, FIdentity.SerialNumber);
   FTables.Set(kTableRegistration, 1, 4, FFN.Serial());
 }
@@ -482,6 +484,7 @@ std::uint8_t TDevice::PrintReportWithCleaning(std::uint32_t Password) {
   ++FShiftReports;
   CountPair(reg::ShiftReportsLow);
   PrintReport(true, OperatorOf(Password));
+  JournalNoteShiftClosed();
   for (int N = 0; N <= reg::LastShiftCashRegister; ++N) FCash[N] = 0;
   for (int N = 0; N <= reg::LastShiftOperationRegister; ++N) FOperations[N] = 0;
   FShiftOpen = false;
@@ -491,6 +494,7 @@ std::uint8_t TDevice::PrintReportWithCleaning(std::uint32_t Password) {
 // ---- Receipts ---------------------------------------------------------------
 
 std::uint8_t TDevice::CanTrade(int Type) const {
+  if (std::uint8_t E = JournalRefusesTrade()) return E;
   // Before its registration the FN makes no documents; the device works as
   // a training run.
   if (FFN.Phase() == TFiscalStorage::TPhase::Ready) return kOk;
@@ -747,6 +751,7 @@ std::uint8_t TDevice::CloseReceipt(std::uint32_t Password, const TCloseParams& P
   TDocumentResult Made;
   if (Fiscal()) MakeReceiptDocument(R, Params, Total, NetCash, TaxSystem, Made);
   if (Document) *Document = Made;
+  JournalNoteReceipt(R, Total);
   const int Operator = R.Operator;
   FReceipt.reset();
   PrintDocumentFooter(Operator);
@@ -883,15 +888,15 @@ std::uint8_t TDevice::InitTables(std::uint32_t Password) {
 }
 
 std::uint8_t TDevice::ReadModelParam(int Number, TModelParam& Param) const {
-  const TModelParam* P = FindModelParam(Number);
+  const TModelParam* P = FindModelParam(Number, FModel);
   if (!P) return kNoSuchField;
   Param = *P;
   return kOk;
 }
 
 std::uint8_t TDevice::ReadModelParamByIndex(int Index, TModelParam& Param) const {
-  if (Index < 0 || Index >= static_cast<int>(ModelParams().size())) return kNoSuchField;
-  Param = ModelParams()[Index];
+  if (Index < 0 || Index >= static_cast<int>(ModelParams(FModel).size())) return kNoSuchField;
+  Param = ModelParams(FModel)[Index];
   return kOk;
 }
 

@@ -31,6 +31,7 @@
 #include "tessel/vkkt/Clock.h"
 #include "tessel/vkkt/DeviceTables.h"
 #include "tessel/vkkt/FiscalStorage.h"
+#include "tessel/vkkt/Journal.h"
 #include "tessel/vkkt/ModelInfo.h"
 #include "tessel/vkkt/Registers.h"
 
@@ -150,6 +151,8 @@ struct TDocumentResult {
 class TDevice {
  public:
   TDevice();
+  // A new device of the model (the FN model by default).
+  explicit TDevice(TModel Model);
   TDevice(const TDevice&) = delete;
   TDevice& operator=(const TDevice&) = delete;
 
@@ -178,6 +181,9 @@ class TDevice {
 
   // ---- Identity and state -------------------------------------------------
   TIdentity Identity() const;
+  TModel Model() const;
+  // The electronic journal of the journal model (Journal.cpp).
+  TJournal Journal() const;
   std::uint8_t SetSerialNumber(std::uint32_t Password, const QString& Serial);
   // The serial-number command (ServiceFunctions.cpp): as SetSerialNumber, but
   // only while no number other than zeros is entered.
@@ -455,10 +461,22 @@ class TDevice {
   // service commands (FNService.cpp); kNotSupported for a command they lack.
   std::uint8_t HandleFNService(const tessel::TRequest& Request, tessel::TFieldValues& Answer);
   QByteArray ExecuteService(const QByteArray& Command);
+  // The electronic journal's commands (Journal.cpp): the journal model
+  // carries them out, the FN model answers "not supported".
+  static bool IsJournalCommand(std::uint16_t Code);
+  std::uint8_t HandleJournal(const tessel::TRequest& Request, tessel::TFieldValues& Answer);
+  // What the journal takes: a closed receipt, a closed shift (before its
+  // registers are cleared). A closed archive refuses shifts and receipts.
+  void JournalNoteReceipt(const TReceipt& Receipt, TMoneyUnits Total);
+  void JournalNoteShiftClosed();
+  std::uint8_t JournalRefusesTrade() const;
+  std::uint8_t PrintJournalLines(const QStringList& Lines);
   // The answer fields of a found document (CommandHandlers.cpp).
   void FillDocumentRecord(const TFNDocument& Document, tessel::TFieldValues& Answer) const;
 
   mutable std::recursive_mutex FMutex;
+  TModel FModel = TModel::FN;
+  TJournal FJournal;
   TIdentity FIdentity;
   TClock FClock;
   std::optional<QDate> FPendingDate;

@@ -63,6 +63,10 @@ enum TDeviceError : std::uint8_t {
   kFNBadValue = err::kFNBadValue,                  // a value that contradicts the FFD's rules
   kFNBadText = err::kFNBadText,                    // a text the FN cannot carry
   kDateBeforeLast = err::kDateBeforeLast,          // dated before the last fiscal document
+  kEKLZNotActivated = err::kEKLZNotActivated,      // the journal is not activated
+  kEKLZArchiveClosed = err::kEKLZArchiveClosed,    // the journal's archive is closed
+  kEKLZNoData = err::kEKLZNoData,                  // no such shift or document in the journal
+  kEKLZEndOfData = err::kEKLZEndOfData,            // the journal's stream has ended
 };
 
 }  // namespace vkkt

@@ -189,11 +189,22 @@ QJsonObject TDevice::SaveState() const {
       {"exchange", Exchange},
       {"receiptsInShift", FReceiptsInShift},
       {"documentsInShift", FDocumentsInShift},
-      {"fn", FFN.ToJson()}};
+      {"fn", FFN.ToJson()},
+      {"model", QString::fromLatin1(ModelName(FModel))},
+      {"journal", FJournal.ToJson()}};
 }
 
 std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& Why) {
-  auto D = std::make_unique<TDevice>();
+  // Files written before the journal model are of the FN model.
+  const QString ModelText = State.value("model").toString(QString::fromLatin1(ModelName(TModel::FN)));
+  const std::optional<TModel> Model = ModelOfName(ModelText);
+  if (!Model) {
+    Why = Tr("неизвестная модель ККТ «%1»").arg(ModelText);
+    return nullptr;
+  }
+  auto D = std::make_unique<TDevice>(*Model);
+  if (State.contains("journal") && !D->FJournal.FromJson(State.value("journal").toObject(), Why))
+    return nullptr;
   TReader R(State, {}, Why);
   if (State.value("format").toString() != QLatin1String(kFormat)) {
     Why = Tr("это не файл состояния виртуальной ККТ");

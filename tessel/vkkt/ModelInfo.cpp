@@ -15,7 +15,9 @@ constexpr std::int64_t I(std::int64_t V) {
 // Parameter numbers are what the programs ask for; 28 is false, so the
 // programs use the standard table layout (tables 17 and 18 for the FN data).
 // 72, 73 and 75 name the FN registration, OFD and automatic-device tables.
-const std::vector<TModelParam>& ModelParams() {
+namespace {
+
+const std::vector<TModelParam>& FNModelParams() {
   static const std::vector<TModelParam> Params = {
       {1, "Датчик журнальной ленты", false},
       {2, "Оптический датчик журнальной ленты", false},
@@ -83,8 +85,50 @@ const std::vector<TModelParam>& ModelParams() {
   return Params;
 }
 
-const TModelParam* FindModelParam(int Number) {
-  const auto& Params = ModelParams();
+// The journal model: its own model number, and the journal present.
+constexpr int kJournalModelNumber = 16;
+
+std::vector<TModelParam> JournalModelParams() {
+  std::vector<TModelParam> Params = FNModelParams();
+  for (TModelParam& P : Params) {
+    if (P.Number == 32) P.Value = I(kJournalModelNumber);
+    if (P.Number == 34) P.Value = true;
+  }
+  return Params;
+}
+
+}  // namespace
+
+const char* ModelName(TModel Model) {
+  return Model == TModel::Journal ? "eklz" : "fn";
+}
+
+std::optional<TModel> ModelOfName(const QString& Name) {
+  for (TModel M : AllModels())
+    if (Name == QLatin1String(ModelName(M))) return M;
+  return std::nullopt;
+}
+
+std::vector<TModel> AllModels() {
+  return {TModel::FN, TModel::Journal};
+}
+
+TIdentity InitialIdentity(TModel Model) {
+  TIdentity Identity;
+  if (Model == TModel::Journal) {
+    Identity.UModel = kJournalModelNumber;
+    Identity.UDescription = QStringLiteral("ВИРТУАЛЬНАЯ ККТ-ЭКЛЗ");
+  }
+  return Identity;
+}
+
+const std::vector<TModelParam>& ModelParams(TModel Model) {
+  static const std::vector<TModelParam> Journal = JournalModelParams();
+  return Model == TModel::Journal ? Journal : FNModelParams();
+}
+
+const TModelParam* FindModelParam(int Number, TModel Model) {
+  const auto& Params = ModelParams(Model);
   const auto It = std::find_if(Params.begin(), Params.end(),
                                [Number](const TModelParam& P) { return P.Number == Number; });
   return It == Params.end() ? nullptr : &*It;

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,22 @@ struct TIdentity {
   std::uint64_t INN = 0;  // taxpayer number until registration
 };
 
+// The models the virtual KKT can be. The FN model is the default. The older
+// journal model keeps, besides the FN, the protected electronic control
+// journal (ЭКЛЗ) and carries out its commands (Journal.cpp); the FN model
+// answers them with the device's "not supported".
+enum class TModel { FN, Journal };
+
+// The model's name as kktsim --model and the state file write it: "fn",
+// "eklz".
+const char* ModelName(TModel Model);
+// The model of a name, or nothing for a name no model has.
+std::optional<TModel> ModelOfName(const QString& Name);
+// Every model, the default first.
+std::vector<TModel> AllModels();
+// The identity a new device of the model starts with.
+TIdentity InitialIdentity(TModel Model);
+
 // A model parameter: a number, its description and a Boolean or integer value.
 struct TModelParam {
   int Number;
@@ -35,10 +52,10 @@ struct TModelParam {
   std::variant<bool, std::int64_t> Value;
 };
 
-// Every parameter of the model, in number order.
-const std::vector<TModelParam>& ModelParams();
+// Every parameter of the model, in number order (the FN model's without one).
+const std::vector<TModelParam>& ModelParams(TModel Model = TModel::FN);
 // The parameter with this number, or nullptr.
-const TModelParam* FindModelParam(int Number);
+const TModelParam* FindModelParam(int Number, TModel Model = TModel::FN);
 
 struct TFontMetrics {
   int PrintWidth;  // dots across the paper

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <iostream>
 #include <memory>
+#include <optional>
+
+#include "common/text/Intl.h"
 
 #include "tessel/KktDevice.h"
 #include "tessel/vkkt/Device.h"
@@ -17,14 +20,29 @@ namespace {
 
 class TVirtualKkt : public IKktDevice {
  public:
-  TVirtualKkt(const std::string& StateFile, bool RunningClock)
+  TVirtualKkt(const std::string& StateFile, bool RunningClock, const std::string& ModelName = {})
       : FPath(QString::fromStdString(StateFile)) {
+    std::optional<vkkt::TModel> Model;
+    if (!ModelName.empty()) {
+      Model = vkkt::ModelOfName(QString::fromStdString(ModelName));
+      if (!Model)
+        throw vkkt::EStateFile(
+            QString::fromUtf8(_("Неизвестная модель виртуальной ККТ «%1»"))
+                .arg(QString::fromStdString(ModelName))
+                .toStdString());
+    }
     if (!FPath.isEmpty() && QFileInfo::exists(FPath)) {
       FDevice = vkkt::LoadStateFile(FPath);
+      if (Model && FDevice->Model() != *Model)
+        throw vkkt::EStateFile(
+            QString::fromUtf8(_("Файл состояния «%1» описывает ККТ модели «%2», а не «%3»"))
+                .arg(FPath, QString::fromLatin1(vkkt::ModelName(FDevice->Model())),
+                     QString::fromStdString(ModelName))
+                .toStdString());
       FSaved = vkkt::StateFileText(*FDevice);
       return;
     }
-    FDevice = std::make_unique<vkkt::TDevice>();
+    FDevice = std::make_unique<vkkt::TDevice>(Model.value_or(vkkt::TModel::FN));
     if (RunningClock) {
       FDevice->SetClock(QDateTime::currentDateTime());
       FDevice->FollowSystemClock(true);
@@ -79,6 +97,13 @@ PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock) {
 
 PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock, int OfdBacklog) {
   auto Device = std::make_shared<TVirtualKkt>(StateFile, RunningClock);
+  Device->SetOfdBacklog(OfdBacklog);
+  return Device;
+}
+
+PKktDevice CreateVirtualKkt(const std::string& StateFile, bool RunningClock, int OfdBacklog,
+                            const std::string& Model) {
+  auto Device = std::make_shared<TVirtualKkt>(StateFile, RunningClock, Model);
   Device->SetOfdBacklog(OfdBacklog);
   return Device;
 }

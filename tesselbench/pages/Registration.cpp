@@ -12,6 +12,7 @@
 #include "tesselbench/pages/fmuConnectionTest.h"
 #include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuDeviceStatus.h"
+#include "tesselbench/pages/fmuEJ.h"
 #include "tesselbench/pages/fmuFindDevice.h"
 #include "tesselbench/pages/fmuFirmwareUpdate.h"
 #include "tesselbench/pages/fmuFullStatus.h"
@@ -65,7 +66,11 @@ TPageTable BenchPageTable() {
        {Make<TfmFirmwareUpdate>(), Make<TfmDateTime>(), Make<TfmWriteSerial>(),
         Make<TfmResetSettings>(), Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmSDCard>(),
         Make<TfmFiscalMemory>(), Make<TfmReboot>()}},
-      {N_("ЭКЛЗ"), QStringLiteral("fmEJPages"), {}},
+      {N_("ЭКЛЗ"),
+       QStringLiteral("fmEJPages"),
+       {Make<TfmEJStatus>(), Make<TfmEJOperations>(), Make<TfmEJReadReport>(),
+        Make<TfmEJPrintReport>(), Make<TfmEJReadJournal>(), Make<TfmEJPrintJournal>(),
+        Make<TfmEJDocument>()}},
       {N_("Купюроприемник"), QString(), {}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},
       {N_("Модем"), QString(), {}},

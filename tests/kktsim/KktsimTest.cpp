@@ -253,6 +253,52 @@ TEST_F(KktsimTest, TheStateSurvivesARestartAndADamagedFileIsRefusedUntouched) {
   }
 }
 
+// --model eklz: the older model answers the journal's commands, and its
+// state file keeps the model; the FN model answers them with the device's
+// "not supported" (55), never the driver's -100.
+TEST_F(KktsimTest, TheModelSwitchSelectsTheJournalModelAndItsStateKeepsIt) {
+  const std::string State = (FDir.path() / "eklz.json").string();
+  const auto Journal = [](TKktsim& Sim, int& Code) {
+    TTessel Driver;
+    Driver.SetConnectionType(6);
+    Driver.SetComputerName("127.0.0.1");
+    Driver.SetTCPPort(Sim.TcpPort());
+    Driver.SetTCPConnectionTimeout(2000);
+    Driver.SetPassword(30);
+    Code = Driver.GetEKLZVersion();
+    const QString Version = Driver.EKLZVersion();
+    Driver.Disconnect();
+    return Version;
+  };
+  int Code = -1;
+  {
+    TKktsim Sim({"--tcp", "0", "--model", "eklz", "--state", State}, FMap);
+    ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+    EXPECT_FALSE(Journal(Sim, Code).isEmpty());
+    EXPECT_EQ(Code, 0);
+    EXPECT_EQ(Sim.Stop(SIGTERM), 0);
+  }
+  {
+    TKktsim Sim({"--tcp", "0", "--state", State}, FMap);  // the file's model
+    ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+    Journal(Sim, Code);
+    EXPECT_EQ(Code, 0);
+    EXPECT_EQ(Sim.Stop(SIGTERM), 0);
+  }
+  {
+    TKktsim Sim({"--tcp", "0"}, FMap);
+    ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+    Journal(Sim, Code);
+    EXPECT_EQ(Code, 55);
+  }
+  const std::string Before = ReadFileText(State);
+  const auto R = RunProgram("kktsim", {"--tcp", "0", "--model", "fn", "--state", State},
+                            {{"VARKON_PORTS", FMap}, {"LANGUAGE", "ru"}});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_NE(R.Err.find("описывает ККТ модели «eklz», а не «fn»"), std::string::npos) << R.Err;
+  EXPECT_EQ(ReadFileText(State), Before);
+}
+
 TEST_F(KktsimTest, BadArgumentsAreRefusedWithStatus2) {
   const std::vector<std::vector<std::string>> Cases = {
       {},
@@ -268,6 +314,8 @@ TEST_F(KktsimTest, BadArgumentsAreRefusedWithStatus2) {
       {"--tcp", "0", "--ofd-pending", "-1"},
       {"--tcp", "0", "--ofd-pending", "65536"},
       {"--tcp", "0", "--ofd-pending"},
+      {"--tcp", "0", "--model", "kkm"},
+      {"--tcp", "0", "--model"},
   };
   for (const auto& Args : Cases) {
     const auto R = RunProgram("kktsim", Args, {{"VARKON_PORTS", FMap}, {"LANGUAGE", "ru"}});

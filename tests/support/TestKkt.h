@@ -15,6 +15,8 @@
 
 class TTestKkt : public tessel::IKktDevice {
  public:
+  TTestKkt() = default;
+  explicit TTestKkt(vkkt::TModel Model) : Device(Model) {}
   std::string Execute(const std::string& Command) override {
     const QByteArray Answer =
         Device.Execute(QByteArray(Command.data(), static_cast<qsizetype>(Command.size())));

@@ -292,7 +292,19 @@ const std::set<TMethodId>& Implemented() {
       M::DampRequest, M::GetData, M::InterruptDataStream, M::UpdateFirmware,
       M::CancelFirmwareUpdate, M::LoadBlockOnSDCard, M::ReadWare, M::UpdateWare, M::RemoveWare,
       M::GetWareBaseCashRegs, M::GetFMRecordsSum, M::GetLastFMRecordDate, M::InitFM, M::CheckFM,
-      M::ExportTables, M::ImportTables, M::ShowTablesDlg};
+      M::ExportTables, M::ImportTables, M::ShowTablesDlg,
+      // the older model's electronic journal
+      M::GetEKLZCode1Report, M::GetEKLZCode2Report, M::GetEKLZCode3Report,
+      M::GetEKLZSerialNumber, M::GetEKLZActivizationResult, M::InitEKLZArchive,
+      M::EKLZActivization, M::EKLZActivizationResult, M::CloseEKLZArchive,
+      M::TestEKLZArchiveIntegrity, M::EKLZInterrupt, M::SetEKLZResultCode, M::GetEKLZData,
+      M::StopEKLZDocumentPrinting, M::EKLZDepartmentReportInDatesRange,
+      M::GetEKLZDepartmentReportInDatesRange, M::EKLZDepartmentReportInSessionsRange,
+      M::GetEKLZDepartmentReportInSessionsRange, M::EKLZSessionReportInDatesRange,
+      M::GetEKLZSessionReportInDatesRange, M::EKLZSessionReportInSessionsRange,
+      M::GetEKLZSessionReportInSessionsRange, M::ReadEKLZSessionTotal, M::GetEKLZSessionTotal,
+      M::EKLZJournalOnSessionNumber, M::GetEKLZJournal, M::ReadEKLZDocumentOnKPK,
+      M::GetEKLZDocument};
   return Set;
 }
 

@@ -173,7 +173,8 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
                           QString::fromUtf8("  04. Чеки (ФФД 1.0)"),
                           QString::fromUtf8("  05. Отчеты"),
                           QString::fromUtf8("  09. Параметры устройства"),
-                          QString::fromUtf8("  10. Сервис"), QString::fromUtf8("  17. Прочее")));
+                          QString::fromUtf8("  10. Сервис"), QString::fromUtf8("  11. ЭКЛЗ"),
+                          QString::fromUtf8("  17. Прочее")));
   auto* Status = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
   ASSERT_NE(Status, nullptr);
   EXPECT_EQ(Status->Tabs()->tabText(0), QString::fromUtf8("Запросы"));
@@ -185,7 +186,16 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   EXPECT_THAT(Tabs,
               ElementsAre(QString::fromUtf8("Регистрация (устаревш.)"),
                           QString::fromUtf8("Тестовый чек"), QString::fromUtf8("Тестовые чеки")));
-  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(7));
+  auto* Journal = qobject_cast<TfmTabbedPage*>(W->LinePage(7));
+  ASSERT_NE(Journal, nullptr);
+  QStringList JournalTabs;
+  for (int I = 0; I < Journal->PageCount(); ++I) JournalTabs << Journal->Tabs()->tabText(I);
+  EXPECT_THAT(JournalTabs,
+              ElementsAre(QString::fromUtf8("Состояние"), QString::fromUtf8("Операции"),
+                          QString::fromUtf8("Чтение отчетов"), QString::fromUtf8("Печать отчетов"),
+                          QString::fromUtf8("Чтение смен"), QString::fromUtf8("Печать смен"),
+                          QString::fromUtf8("Документы")));
+  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(8));
   ASSERT_NE(Other, nullptr);
   QStringList OtherTabs;
   for (int I = 0; I < Other->PageCount(); ++I) OtherTabs << Other->Tabs()->tabText(I);

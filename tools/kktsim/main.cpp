@@ -4,13 +4,17 @@
 //   kktsim [--serial COMn [--protocol 0|1] [--baud RATE]]
 //          [--tcp PORT [--announce [--announce-port P] [--broadcast]]]
 //          [--state FILE] [--tape FILE] [--fixed-clock] [--ofd-pending N]
+//          [--model fn|eklz]
 //
 // --serial registers a pseudo-terminal as COMn in the port map until kktsim
 // ends; --tcp serves the standard protocol on 127.0.0.1:PORT (0: a free
 // port, which is printed); --announce sends the network search announcement
 // every second; --state keeps the device's state (FN, documents, tables,
 // counters) in FILE, written after every change, so that a fiscalised device
-// stays fiscalised; a damaged FILE is refused and left as it is. The print
+// stays fiscalised; a damaged FILE is refused and left as it is; --model
+// makes a new device the older model with an electronic journal ("eklz")
+// instead of the FN model ("fn"), and a state file of the other model is
+// refused. The print
 // tape goes to standard output (or --tape FILE). Messages go
 // to standard error. SIGINT and SIGTERM end it cleanly, with the port map as
 // it was. Exit status: 0 after a signal, 1 when it cannot start, 2 for bad
@@ -30,6 +34,7 @@
 #include "common/logging/LogFile.h"
 #include "common/text/Intl.h"
 #include "tessel/KktDevice.h"
+#include "tessel/vkkt/ModelInfo.h"
 #include "tools/kktsim/Simulator.h"
 
 namespace {
@@ -49,6 +54,7 @@ void PrintUsage(std::FILE* Out = stderr) {
                "  kktsim [--serial COMn [--protocol 0|1] [--baud СКОРОСТЬ]]\n"
                "         [--tcp ПОРТ [--announce [--announce-port ПОРТ] [--broadcast]]]\n"
                "         [--state ФАЙЛ] [--tape ФАЙЛ] [--fixed-clock] [--ofd-pending N]\n"
+               "         [--model fn|eklz]\n"
                "Виртуальная ККТ на псевдотерминале и (или) по TCP.\n"
                "  --serial COMn        псевдотерминал, записанный в карту портов как COMn\n"
                "  --protocol 0|1       протокол обмена на псевдотерминале (по умолчанию 0)\n"
@@ -63,7 +69,9 @@ void PrintUsage(std::FILE* Out = stderr) {
                "  --fixed-clock        часы новой ККТ стоят на 15.01.2026 10:00 (для повторяемых\n"
                "                       проверок); иначе идут вместе с часами компьютера\n"
                "  --ofd-pending N      N сообщений ждут отправки в ОФД (уходят по одному за\n"
-               "                       интервал повтора таблицы 19, пока ОФД доступен)\n"),
+               "                       интервал повтора таблицы 19, пока ОФД доступен)\n"
+               "  --model fn|eklz      модель новой ККТ: fn - с ФН (по умолчанию), eklz - старая\n"
+               "                       модель с ЭКЛЗ, отвечающая на команды ЭКЛЗ\n"),
              Out);
 }
 
@@ -85,6 +93,7 @@ struct TArgs {
   std::string State;
   bool FixedClock = false;
   int OfdPending = 0;
+  std::string Model;
 };
 
 // Reads the arguments; prints what is wrong and returns nothing on a bad one.
@@ -137,6 +146,11 @@ std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
     } else if (A == "--ofd-pending") {
       if (!Number(Out.OfdPending, 0, 65535))
         return Bad(_("kktsim: %s: нужно число сообщений от 0 до 65535\n"), A);
+    } else if (A == "--model") {
+      if (!HasValue) return Bad(_("kktsim: у %s нет значения\n"), A);
+      Out.Model = Args[++i];
+      if (!vkkt::ModelOfName(QString::fromStdString(Out.Model)))
+        return Bad(_("kktsim: --model: нет такой модели: %s (есть fn и eklz)\n"), Out.Model);
     } else {
       return Bad(_("kktsim: неизвестный аргумент: %s\n"), A);
     }
@@ -197,7 +211,7 @@ int main(int argc, char** argv) {
     // A new device's clock runs with the computer's, as a real KKT's does,
     // unless the run must repeat.
     tessel::PKktDevice Device =
-        tessel::CreateVirtualKkt(Args->State, !Args->FixedClock, Args->OfdPending);
+        tessel::CreateVirtualKkt(Args->State, !Args->FixedClock, Args->OfdPending, Args->Model);
     TSimulator Simulator(Args->Sim, Device, TapeFd);
     if (!Simulator.SlavePath().empty()) {
       std::fprintf(stderr, _("kktsim: COM%d = %s, протокол %d"), Args->Sim.ComNumber,
