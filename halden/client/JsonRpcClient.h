@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The error response of a request: the JSON-RPC code and message.
 class EJsonRpcError : public std::runtime_error {
@@ -24,6 +25,17 @@ class EJsonRpcConnection : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The common request and answer lines without Qt's JSON. The request line
+// of Call, written directly as QJsonDocument would write it (members by
+// name) when the method, the names and the texts are printable ASCII without
+// quote or backslash and the numbers are whole; nothing otherwise.
+std::optional<std::string> PlainJsonRpcRequest(int Id, const std::string& Method,
+                                               const QJsonObject& Params);
+// The result of an answer to request Id written as Halden writes it, an
+// object of whole numbers and such texts; nothing for anything else (an
+// error, an escape, another id), which Qt's JSON then reads.
+std::optional<QJsonObject> PlainJsonRpcResult(std::string_view Line, int Id);
 
 class TJsonRpcClient {
  public:

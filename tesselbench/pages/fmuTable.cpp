@@ -98,7 +98,8 @@ TPageSpec TableSpec() {
                    ShowValue(Page);
                  })}),
       Button("btnInitTable", N_("Инициализировать таблицы"))
-          .Does({Confirm(N_("Вы уверены?")), Call(DRIVER_NAME("InitTable"))}),
+          .Does({Confirm(N_("Вы уверены?"), N_("Инициализировать таблицы")),
+                 Call(DRIVER_NAME("InitTable"))}),
       Button("btnFileName", "...")
           .Beside(QStringLiteral("edtFileName"))
           .WithoutProtocol()

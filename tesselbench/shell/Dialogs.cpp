@@ -22,7 +22,7 @@ class TQtDialogs : public IDialogs {
     return QMessageBox::question(Parent, Title, Text) == QMessageBox::Yes;
   }
   bool AskOkCancel(QWidget* Parent, const QString& Title, const QString& Text) override {
-    QMessageBox Box(QMessageBox::Question, Title, Text, QMessageBox::Ok | QMessageBox::Cancel,
+    QMessageBox Box(QMessageBox::Warning, Title, Text, QMessageBox::Ok | QMessageBox::Cancel,
                     Parent);
     Box.setDefaultButton(QMessageBox::Cancel);
     Box.setEscapeButton(QMessageBox::Cancel);

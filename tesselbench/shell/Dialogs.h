@@ -14,7 +14,7 @@ class IDialogs {
   virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
   virtual void ShowMessage(QWidget* Parent, const QString& Title, const QString& Text) = 0;
   virtual bool Ask(QWidget* Parent, const QString& Title, const QString& Text) = 0;
-  // A question with OK and Cancel, Cancel preselected (a step that cannot be
+  // A warning with OK and Cancel, Cancel preselected (a step that cannot be
   // undone); true for OK.
   virtual bool AskOkCancel(QWidget* Parent, const QString& Title, const QString& Text) {
     return Ask(Parent, Title, Text);

@@ -84,9 +84,10 @@ TStep Make(TStep::TKind Kind, const char* Name = nullptr) {
 
 }  // namespace
 
-TStep Confirm(const char* Text) {
+TStep Confirm(const char* Text, const char* Title) {
   TStep S = Make(TStep::TKind::Confirm);
   S.FieldName = QString::fromUtf8(Text);
+  S.Name = Title;
   return S;
 }
 
@@ -881,7 +882,8 @@ void TEnginePage::ExecSteps(const std::vector<TStep>& Steps,
       case TStep::TKind::CheckLength:
         break;
       case TStep::TKind::Confirm:
-        if (!Dialogs().Ask(this, Caption(), QString::fromUtf8(_(S.FieldName.toUtf8().constData())))) {
+        if (!Dialogs().Ask(this, S.Name ? Tr(S.Name) : Caption(),
+                           QString::fromUtf8(_(S.FieldName.toUtf8().constData())))) {
           throw EAbort();
         }
         break;

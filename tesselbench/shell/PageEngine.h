@@ -228,9 +228,9 @@ std::vector<TStep> Steps(std::initializer_list<std::vector<TStep>> Parts);
 TStep Call(const char* Method);
 TStep CallUnchecked(const char* Method);
 TStep CheckLength(QString Control, QString FieldName);
-// A question (title: the page's caption); No ends the handler before anything
-// after it, without a message.
-TStep Confirm(const char* Text);
+// A question with Yes and No titled Title (a message id; the page's caption
+// without one); No ends the handler before anything after it, without a message.
+TStep Confirm(const char* Text, const char* Title = nullptr);
 TStep When(std::function<bool(TEnginePage&)> Condition, std::vector<TStep> Body);
 // Body for each index From ... To (inclusive), the innermost index in
 // Page.LoopIndex(). Each round first lets the window repaint and tests the

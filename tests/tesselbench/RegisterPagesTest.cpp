@@ -140,7 +140,8 @@ TEST_F(RegisterPages, InitTablesAnsweredNoMakesNoCall) {
   Page.Press("btnInitTable");
   EXPECT_TRUE(Recorder().Transcript().empty());
   ASSERT_EQ(FDialogs.Questions.size(), 1);
-  EXPECT_THAT(FDialogs.Questions[0].toStdString(), HasSubstr("Вы уверены?"));
+  // Titled by the button, not by the page.
+  EXPECT_EQ(FDialogs.Questions[0], QString::fromUtf8("Инициализировать таблицы|Вы уверены?"));
   FDialogs.AskAnswer = true;
   Page.Press("btnInitTable");
   EXPECT_THAT(Recorder().MethodNames(), ElementsAre("InitTable"));
