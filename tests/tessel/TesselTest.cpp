@@ -287,7 +287,12 @@ const std::set<TMethodId>& Implemented() {
       M::FNPrintOperatorConfirm, M::FNGetKMServerExchangeStatus, M::FNPrintDocument,
       M::FNReadFiscalBarcode, M::FNBeginReadArchive, M::FNReadArchiveItem, M::FNSaveArchive,
       // the registration pages' service functions
-      M::SetSerialNumber, M::PrintStringWithWrap};
+      M::SetSerialNumber, M::PrintStringWithWrap,
+      // the printing pages: documents, attributes, print buffer, test run, dot lines, fonts
+      M::OpenNonfiscalDocument, M::CloseNonFiscalDocument, M::PrintDocumentTitle,
+      M::PrintCliche, M::PrintTrailer, M::PrintAttribute, M::ReadPrintBufferLineNumber,
+      M::ReadPrintBufferLine, M::ClearPrintBuffer, M::Test, M::InterruptTest,
+      M::JournalOperation, M::PrintLine, M::LoadFont, M::ReadFontHash, M::ResetFont};
   return Set;
 }
 
