@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -43,6 +44,12 @@ class TQtDialogs : public IDialogs {
   }
   QString SaveFileName(QWidget* Parent, const QString& Filter) override {
     return QFileDialog::getSaveFileName(Parent, QString(), QString(), Filter);
+  }
+  bool ChooseFont(QWidget* Parent, QFont& Font) override {
+    bool Ok = false;
+    const QFont Chosen = QFontDialog::getFont(&Ok, Font, Parent);
+    if (Ok) Font = Chosen;
+    return Ok;
   }
   void ShowModal(QWidget* Form) override {
     if (auto* Dialog = qobject_cast<QDialog*>(Form)) Dialog->exec();

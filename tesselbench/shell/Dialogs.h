@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QFont;
 class QWidget;
 
 class IDialogs {
@@ -29,6 +30,12 @@ class IDialogs {
                                  const QString& ProposedName) {
     (void)ProposedName;
     return SaveFileName(Parent, Filter);
+  }
+  // The font dialog (a memo's screen font); false when the user cancels.
+  virtual bool ChooseFont(QWidget* Parent, QFont& Font) {
+    (void)Parent;
+    (void)Font;
+    return false;
   }
   // Shows a form modally (the payment amount dialogs).
   virtual void ShowModal(QWidget* Form) = 0;

@@ -344,6 +344,7 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
     case TControlKind::Memo: {
       auto* M = new QPlainTextEdit(this);
       M->setPlainText(C.Default.toString());
+      connect(M, &QPlainTextEdit::textChanged, this, Changed);
       return M;
     }
     case TControlKind::Spin: {
@@ -1096,6 +1097,10 @@ void TEnginePage::RestoreRunState() {
     } else if (Running && FJob) {
       // A worker job runs: every other button waits for its end.
       P->setEnabled(false);
+    } else if (!Running && B.Job) {
+      // Idle again: a job's start button comes back also when no protocol
+      // re-enables the page's buttons.
+      P->setEnabled(true);
     }
   }
 }

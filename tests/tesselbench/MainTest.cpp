@@ -172,6 +172,8 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
                           QString::fromUtf8("  03. ФН чеки (ФФД 1.05-1.2)"),
                           QString::fromUtf8("  04. Чеки (ФФД 1.0)"),
                           QString::fromUtf8("  05. Отчеты"),
+                          QString::fromUtf8("  06. Печать текста"),
+                          QString::fromUtf8("  07. Печать графики"),
                           QString::fromUtf8("  09. Параметры устройства"),
                           QString::fromUtf8("  10. Сервис"), QString::fromUtf8("  17. Прочее")));
   auto* Status = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
@@ -185,7 +187,7 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   EXPECT_THAT(Tabs,
               ElementsAre(QString::fromUtf8("Регистрация (устаревш.)"),
                           QString::fromUtf8("Тестовый чек"), QString::fromUtf8("Тестовые чеки")));
-  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(7));
+  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(9));
   ASSERT_NE(Other, nullptr);
   QStringList OtherTabs;
   for (int I = 0; I < Other->PageCount(); ++I) OtherTabs << Other->Tabs()->tabText(I);
