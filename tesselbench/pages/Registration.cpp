@@ -6,6 +6,7 @@
 #include "tesselbench/fn/fmuFNTag.h"
 #include "tesselbench/fn/fmuMinimizeEF.h"
 #include "tesselbench/fn/fmuRNM.h"
+#include "tesselbench/pages/fmuCashControl.h"
 #include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
@@ -83,7 +84,8 @@ TPageTable BenchPageTable() {
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
        {Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
-        Make<TfmPrintServer>(), Make<TfmCashCore>(), Make<TfmConnection>()}},
+        Make<TfmPrintServer>(), Make<TfmCashControl>(), Make<TfmCashCore>(),
+        Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

@@ -194,6 +194,7 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   EXPECT_THAT(OtherTabs, ElementsAre(QString::fromUtf8("Проверка связи"), QString::fromUtf8("ЛУ"),
                                      QString::fromUtf8("Поиск устройства"),
                                      QString::fromUtf8("Сервер печати"),
+                                     QString::fromUtf8("CashControl"),
                                      QString::fromUtf8("CashCore"), QString::fromUtf8("Связь")));
 }
 
