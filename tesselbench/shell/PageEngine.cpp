@@ -1231,7 +1231,17 @@ void TEnginePage::showEvent(QShowEvent* Event) {
     if (DriverExists()) {
       for (const TOutput& Out : FSpec.OnShow) Output(Out);
     }
-    if (FSpec.OnShown) FSpec.OnShown(*this);
+    if (FSpec.OnShown) {
+      // What the page reads from the device when it comes into view goes
+      // through the button protocol: the busy guard holds (nothing is asked
+      // while another handler runs), and the result panel shows the call, a
+      // failure included.
+      if (DriverExists()) {
+        RunButton(nullptr, [this] { FSpec.OnShown(*this); });
+      } else {
+        FSpec.OnShown(*this);
+      }
+    }
   } catch (...) {
     ShowHandlerError(this, std::current_exception());
   }
