@@ -220,6 +220,12 @@ TEST_F(TKktBenchTest, PrintingPagesOnTheVirtualKkt) {
   PressAll(Operations);
   TfmPrintTest Tests;
   PressAll(Tests);
+  // The locked print: the in-process port locks, the lines print, no errors.
+  QTimer::singleShot(300, &Tests, [&Tests] { Tests.Press(QStringLiteral("btnStopLocked")); });
+  Tests.Press(QStringLiteral("btnStartLocked"));
+  EXPECT_GE(Tests.Text(QStringLiteral("edtRepeatCount")).toInt(), 1);
+  EXPECT_EQ(Tests.Text(QStringLiteral("edtErrorCount")), QStringLiteral("0"));
+  EXPECT_FALSE(Device().Tape().filter(QStringLiteral("10: Строка для печати(ID:")).isEmpty());
   EXPECT_FALSE(Tests.Text(QStringLiteral("edtPrintSpeed")).isEmpty());
   EXPECT_TRUE(Device().Tape().contains(QStringLiteral("Шрифт 7")));
 
