@@ -74,6 +74,9 @@ TPageSpec PrintTextSpec() {
           .WithoutProtocol()
           .Running([](TEnginePage& P) { SaveMemoToFile(P, kMemo); }),
   };
+  // The buttons under the fields leave the memo the page's width.
+  Spec.ButtonsBelow = true;
+  Spec.ButtonColumns = 3;
   Spec.OnControlsChanged = [](TEnginePage& P) {
     P.SetText(QStringLiteral("edtLineCount"), QString::number(MemoLines(P.Text(kMemo)).size()));
   };

@@ -60,6 +60,9 @@ TPageSpec TestEncodingSpec() {
         SaveMemoToFile(P, kMemo);
       }),
   };
+  // The buttons under the fields leave the memo the page's width.
+  Spec.ButtonsBelow = true;
+  Spec.ButtonColumns = 3;
   Spec.OnControlsChanged = [](TEnginePage& P) {
     P.SetText(QStringLiteral("edtLineCount"), QString::number(MemoLines(P.Text(kMemo)).size()));
   };
