@@ -40,8 +40,8 @@ TCashControlListener::~TCashControlListener() {
 bool TCashControlListener::Open(TProtocol Protocol, quint16 Port, bool LoopbackOnly,
                                 QString& Error) {
   Close();
-  const QHostAddress Address = LoopbackOnly ? QHostAddress(QHostAddress::LocalHost)
-                                            : QHostAddress(QHostAddress::AnyIPv4);
+  const QHostAddress Address =
+      LoopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
   if (Protocol == TProtocol::Tcp) {
     if (FTcp->listen(Address, Port)) return true;
     Error = FTcp->errorString();

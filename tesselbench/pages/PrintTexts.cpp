@@ -84,8 +84,9 @@ QStringList DeviceCodePageLines() {
 QStringList ArmenianLines() {
   QStringList Lines;
   for (char32_t First = 0x0530; First < 0x0590; First += 8) {
-    QString Line = QStringLiteral("0x%1: ").arg(
-        QString::number(static_cast<uint>(First), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    QString Line = QStringLiteral("0x%1: ").arg(QString::number(static_cast<uint>(First), 16)
+                                                    .toUpper()
+                                                    .rightJustified(4, QLatin1Char('0')));
     for (char32_t C = First; C < First + 8; ++C) Line += QString::fromUcs4(&C, 1);
     Lines << Line;
   }
@@ -94,8 +95,7 @@ QStringList ArmenianLines() {
 
 QString PrintSpeedText(qint64 Lines, qint64 ElapsedNs) {
   if (ElapsedNs <= 0) return {};
-  return QString::number(static_cast<double>(Lines) * 1e9 / static_cast<double>(ElapsedNs), 'f',
-                         3);
+  return QString::number(static_cast<double>(Lines) * 1e9 / static_cast<double>(ElapsedNs), 'f', 3);
 }
 
 std::vector<TStep> RibbonSteps(const std::vector<QString>& Names) {

@@ -46,8 +46,8 @@ TPageSpec CashControlSpec() {
         bool Ok = false;
         const uint Port = P.Text(QStringLiteral("edtPort")).trimmed().toUInt(&Ok);
         if (!Ok || Port > 65535) {
-          throw EUserError(QStringLiteral("%1 \"%2\"").arg(Tr("Некорректное значение в поле"),
-                                                           QStringLiteral("Порт")));
+          throw EUserError(QStringLiteral("%1 \"%2\"")
+                               .arg(Tr("Некорректное значение в поле"), QStringLiteral("Порт")));
         }
         Page(P).SetText(QStringLiteral("edtPacketCount"), QStringLiteral("0"));
         QString Error;

@@ -105,29 +105,26 @@ TPageSpec FontSpec() {
                  SetFrom(DRIVER_NAME("StringForPrinting"),
                          [](TEnginePage& P) -> QVariant {
                            return QStringLiteral("%1 %2").arg(
-                               Tr("Шрифт"), QString::number(P.IntValue(QStringLiteral("edtFontNumber"))));
+                               Tr("Шрифт"),
+                               QString::number(P.IntValue(QStringLiteral("edtFontNumber"))));
                          }),
                  Call(DRIVER_NAME("PrintStringWithFont")),
                  Loop(0, 15,
-                      {SetFromHelper(DRIVER_NAME("StringForPrinting"),
-                                     [](TEnginePage& P) -> QVariant {
-                                       return SampleLine(P.LoopIndex());
-                                     }),
+                      {SetFromHelper(
+                           DRIVER_NAME("StringForPrinting"),
+                           [](TEnginePage& P) -> QVariant { return SampleLine(P.LoopIndex()); }),
                        Call(DRIVER_NAME("PrintStringWithFont"))}),
                  SetConst(DRIVER_NAME("StringQuantity"), 15), Call(DRIVER_NAME("FeedDocument"))}),
-      Button("btnLoadFont", N_("Загрузить шрифт...*"))
-          .Does(LoadFontSteps([](TEnginePage& P) {
-            return Dialogs().OpenFileName(&P, Tr("Шрифты (*.spf);;Все файлы (*)"));
-          })),
-      Button("btnLoadSmallFont", N_("Загрузить мелкий шрифт"))
-          .Does(LoadFontSteps([](TEnginePage&) {
-            return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                   QStringLiteral("/../Fonts/font_9.spf"));
-          })),
+      Button("btnLoadFont", N_("Загрузить шрифт...*")).Does(LoadFontSteps([](TEnginePage& P) {
+        return Dialogs().OpenFileName(&P, Tr("Шрифты (*.spf);;Все файлы (*)"));
+      })),
+      Button("btnLoadSmallFont", N_("Загрузить мелкий шрифт")).Does(LoadFontSteps([](TEnginePage&) {
+        return QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                               QStringLiteral("/../Fonts/font_9.spf"));
+      })),
       Button("btnReadFontHash", N_("Прочитать хэш шрифта"))
-          .Does({ClearReport(kMemo), Call(DRIVER_NAME("ReadFontHash")), Do([](TEnginePage& P) {
-                   Memo(P).Add(Driver()->FontHashHex());
-                 })}),
+          .Does({ClearReport(kMemo), Call(DRIVER_NAME("ReadFontHash")),
+                 Do([](TEnginePage& P) { Memo(P).Add(Driver()->FontHashHex()); })}),
       Button("btnResetFont", N_("Сбросить шрифт")).Does({Call(DRIVER_NAME("ResetFont"))}),
   };
   Spec.ButtonColumns = 1;

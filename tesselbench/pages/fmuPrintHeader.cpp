@@ -14,7 +14,8 @@ TPageSpec PrintHeaderSpec() {
           .InGroup(N_("Заголовок документа")),
       SpinField("edtDocumentNumber", N_("Номер документа:"), 0, 0, 65535),
       OutputField("edtOpenDocumentNumber", N_("Сквозной номер:")),
-      CheckField("chbWithTrailer", N_("С рекламным текстом")).InGroup(N_("Клише и рекламный текст")),
+      CheckField("chbWithTrailer", N_("С рекламным текстом"))
+          .InGroup(N_("Клише и рекламный текст")),
   };
   Spec.Buttons = {
       Button("btnPrintDocumentTitle", N_("Печать заголовка"))

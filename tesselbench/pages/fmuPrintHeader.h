@@ -1,5 +1,6 @@
 #pragma once
-// TfmPrintHeader ("Клише"): the document title, the cliche, the advertising text and the document end.
+// TfmPrintHeader ("Клише"): the document title, the cliche, the advertising text and the document
+// end.
 
 #include "tesselbench/shell/PageEngine.h"
 

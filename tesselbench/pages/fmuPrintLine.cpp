@@ -44,15 +44,14 @@ TPageSpec PrintLineSpec() {
   };
   Spec.Buttons = {
       Button("btnPrintLine", N_("Печать линии"))
-          .Does(Steps({RibbonSteps({QStringLiteral("chbReceiptRibbon"),
-                                    QStringLiteral("chbJournalRibbon"),
-                                    QStringLiteral("chbSlipDocument"),
-                                    QStringLiteral("chbDelayedPrint"),
-                                    QStringLiteral("chbSlipCheck")}),
-                       {Set(DRIVER_NAME("LineDataHex"), "edtLineDataHex", TConv::Text),
-                        Set(DRIVER_NAME("LineNumber"), "edtLineCount", TConv::Int),
-                        Set(DRIVER_NAME("LineSwapBytes"), "chbSwapBytes", TConv::Bool),
-                        Call(DRIVER_NAME("PrintLine"))}}))
+          .Does(Steps(
+              {RibbonSteps({QStringLiteral("chbReceiptRibbon"), QStringLiteral("chbJournalRibbon"),
+                            QStringLiteral("chbSlipDocument"), QStringLiteral("chbDelayedPrint"),
+                            QStringLiteral("chbSlipCheck")}),
+               {Set(DRIVER_NAME("LineDataHex"), "edtLineDataHex", TConv::Text),
+                Set(DRIVER_NAME("LineNumber"), "edtLineCount", TConv::Int),
+                Set(DRIVER_NAME("LineSwapBytes"), "chbSwapBytes", TConv::Bool),
+                Call(DRIVER_NAME("PrintLine"))}}))
           .Beside(QStringLiteral("chbSlipCheck")),
       // A length above the device's maximum is refused before anything prints.
       Button("btnPrintBlackLine", N_("Печать линии"))

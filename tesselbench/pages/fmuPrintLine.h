@@ -1,5 +1,6 @@
 #pragma once
-// TfmPrintLine ("Линия"): a dot line from hexadecimal data, and a black line checked against the paper's width.
+// TfmPrintLine ("Линия"): a dot line from hexadecimal data, and a black line checked against the
+// paper's width.
 
 #include "tesselbench/shell/PageEngine.h"
 

@@ -24,11 +24,11 @@ TPageSpec PrintOperationsSpec() {
   };
   Spec.Buttons = {
       Button("btnFeedDocument", N_("Продвинуть документ"))
-          .Does(Steps({RibbonSteps({QStringLiteral("chbReceiptRibbon"),
-                                    QStringLiteral("chbJournalRibbon"),
-                                    QStringLiteral("chbSlipDocument")}),
-                       {Set(DRIVER_NAME("StringQuantity"), "edtStringQuantity", TConv::Int),
-                        Call(DRIVER_NAME("FeedDocument"))}}))
+          .Does(Steps(
+              {RibbonSteps({QStringLiteral("chbReceiptRibbon"), QStringLiteral("chbJournalRibbon"),
+                            QStringLiteral("chbSlipDocument")}),
+               {Set(DRIVER_NAME("StringQuantity"), "edtStringQuantity", TConv::Int),
+                Call(DRIVER_NAME("FeedDocument"))}}))
           .Beside(QStringLiteral("edtStringQuantity")),
       Button("btnTest", N_("Начать"))
           .Does({Set(DRIVER_NAME("RunningPeriod"), "edtRunningPeriod", TConv::Int),

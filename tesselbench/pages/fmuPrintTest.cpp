@@ -114,7 +114,9 @@ TPageSpec PrintTestSpec() {
   Locked.LockedWhileRunning = {QStringLiteral("chbStopOnError")};
   auto Started = std::make_shared<QElapsedTimer>();
   Spec.Buttons = {
-      Button("btnStartLocked", N_("Начать")).RunsJob(Locked).Beside(QStringLiteral("chbStopOnError")),
+      Button("btnStartLocked", N_("Начать"))
+          .RunsJob(Locked)
+          .Beside(QStringLiteral("chbStopOnError")),
       StopButton("btnStopLocked", N_("Прервать")).Beside(QStringLiteral("chbStopOnError")),
       // Lines per second after each line; the first failing line ends the test.
       Button("btnPrintSpeed", N_("Тест скорости печати"))
@@ -127,11 +129,11 @@ TPageSpec PrintTestSpec() {
                  SetConst(DRIVER_NAME("UseJournalRibbon"), false),
                  Loop([](TEnginePage&) { return 1; },
                       [](TEnginePage& P) { return P.IntValue(QStringLiteral("edtSpeedLines")); },
-                      {SetFromHelper(DRIVER_NAME("StringForPrinting"),
-                                     [](TEnginePage& P) -> QVariant {
-                                       return QStringLiteral("%1 %2").arg(Tr("Строка "))
-                                           .arg(P.LoopIndex());
-                                     }),
+                      {SetFromHelper(
+                           DRIVER_NAME("StringForPrinting"),
+                           [](TEnginePage& P) -> QVariant {
+                             return QStringLiteral("%1 %2").arg(Tr("Строка ")).arg(P.LoopIndex());
+                           }),
                        Call(DRIVER_NAME("PrintString")), Do([Started](TEnginePage& P) {
                          const QString Speed =
                              PrintSpeedText(P.LoopIndex(), Started->nsecsElapsed());
@@ -148,18 +150,17 @@ TPageSpec PrintTestSpec() {
                  Loop([](TEnginePage&) { return 1; },
                       [](TEnginePage&) { return Driver()->FontCount(); },
                       {SetLoopIndex(DRIVER_NAME("FontType")), Call(DRIVER_NAME("GetFontMetrics")),
-                       SetFromHelper(DRIVER_NAME("StringForPrinting"),
-                                     [](TEnginePage& P) -> QVariant {
-                                       return QStringLiteral("%1 %2").arg(Tr("Шрифт"))
-                                           .arg(P.LoopIndex());
-                                     }),
+                       SetFromHelper(
+                           DRIVER_NAME("StringForPrinting"),
+                           [](TEnginePage& P) -> QVariant {
+                             return QStringLiteral("%1 %2").arg(Tr("Шрифт")).arg(P.LoopIndex());
+                           }),
                        Call(DRIVER_NAME("PrintStringWithFont")),
                        SetFromHelper(DRIVER_NAME("StringForPrinting"),
                                      [](TEnginePage&) -> QVariant {
                                        IDriver& D = Driver().Instance();
-                                       const int Width = D.CharWidth() > 0
-                                                             ? D.PrintWidth() / D.CharWidth()
-                                                             : 40;
+                                       const int Width =
+                                           D.CharWidth() > 0 ? D.PrintWidth() / D.CharWidth() : 40;
                                        return FontTestDigits(Width);
                                      }),
                        Call(DRIVER_NAME("PrintStringWithFont"))})}),

@@ -67,12 +67,12 @@ TPageSpec PrintTextSpec() {
                               Call(DRIVER_NAME("PrintStringWithFont"))})}}))
           .StoppableBy(QStringLiteral("btnStop")),
       StopButton("btnStop", N_("Прервать")),
-      Button("btnOpenFile", N_("Открыть файл"))
-          .WithoutProtocol()
-          .Running([](TEnginePage& P) { LoadMemoFromFile(P, kMemo); }),
-      Button("btnSaveFile", N_("Сохранить"))
-          .WithoutProtocol()
-          .Running([](TEnginePage& P) { SaveMemoToFile(P, kMemo); }),
+      Button("btnOpenFile", N_("Открыть файл")).WithoutProtocol().Running([](TEnginePage& P) {
+        LoadMemoFromFile(P, kMemo);
+      }),
+      Button("btnSaveFile", N_("Сохранить")).WithoutProtocol().Running([](TEnginePage& P) {
+        SaveMemoToFile(P, kMemo);
+      }),
   };
   // The buttons under the fields leave the memo the page's width.
   Spec.ButtonsBelow = true;

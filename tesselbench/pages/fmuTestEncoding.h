@@ -1,5 +1,6 @@
 #pragma once
-// TfmTestEncoding ("Кодировки"): code-page tables and sample texts in a memo, printed line by line in a font.
+// TfmTestEncoding ("Кодировки"): code-page tables and sample texts in a memo, printed line by line
+// in a font.
 
 #include "tesselbench/shell/PageEngine.h"
 

@@ -2,8 +2,8 @@
 // CP866, counted by its lines, appended unchanged; a memo that keeps its
 // last lines; a listener bound to the loopback address on request.
 #include <gtest/gtest.h>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpSocket>

@@ -161,10 +161,10 @@ TEST_F(PrintPages, LockedPrintTest) {
   Recorder().Script(TMethodId::PrintString, 0x6B);
   SetChecked(P, "chbStopOnError", true);
   P.Press(QStringLiteral("btnStartLocked"));
-  EXPECT_THAT(Recorder().MethodNames(),
-              ElementsAre("LockPort", "PrintString", "WaitForPrinting", "PrintString",
-                          "WaitForPrinting", "FeedDocument", "CutCheck", "UnlockPort",
-                          "Disconnect"));
+  EXPECT_THAT(
+      Recorder().MethodNames(),
+      ElementsAre("LockPort", "PrintString", "WaitForPrinting", "PrintString", "WaitForPrinting",
+                  "FeedDocument", "CutCheck", "UnlockPort", "Disconnect"));
   EXPECT_EQ(P.Text(QStringLiteral("edtRepeatCount")), QStringLiteral("1"));
   EXPECT_EQ(P.Text(QStringLiteral("edtErrorCount")), QStringLiteral("1"));
   EXPECT_EQ(P.Text(QStringLiteral("edtErrorRate")), QStringLiteral("100.00"));
@@ -243,7 +243,8 @@ TEST_F(TKktBenchTest, PrintingPagesOnTheVirtualKkt) {
   EXPECT_THAT(FDialogs.Errors, ElementsAre(QStringLiteral("Неверная длина линии")));
 
   TfmFont Font;
-  const QString FontFile = QString::fromStdString(FTemp.path().string()) + QStringLiteral("/font.spf");
+  const QString FontFile =
+      QString::fromStdString(FTemp.path().string()) + QStringLiteral("/font.spf");
   QFile F(FontFile);
   ASSERT_TRUE(F.open(QIODevice::WriteOnly));
   F.write("font");
@@ -254,5 +255,6 @@ TEST_F(TKktBenchTest, PrintingPagesOnTheVirtualKkt) {
   EXPECT_TRUE(Font.Text(QStringLiteral("memFont")).contains(QStringLiteral("Символов в строке")));
   Font.Press(QStringLiteral("btnLoadFont"));
   EXPECT_EQ(Driver()->ResultCode(), 55);  // this model keeps no user font
-  EXPECT_TRUE(Font.Text(QStringLiteral("memFont")).contains(QStringLiteral("Ошибка загрузки шрифта")));
+  EXPECT_TRUE(
+      Font.Text(QStringLiteral("memFont")).contains(QStringLiteral("Ошибка загрузки шрифта")));
 }

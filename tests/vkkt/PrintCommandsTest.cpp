@@ -25,7 +25,8 @@ tessel::TAnswer Send(TDevice& D, std::uint16_t Code, TValues Values = {}) {
   tessel::TFieldValues Fields(Def.Request);
   for (const auto& [Name, Value] : Values) Fields.Set(Name, Value);
   const std::string Block = tessel::EncodeRequest(Def, 30, Fields);
-  const QByteArray Answer = D.Execute(QByteArray(Block.data(), static_cast<qsizetype>(Block.size())));
+  const QByteArray Answer =
+      D.Execute(QByteArray(Block.data(), static_cast<qsizetype>(Block.size())));
   return tessel::DecodeAnswer(
       Def, std::string_view(Answer.constData(), static_cast<std::size_t>(Answer.size())));
 }
@@ -52,12 +53,13 @@ TEST(VkktPrinting, NonFiscalDocumentRules) {
   ASSERT_EQ(Send(D, cmd::kCancelCheck).Error, kOk);
   const tessel::TAnswer Title =
       Send(D, cmd::kPrintDocumentTitle,
-          {{"DocumentName", QStringLiteral("Акт")}, {"DocumentNumber", 7}});
+           {{"DocumentName", QStringLiteral("Акт")}, {"DocumentNumber", 7}});
   ASSERT_EQ(Title.Error, kOk);
   EXPECT_EQ(static_cast<int>(Title.Fields.UInt("DocNumber")), D.DocumentNumber());
   const QStringList Tape = D.Tape();
   const auto Printed = [&Tape](const QString& Line) {
-    return std::any_of(Tape.begin(), Tape.end(), [&](const QString& L) { return L.trimmed() == Line; });
+    return std::any_of(Tape.begin(), Tape.end(),
+                       [&](const QString& L) { return L.trimmed() == Line; });
   };
   EXPECT_TRUE(Printed(QStringLiteral("Акт")));
   EXPECT_TRUE(Printed(QStringLiteral("№ 7")));
@@ -67,8 +69,9 @@ TEST(VkktPrinting, PrintBufferAndDotLines) {
   TDevice D;
   ASSERT_EQ(Send(D, cmd::kClearPrintBuffer).Error, kOk);
   EXPECT_EQ(Send(D, cmd::kPrintBufferLineCount).Fields.UInt("BufferLines"), 0u);
-  ASSERT_EQ(Send(D, cmd::kPrintAttribute, {{"Number", 5}, {"Value", QStringLiteral("ИНН   ")}}).Error,
-            kOk);
+  ASSERT_EQ(
+      Send(D, cmd::kPrintAttribute, {{"Number", 5}, {"Value", QStringLiteral("ИНН   ")}}).Error,
+      kOk);
   EXPECT_EQ(Send(D, cmd::kPrintAttribute, {{"Number", 6}, {"Value", QString()}}).Error,
             kBadParameter);
   EXPECT_EQ(Send(D, cmd::kPrintBufferLineCount).Fields.UInt("BufferLines"), 1u);
@@ -82,14 +85,14 @@ TEST(VkktPrinting, PrintBufferAndDotLines) {
             kOk);
   EXPECT_EQ(D.Tape().mid(D.Tape().size() - 2),
             (QStringList{QStringLiteral("####           #"), QStringLiteral("####           #")}));
-  ASSERT_EQ(Send(D, cmd::kPrintLine, {{"Repeat", 1}, {"Swap", 1}, {"Data", QByteArray("\xF0", 1)}})
-                .Error,
-            kOk);
+  ASSERT_EQ(
+      Send(D, cmd::kPrintLine, {{"Repeat", 1}, {"Swap", 1}, {"Data", QByteArray("\xF0", 1)}}).Error,
+      kOk);
   EXPECT_EQ(D.Tape().back(), QStringLiteral("    ####"));
   EXPECT_EQ(Send(D, cmd::kPrintLine, {{"Repeat", 1}, {"Data", QByteArray(73, '\xFF')}}).Error,
             kBadParameter);
-  for (std::uint16_t Lacking : {cmd::kJournalOperation, cmd::kLoadFont, cmd::kReadFontHash,
-                                cmd::kResetFont}) {
+  for (std::uint16_t Lacking :
+       {cmd::kJournalOperation, cmd::kLoadFont, cmd::kReadFontHash, cmd::kResetFont}) {
     EXPECT_EQ(Send(D, Lacking).Error, kNotSupported) << Lacking;
   }
 }
