@@ -303,6 +303,18 @@ void TTessel::CloseLink() {
 }
 
 void TTessel::DoSetValue(TPropertyId Id, const QVariant& Value) {
+  if (Id == P::LineDataHex) {
+    // The dot line as hexadecimal text ("FF 00 FF") is the line's data; a
+    // text that is not hexadecimal leaves no data, which the device refuses.
+    TStoredDriver::DoSetValue(Id, Value);
+    QString Text = Value.toString();
+    Text.remove(QChar(' '));
+    const auto Bytes = varkon::HexDecodePairs(Text.toStdString());
+    Store(P::LineData, Bytes && Text.size() % 2 == 0
+                           ? QByteArray(Bytes->data(), static_cast<qsizetype>(Bytes->size()))
+                           : QByteArray());
+    return;
+  }
   if (Id != P::Connected) return TStoredDriver::DoSetValue(Id, Value);
   if (Value.toBool()) {
     EnsureOpen();

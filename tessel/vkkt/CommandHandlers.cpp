@@ -9,6 +9,7 @@
 #include "tessel/CommandTable.h"
 #include "tessel/FfdTags.h"
 #include "tessel/ServiceCommandCodes.h"
+#include "tessel/PrintCommandCodes.h"
 #include "tessel/vkkt/Registers.h"
 #include "tessel/vkkt/ServiceCommands.h"
 #include "tessel/vkkt/ServiceMemory.h"
@@ -275,6 +276,23 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       return FeedDocument(Pw, static_cast<int>(R.UInt("Lines")));
     case cmd::kCutCheck:
       return CutCheck(Pw);
+    case cmd::kOpenNonfiscalDocument:
+    case cmd::kCloseNonfiscalDocument:
+    case cmd::kPrintDocumentTitle:
+    case cmd::kPrintCliche:
+    case cmd::kPrintTrailer:
+    case cmd::kPrintAttribute:
+    case cmd::kPrintBufferLineCount:
+    case cmd::kPrintBufferLine:
+    case cmd::kClearPrintBuffer:
+    case cmd::kTestRun:
+    case cmd::kInterruptTest:
+    case cmd::kJournalOperation:
+    case cmd::kPrintLine:
+    case cmd::kLoadFont:
+    case cmd::kReadFontHash:
+    case cmd::kResetFont:
+      return HandlePrinting(Request, A);
 
     // ---- Shifts and reports --------------------------------------------------
     case cmd::kOpenSession:

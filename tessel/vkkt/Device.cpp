@@ -297,6 +297,11 @@ void TDevice::FillStatus(int Operator, tessel::TFieldValues& A) const {
 void TDevice::Print(const QString& Line) {
   FTape.append(Line);
   FDocumentLines.append(Line);
+  // The print buffer keeps the last lines for reading back.
+  constexpr qsizetype kPrintBufferLines = 1000;
+  FPrinting.Buffer.append(Line);
+  if (FPrinting.Buffer.size() > kPrintBufferLines) FPrinting.Buffer.removeFirst();
+  ++FPrinting.Printed;
 }
 
 void TDevice::BeginDocument() {

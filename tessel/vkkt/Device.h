@@ -471,6 +471,17 @@ class TDevice {
   void JournalNoteShiftClosed();
   std::uint8_t JournalRefusesTrade() const;
   std::uint8_t PrintJournalLines(const QStringList& Lines);
+  // Text printing beyond a line (PrintCommands.cpp): non-fiscal documents,
+  // titles, cliche and advertising text, attributes, the print buffer, the
+  // test run, dot lines; the control ribbon and the user font this model
+  // lacks.
+  std::uint8_t HandlePrinting(const tessel::TRequest& Request, tessel::TFieldValues& Answer);
+  struct TPrintState {
+    bool NonFiscalOpen = false;
+    QStringList Buffer;  // the last lines printed, oldest first
+    qint64 Printed = 0;  // lines printed since power-on
+  };
+  TPrintState FPrinting;  // transient, not part of the saved state
   // The answer fields of a found document (CommandHandlers.cpp).
   void FillDocumentRecord(const TFNDocument& Document, tessel::TFieldValues& Answer) const;
 

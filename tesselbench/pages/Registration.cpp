@@ -6,6 +6,7 @@
 #include "tesselbench/fn/fmuFNTag.h"
 #include "tesselbench/fn/fmuMinimizeEF.h"
 #include "tesselbench/fn/fmuRNM.h"
+#include "tesselbench/pages/fmuCashControl.h"
 #include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
@@ -15,6 +16,15 @@
 #include "tesselbench/pages/fmuEJ.h"
 #include "tesselbench/pages/fmuFindDevice.h"
 #include "tesselbench/pages/fmuFirmwareUpdate.h"
+#include "tesselbench/pages/fmuFont.h"
+#include "tesselbench/pages/fmuPrintAttribute.h"
+#include "tesselbench/pages/fmuPrintBuffer.h"
+#include "tesselbench/pages/fmuPrintHeader.h"
+#include "tesselbench/pages/fmuPrintLine.h"
+#include "tesselbench/pages/fmuPrintOperations.h"
+#include "tesselbench/pages/fmuPrintTest.h"
+#include "tesselbench/pages/fmuPrintText.h"
+#include "tesselbench/pages/fmuTestEncoding.h"
 #include "tesselbench/pages/fmuFullStatus.h"
 #include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
@@ -53,13 +63,17 @@ TPageTable BenchPageTable() {
        QStringLiteral("fmReceiptPages"),
        {Make<TfmReceipt>(), Make<TfmTestReceipt>(), Make<TfmTestMultiReceipt>()}},
       {N_("Отчеты"), QString(), {Make<TfmReports>()}},
-      {N_("Печать текста"), QStringLiteral("fmPrintTextPages"), {}},
-      {N_("Печать графики"), QStringLiteral("fmPrintGraphicsPages"), {}},
+      {N_("Печать текста"),
+       QStringLiteral("fmPrintTextPages"),
+       {Make<TfmPrintText>(), Make<TfmPrintHeader>(), Make<TfmPrintAttribute>(),
+        Make<TfmPrintBuffer>(), Make<TfmPrintOperations>(), Make<TfmPrintTest>(),
+        Make<TfmTestEncoding>()}},
+      {N_("Печать графики"), QStringLiteral("fmPrintGraphicsPages"), {Make<TfmPrintLine>()}},
       {N_("ПД"), QStringLiteral("fmSlipPages"), {}},
       {N_("Параметры устройства"),
        QStringLiteral("fmDeviceParamPages"),
        {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),
-        Make<TfmWorkTotalizer>(), Make<TfmWares>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>(),
+        Make<TfmWorkTotalizer>(), Make<TfmFont>(), Make<TfmWares>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>(),
         Make<TfmMinimizeEF>()}},
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
@@ -79,7 +93,8 @@ TPageTable BenchPageTable() {
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
        {Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
-        Make<TfmPrintServer>(), Make<TfmCashCore>(), Make<TfmConnection>()}},
+        Make<TfmPrintServer>(), Make<TfmCashControl>(), Make<TfmCashCore>(),
+        Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

@@ -346,6 +346,7 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
     case TControlKind::Memo: {
       auto* M = new QPlainTextEdit(this);
       M->setPlainText(C.Default.toString());
+      connect(M, &QPlainTextEdit::textChanged, this, Changed);
       return M;
     }
     case TControlKind::Spin: {
@@ -1123,6 +1124,10 @@ void TEnginePage::RestoreRunState() {
     } else if (Running && FJob) {
       // A worker job runs: every other button waits for its end.
       P->setEnabled(false);
+    } else if (!Running && B.Job) {
+      // Idle again: a job's start button comes back also when no protocol
+      // re-enables the page's buttons.
+      P->setEnabled(true);
     }
   }
 }
@@ -1255,7 +1260,17 @@ void TEnginePage::showEvent(QShowEvent* Event) {
     if (DriverExists()) {
       for (const TOutput& Out : FSpec.OnShow) Output(Out);
     }
-    if (FSpec.OnShown) FSpec.OnShown(*this);
+    if (FSpec.OnShown) {
+      // What the page reads from the device when it comes into view goes
+      // through the button protocol: the busy guard holds (nothing is asked
+      // while another handler runs), and the result panel shows the call, a
+      // failure included.
+      if (DriverExists()) {
+        RunButton(nullptr, [this] { FSpec.OnShown(*this); });
+      } else {
+        FSpec.OnShown(*this);
+      }
+    }
   } catch (...) {
     ShowHandlerError(this, std::current_exception());
   }

@@ -304,7 +304,12 @@ const std::set<TMethodId>& Implemented() {
       M::GetEKLZSessionReportInDatesRange, M::EKLZSessionReportInSessionsRange,
       M::GetEKLZSessionReportInSessionsRange, M::ReadEKLZSessionTotal, M::GetEKLZSessionTotal,
       M::EKLZJournalOnSessionNumber, M::GetEKLZJournal, M::ReadEKLZDocumentOnKPK,
-      M::GetEKLZDocument};
+      M::GetEKLZDocument,
+      // the printing pages: documents, attributes, print buffer, test run, dot lines, fonts
+      M::OpenNonfiscalDocument, M::CloseNonFiscalDocument, M::PrintDocumentTitle,
+      M::PrintCliche, M::PrintTrailer, M::PrintAttribute, M::ReadPrintBufferLineNumber,
+      M::ReadPrintBufferLine, M::ClearPrintBuffer, M::Test, M::InterruptTest,
+      M::JournalOperation, M::PrintLine, M::LoadFont, M::ReadFontHash, M::ResetFont};
   return Set;
 }
 

@@ -172,6 +172,8 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
                           QString::fromUtf8("  03. ФН чеки (ФФД 1.05-1.2)"),
                           QString::fromUtf8("  04. Чеки (ФФД 1.0)"),
                           QString::fromUtf8("  05. Отчеты"),
+                          QString::fromUtf8("  06. Печать текста"),
+                          QString::fromUtf8("  07. Печать графики"),
                           QString::fromUtf8("  09. Параметры устройства"),
                           QString::fromUtf8("  10. Сервис"), QString::fromUtf8("  11. ЭКЛЗ"),
                           QString::fromUtf8("  17. Прочее")));
@@ -186,7 +188,7 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   EXPECT_THAT(Tabs,
               ElementsAre(QString::fromUtf8("Регистрация (устаревш.)"),
                           QString::fromUtf8("Тестовый чек"), QString::fromUtf8("Тестовые чеки")));
-  auto* Journal = qobject_cast<TfmTabbedPage*>(W->LinePage(7));
+  auto* Journal = qobject_cast<TfmTabbedPage*>(W->LinePage(9));
   ASSERT_NE(Journal, nullptr);
   QStringList JournalTabs;
   for (int I = 0; I < Journal->PageCount(); ++I) JournalTabs << Journal->Tabs()->tabText(I);
@@ -195,13 +197,14 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
                           QString::fromUtf8("Чтение отчетов"), QString::fromUtf8("Печать отчетов"),
                           QString::fromUtf8("Чтение смен"), QString::fromUtf8("Печать смен"),
                           QString::fromUtf8("Документы")));
-  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(8));
+  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(10));
   ASSERT_NE(Other, nullptr);
   QStringList OtherTabs;
   for (int I = 0; I < Other->PageCount(); ++I) OtherTabs << Other->Tabs()->tabText(I);
   EXPECT_THAT(OtherTabs, ElementsAre(QString::fromUtf8("Проверка связи"), QString::fromUtf8("ЛУ"),
                                      QString::fromUtf8("Поиск устройства"),
                                      QString::fromUtf8("Сервер печати"),
+                                     QString::fromUtf8("CashControl"),
                                      QString::fromUtf8("CashCore"), QString::fromUtf8("Связь")));
 }
 

@@ -250,6 +250,31 @@ TEST_F(ReceiptPage, LabelsFollowModelParameter31) {
   EXPECT_EQ(Labels(), Standard);
 }
 
+// The read when the page comes into view follows the button protocol: a
+// failure shows in the result panel (no box, the labels stay), and nothing is
+// asked while another handler runs.
+TEST_F(ReceiptPage, TheShowReadGoesThroughTheProtocol) {
+  Recorder().Preset(TPropertyId::ModelIndex, 45);
+  Recorder().Script(TMethodId::ReadModelParamValue, 0x33);
+  std::vector<int> Panel;
+  TPageNotifier::Instance().SetOnChange([&](QObject*, bool Enabled) {
+    if (Enabled) Panel.push_back(Driver()->ResultCode());
+  });
+  P.show();
+  EXPECT_THAT(Panel, ElementsAre(0x33));
+  EXPECT_TRUE(FDialogs.Errors.isEmpty());
+  EXPECT_EQ(P.Button(QStringLiteral("btnStorno"))->text().remove(u'&'), QString::fromUtf8("Сторно"));
+
+  Recorder().ForgetCalls();
+  P.hide();
+  {
+    TBusyGuard::TScope Busy;
+    P.show();
+  }
+  EXPECT_TRUE(Recorder().Calls().empty());
+  TPageNotifier::Instance().SetOnChange(nullptr);
+}
+
 TEST_F(ReceiptPage, TheNumberSelectorOnlyEnablesItsField) {
   EXPECT_FALSE(P.Control(QStringLiteral("edtNumber"))->isEnabled());
   Select("cbNumberKind", 1);

@@ -10,6 +10,7 @@
 
 #include "BenchFixture.h"
 #include "KktFixture.h"
+#include "tessel/Tessel.h"
 #include "tesselbench/pages/fmuDeviceStatus.h"
 #include "tesselbench/pages/fmuFullStatus.h"
 
@@ -186,9 +187,16 @@ TEST_F(StatusPages, StopMidReportAndSave) {
 
 TEST_F(TKktBenchTest, StatusPagesOnTheVirtualKkt) {
   TfmDeviceStatus Requests;
-  // "Таблицы..." opens the driver's own table editor, which the stand-in
-  // driver does not have yet.
-  PressAll(Requests, {QStringLiteral("btnShowTables")});
+  // "Таблицы..." opens the driver's table editor; here one that is closed
+  // without a change.
+  int EditorCells = 0;
+  SetTablesDialog([&EditorCells](std::vector<TTableCell>& Cells) {
+    EditorCells = static_cast<int>(Cells.size());
+    return false;
+  });
+  PressAll(Requests);
+  SetTablesDialog({});
+  EXPECT_GT(EditorCells, 0);
   Requests.Press(QStringLiteral("btnLongStatus"));
   EXPECT_THAT(MemoLines(Requests, "memStatus"), Contains(QStringLiteral(" Запрос состояния:")));
   TfmFullStatus Full;

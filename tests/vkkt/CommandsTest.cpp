@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "tessel/PrintCommandCodes.h"
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
@@ -359,6 +360,20 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kFMRecordsSum,
       cmd::kLastFMRecordDate,
       cmd::kWareReport,
+      // The printing pages' commands; the control ribbon and the user font
+      // are functions this model lacks.
+      cmd::kOpenNonfiscalDocument,
+      cmd::kCloseNonfiscalDocument,
+      cmd::kPrintDocumentTitle,
+      cmd::kPrintCliche,
+      cmd::kPrintTrailer,
+      cmd::kPrintAttribute,
+      cmd::kPrintBufferLineCount,
+      cmd::kPrintBufferLine,
+      cmd::kClearPrintBuffer,
+      cmd::kTestRun,
+      cmd::kInterruptTest,
+      cmd::kPrintLine,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {

@@ -1,0 +1,44 @@
+#pragma once
+// What the printing pages show and print, free of widgets: a memo's lines,
+// the code-page tables of "Кодировки" and "Шрифты", the Armenian sample, the
+// print speed figure; and the steps and file actions the pages share.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "tesselbench/shell/PageEngine.h"
+
+// The lines of a memo's text as the user sees them: none for an empty text,
+// and no extra empty line after a final line break.
+QStringList MemoLines(const QString& Text);
+
+// The sample text of the "Текст" memo: 14 lines of Russian verse.
+QString DefaultPrintText();
+
+// 16 lines "0x%.2x " and the characters 16·i ... 16·i + 15 of the device's
+// code page (Windows-1251); a control character (and a code the page does
+// not define) appears as its reference "&#13;", so that the memo holds no
+// NUL, CR or LF.
+QStringList CodePageLines();
+// 32 lines "0x%.2x " and eight references "&#%d;" for the codes 8·i ... 8·i + 7.
+QStringList DeviceCodePageLines();
+// U+0530 ... U+058F in lines of eight, each "0x%.4X: " and its characters.
+QStringList ArmenianLines();
+// The character of one code of the device's code page, or its reference.
+QString DeviceCharacter(int Code);
+
+// Lines per second as "%.3f"; empty while no time has been measured.
+QString PrintSpeedText(qint64 Lines, qint64 ElapsedNs);
+
+// The ribbon boxes into their properties: "Чековая лента", "Контрольная
+// лента", "ПД", "Переносить строки", "Отложенная печать", and "Слип-чек"
+// when asked. Boxes the page lacks are left out (Names: those it has).
+std::vector<TStep> RibbonSteps(const std::vector<QString>& Names);
+
+// "Открыть файл"/"Загрузить" and "Сохранить" of a memo: text files.
+void LoadMemoFromFile(TEnginePage& Page, const QString& Memo);
+void SaveMemoToFile(TEnginePage& Page, const QString& Memo);
+
+// The first Width characters of "0123456789" repeated to 110 characters.
+QString FontTestDigits(int Width);
