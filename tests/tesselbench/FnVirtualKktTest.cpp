@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "FnDevice.h"
 #include "driver/RawAnswer.h"
 #include "driver/ResultCodes.h"
 #include "support/TempDir.h"
@@ -26,8 +27,6 @@ using M = TMethodId;
 
 namespace {
 
-constexpr auto kINN = "7707083893";
-
 class FnVirtualKkt : public ::testing::Test {
  protected:
   FnVirtualKkt() : Kkt(std::make_shared<TTestKkt>()) {
@@ -39,35 +38,7 @@ class FnVirtualKkt : public ::testing::Test {
   vkkt::TDevice& Device() { return Kkt->Device; }
   void Ok(int Code) { ASSERT_EQ(Code, 0) << Driver.ResultCodeDescription().toStdString(); }
 
-  // Registers the FN (document 1), opens a shift (2) and sells with a return
-  // of 150.50 (3).
-  void RegisterAndSell() {
-    for (const auto& [Field, Text] :
-         std::vector<std::pair<int, const char*>>{{7, "ООО Ромашка"},
-                                                  {8, "Иванова А. А."},
-                                                  {9, "г. Москва, ул. Тверская, 1"},
-                                                  {10, "ООО ОФД"},
-                                                  {12, "7704211201"}}) {
-      ASSERT_EQ(Device().WriteTable(30, 18, 1, Field, QString::fromUtf8(Text)), 0) << Field;
-    }
-    vkkt::TRegistrationData Data;
-    Data.INN = QString::fromLatin1(kINN);
-    Data.RegistrationNumber = GenerateRnm("1", Data.INN, Device().Identity().SerialNumber);
-    Data.TaxSystems = 0x01;
-    Data.WorkMode = 0x08;
-    vkkt::TDocumentResult Document;
-    ASSERT_EQ(Device().FNBuildRegistration(30, Data, false, Document), 0);
-    ASSERT_EQ(Device().OpenSession(30), 0);
-    ASSERT_EQ(Device().CashIncome(30, 20000), 0);  // the return is paid out in cash
-    vkkt::TItem Item;
-    Item.Price = 15050;
-    Item.Text = QStringLiteral("Товар");
-    ASSERT_EQ(Device().Register(30, vkkt::TReceiptType::ReturnSale, Item), 0);
-    vkkt::TCloseParams Close;
-    Close.Payments[0] = 15050;
-    vkkt::TMoneyUnits Change = 0;
-    ASSERT_EQ(Device().CloseReceipt(30, Close, Change), 0);
-  }
+  void RegisterAndSell() { ::RegisterAndSell(Device()); }
 
   std::shared_ptr<TTestKkt> Kkt;
   TTessel Driver;
