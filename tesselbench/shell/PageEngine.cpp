@@ -542,6 +542,9 @@ void TEnginePage::Build() {
       L->setBuddy(W);
       FLabels[C.Name] = L;
     }
+    // Item views do not take their name from a buddy label.
+    if (L && !C.AccessibleName && (C.Kind == TControlKind::Grid || C.Kind == TControlKind::List))
+      W->setAccessibleName(Tr(C.Caption));
     // A report without a label of its own is the page's output: named after the page.
     if (C.Kind == TControlKind::Report && !L && !C.AccessibleName && FSpec.Caption)
       W->setAccessibleName(Tr(FSpec.Caption));
