@@ -16,6 +16,7 @@
 #include "support/TestKkt.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
+#include "tessel/Tlv.h"
 #include "tesselbench/fn/FnDocuments.h"
 #include "tesselbench/fn/FnFiscalization.h"
 #include "tesselbench/fn/Rnm.h"
@@ -225,4 +226,41 @@ TEST_F(FnVirtualKkt, TypedTagsAsTheDriverEncodesThem) {
   TTagInput Stlv;
   Stlv.TypeCode = 8;
   EXPECT_EQ(Encoded(1084, Stlv), QByteArray::fromHex("3C040B00" "3D04010041" "3E0402004243"));
+}
+
+// A receipt with a marked item leaves a notification for the marking
+// system: it waits while the OFD cannot be reached (the exchange status, the
+// current notification's size, the storage's fill) and is acknowledged once
+// the link is back.
+TEST_F(FnVirtualKkt, MarkingNotificationsWaitForTheLink) {
+  RegisterAndSell();
+  Ok(Driver.FNGetFreeMemoryResource());
+  EXPECT_EQ(Driver.FNMarkingFillPercentage(), 0);
+  ASSERT_EQ(Device().WriteTable(30, 19, 1, 7, qint64{1}), 0);  // no link
+  for (const char* Code : {"0104600439931256215Mcdn!", "0104600439931256215Nxyz!"}) {
+    vkkt::TItem Item;
+    Item.Price = 10000;
+    Item.Text = QStringLiteral("Обувь");
+    ASSERT_EQ(Device().Register(30, vkkt::TReceiptType::Sale, Item), 0);
+    ASSERT_EQ(Device().FNSendTags(30, tessel::tlv::Encode({2000, tessel::tlv::String(QString::fromLatin1(Code))}), true), 0);
+    vkkt::TCloseParams Close;
+    Close.Payments[0] = 10000;
+    vkkt::TMoneyUnits Change = 0;
+    ASSERT_EQ(Device().CloseReceipt(30, Close, Change), 0);
+  }
+  Ok(Driver.FNGetKMServerExchangeStatus());
+  EXPECT_EQ(Driver.MessageCount(), 2);
+  EXPECT_EQ(Driver.MessageNumber(), 1);
+  EXPECT_TRUE(Driver.Date().isValid());
+  EXPECT_EQ(Driver.FreeMemorySize(), 2);
+  Ok(Driver.FNGetFreeMemoryResource());
+  EXPECT_EQ(Driver.FNMarkingFillPercentage(), 2);
+  Ok(Driver.FNGetDocumentSize());
+  EXPECT_GT(Driver.NotificationSize(), 24);
+  ASSERT_EQ(Device().WriteTable(30, 19, 1, 7, qint64{0}), 0);  // the link is back
+  Ok(Driver.FNGetKMServerExchangeStatus());
+  EXPECT_EQ(Driver.MessageCount(), 0);
+  EXPECT_EQ(Driver.MessageNumber(), 0);
+  Ok(Driver.FNGetFreeMemoryResource());
+  EXPECT_EQ(Driver.FNMarkingFillPercentage(), 0);
 }
