@@ -108,8 +108,8 @@ void FindDocument(TEnginePage& P, TReport& R) {
 void CloseFiscalMode(TEnginePage& P, TReport& R) {
   if (!Dialogs().AskWarningOkCancel(
           &P, Tr(N_("Закрытие фискального режима?")),
-          Tr(N_("Вы уверены, что хотите произвести закрытие фискального режима?\r\nДанное "
-                "действие необратимо."))))
+          TrLines(N_("Вы уверены, что хотите произвести закрытие фискального режима?\r\nДанное "
+                     "действие необратимо."))))
     return;
   Check(D().FNCloseFiscalMode());
   R.AddLine(Tr(N_("Номер ФД")), D().DocumentNumber());
