@@ -603,7 +603,9 @@ std::vector<TCommandDef> BuildTable() {
        {UInt("FiveYearResource", 4, {P::FN5YearResource}, "documents the archive can still take"),
         UInt("ThirtyDayResource", 4, {P::FN30DayResource},
              "kilobytes left for documents waiting for the OFD"),
-        UInt("FreeMemory", 1, {P::FreeMemorySize}, "per cent of the archive still free")},
+        UInt("FreeMemory", 1, {P::FreeMemorySize}, "per cent of the archive still free"),
+        UInt("MarkingFill", 1, {P::FNMarkingFillPercentage},
+             "per cent of the marking notification storage in use")},
        {M::FNGetFreeMemoryResource},
        ""});
   T.push_back({cmd::kFNCancelDocument,

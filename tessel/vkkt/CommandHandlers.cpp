@@ -465,6 +465,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       A.Set("FiveYearResource", TFiscalStorage::kCapacity - Stored);
       A.Set("ThirtyDayResource", std::max<qint64>(0, 512 - (Waiting + 1023) / 1024));
       A.Set("FreeMemory", 100 - Stored * 100 / TFiscalStorage::kCapacity);
+      A.Set("MarkingFill", MarkingFillPercentage());
       return kOk;
     }
     case cmd::kFNCancelDocument:

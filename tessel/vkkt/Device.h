@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "tessel/Codec.h"
 #include "tessel/vkkt/Clock.h"
@@ -330,6 +331,17 @@ class TDevice {
   void SetOfdBacklog(int Count);
   int OfdBacklog() const;
 
+  // ---- Marking notifications (MarkingNotifications.cpp) ---------------------
+  // A receipt with an item that carries a marking code (tag 2000, or 1162 of
+  // FFD 1.05) leaves a notification of the sale of marked goods for the
+  // marking system. Notifications wait while the OFD cannot be reached
+  // (table 19, field 7 = 1) and are acknowledged with the OFD's exchange
+  // otherwise. Not part of the saved state.
+  static constexpr int kNotificationCapacity = 100;
+  int MarkingNotificationCount() const;
+  // The notification storage in use, per cent (rounded up: one is 1 %).
+  int MarkingFillPercentage() const;
+
   // ---- Model facts --------------------------------------------------------
   // Model facts need no password, as on the real model; 93 for a number or
   // an index the model does not have.
@@ -524,6 +536,17 @@ class TDevice {
   int FOfdBacklog = 0;
   QDateTime FOfdBacklogSince;
   void ServiceOfdBacklog();
+  // The marking notifications waiting: number, time, size in bytes.
+  struct TMarkingNotification {
+    std::uint32_t Number = 0;
+    QDateTime Time;
+    int Size = 0;
+  };
+  std::vector<TMarkingNotification> FNotifications;
+  std::uint32_t FLastNotification = 0;
+  void QueueMarkingNotification(const std::vector<TFNItem>& Items);
+  void ServiceMarkingNotifications();
+  std::uint8_t MarkingNotificationStatus(tessel::TFieldValues& A) const;
   // The FN's documents and the backlog waiting for the OFD.
   int OfdMessageCount() const;
   std::shared_ptr<struct TServiceMemory> FServiceMemory;  // made on first use

@@ -43,7 +43,7 @@ std::uint8_t TDevice::HandleFNService(const tessel::TRequest& Request,
           Size += tlv::kHeaderSize + Item.Name.size() + Item.Tags.size() + 40;
       }
       A.Set("DocumentSize", std::min<qint64>(Size, 0xFFFF));
-      A.Set("NotificationSize", 0);  // this model keeps no marking notifications
+      A.Set("NotificationSize", FNotifications.empty() ? 0 : FNotifications.front().Size);
       return kOk;
     }
     case cmd::kFNCountersSync:
@@ -64,12 +64,7 @@ std::uint8_t TDevice::HandleFNService(const tessel::TRequest& Request,
     }
     case cmd::kFNNotificationStatus:
       if (std::uint8_t E = Authenticate(Pw)) return E;
-      // This model keeps no marking notifications: no exchange, an empty queue.
-      A.Set("MessageState", 0);
-      A.Set("MessageCount", 0);
-      A.Set("MessageNumber", 0);
-      A.Set("FreeMemorySize", 0);
-      return kOk;
+      return MarkingNotificationStatus(A);
     case cmd::kFNPrintDocument: {
       if (std::uint8_t E = Authenticate(Pw)) return E;
       const TFNDocument* D = FFN.Find(static_cast<std::uint32_t>(R.UInt("DocumentNumber")));

@@ -343,6 +343,7 @@ int TDevice::FNWarningFlags() const {
 
 void TDevice::ServiceOfd() {
   ServiceOfdBacklog();
+  ServiceMarkingNotifications();
   const QDateTime Now = FClock.Now();
   switch (FTables.Int(kTableOfd, 1, kOfdMode)) {
     case kOfdAtOnce:
@@ -790,6 +791,7 @@ void TDevice::MakeReceiptDocument(const TReceipt& R, const TCloseParams& Params,
   const TFNDocument& D =
       MakeDocument(R.Correction ? ffd::doc::kCorrectionReceipt : ffd::doc::kReceipt, V, R.Operator);
   Document = {D.Number, D.FiscalSign};
+  QueueMarkingNotification(R.Items);
   // As a real receipt reads: whose it is, the device's registration, the tax system.
   const auto Items = tlv::Parse(D.Tlv).value_or(tlv::TItems{});
   const auto TextOf = [&Items](std::uint16_t Tag) {

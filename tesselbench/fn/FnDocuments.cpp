@@ -84,6 +84,12 @@ void TDocumentReader::Start(std::function<void()> OnEnd) {
   FThread = std::thread([this] { Run(); });
 }
 
+void TDocumentReader::Read(const std::atomic<bool>& AlsoStop) {
+  FAlsoStop = &AlsoStop;
+  FRunning = true;
+  Run();
+}
+
 void TDocumentReader::Join() {
   if (FThread.joinable()) FThread.join();
 }
@@ -95,7 +101,8 @@ std::vector<TDocumentRec> TDocumentReader::Documents() const {
 
 void TDocumentReader::Run() {
   // 64-bit, so that a range ending at the largest number ends.
-  for (std::uint64_t N = FFirst; N <= FLast && !FStop; ++N) {
+  const auto Stopping = [this] { return FStop || (FAlsoStop && *FAlsoStop); };
+  for (std::uint64_t N = FFirst; N <= FLast && !Stopping(); ++N) {
     const auto Number = static_cast<std::uint32_t>(N);
     TDocumentRec Doc;
     {

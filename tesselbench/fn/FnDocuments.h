@@ -49,6 +49,9 @@ class TDocumentReader {
   TDocumentReader& operator=(const TDocumentReader&) = delete;
 
   void Start(std::function<void()> OnEnd);
+  // Reads on the calling thread (a page's worker job) until the end, a
+  // failure, Stop or AlsoStop.
+  void Read(const std::atomic<bool>& AlsoStop);
   void Stop() { FStop = true; }
   void Join();
   bool Running() const { return FRunning; }
@@ -65,6 +68,7 @@ class TDocumentReader {
   IDriver& FDriver;
   const std::uint32_t FFirst, FLast;
   std::atomic<bool> FStop{false};
+  const std::atomic<bool>* FAlsoStop = nullptr;
   std::atomic<bool> FRunning{false};
   std::atomic<int> FResultCode{0};
   mutable std::mutex FMutex;

@@ -49,11 +49,11 @@ TOsuQuestion OsuQuestionOf(int Code, int Status) {
 QString OsuQuestionText(TOsuQuestion Question) {
   switch (Question) {
     case TOsuQuestion::Firmware:
-      return Tr(N_("Текущая прошивка ККТ \r\nне поддерживает следующие параметры: \r\n ККТ в "
+      return TrLines(N_("Текущая прошивка ККТ \r\nне поддерживает следующие параметры: \r\n ККТ в "
                    "обществ. питании,\r\n Опт. торговля с организациями и ИП,\r\n ККТ с торговым "
                    "автоматом.\r\nПродолжить в любом случае?"));
     case TOsuQuestion::NoOsu:
-      return Tr(N_("ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ в "
+      return TrLines(N_("ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ в "
                    "обществ. питании,\r\n Опт. торговля с организациями и ИП,\r\n ККТ с торговым "
                    "автоматом.\r\nПродолжить в любом случае?"));
     default:
@@ -113,7 +113,7 @@ QString KeyUpdateResultText(const QByteArray& Payload) {
       Text = Tr(N_("Успешно. 2 ключа обновлено"));
       break;
     case -2:
-      Text = Tr(N_("Ошибка. См. напечатанное.\r\n Либо не поддерживается данной прошивкой,\r\n "
+      Text = TrLines(N_("Ошибка. См. напечатанное.\r\n Либо не поддерживается данной прошивкой,\r\n "
                    "либо ключи уже обновлены"));
       break;
     case -1:

@@ -140,6 +140,14 @@ std::span<const TBitText> InfoExchangeBits() {
 
 
 
+QString TrLines(const char* Id) {
+  QByteArray Key(Id);
+  Key.replace("\r\n", "\n");
+  const char* Translated = _(Key.constData());
+  if (Translated == Key.constData() || Key == Translated) return QString::fromUtf8(Id);
+  return QString::fromUtf8(Translated).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
 void TReport::AddBits(std::span<const TBitText> Table, std::uint32_t Mask, int FirstBit,
                       int LastBit) {
   for (const TBitText& B : Table) {

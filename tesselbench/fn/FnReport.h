@@ -50,6 +50,12 @@ QString CodeWithName(int Code, const QString& Name);
 // "%.2xh, %d": a mask with its value.
 QString MaskText(int Mask);
 
+// A message id whose lines end in "\r\n" (a question box's text), translated:
+// the catalogue holds it with "\n" line ends (msgfmt refuses carriage
+// returns), and the translation gets "\r\n" back. Untranslated, the id as
+// it stands.
+QString TrLines(const char* Id);
+
 // Names of codes (translated).
 QString ReasonCodeToStr(int Code);  // the legacy re-registration reason
 QString FNSessionStateText(int State);

@@ -1,32 +1,18 @@
 #include "tesselbench/fn/fmuFNOFD.h"
 
-#include <QFile>
-#include <QTextStream>
-
 #include "common/text/Hex.h"
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
-#include "tesselbench/fn/FnArchive.h"
+#include "tesselbench/fn/FnPage.h"
 #include "tesselbench/fn/FnReport.h"
 #include "tesselbench/fn/ServiceState.h"
-#include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/TextValues.h"
 
 namespace {
 
-const QString kMemo = QStringLiteral("memReport");
-
 QString Tr(const char* Text) {
   return QString::fromUtf8(_(Text));
-}
-
-QString DateTimeText(const QDate& Date, const QTime& Time) {
-  return QDateTime(Date, Time).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-}
-
-void Show(TEnginePage& P, const TReport& R) {
-  for (const QString& Line : R.Lines()) P.ReportOf(kMemo).Add(Line);
 }
 
 void ExchangeBlock(TReport& R) {
@@ -41,7 +27,7 @@ void ExchangeBlock(TReport& R) {
   R.AddLine(Tr(N_("Количество сообщений для ОФД")), D.MessageCount());
   R.AddLine(Tr(N_("Номер документа для ОФД первого в очереди")), D.DocumentNumber());
   R.AddLine(Tr(N_("Дата и время документа для ОФД первого в очереди")),
-            DateTimeText(D.Date(), D.Time()));
+            FnDateTimeText(D.Date(), D.Time()));
 }
 
 QString Octets(int Table, int First) {
@@ -87,23 +73,12 @@ void NotificationBlock(TReport& R) {
   R.Add(Tr(N_("Количество уведомлений в очереди : ")) + QString::number(D.MessageCount()));
   R.Add(Tr(N_("Номер текущего уведомления       : ")) + QString::number(D.MessageNumber()));
   if (D.Date().isValid() && QDateTime(D.Date(), D.Time()).toSecsSinceEpoch() > 0) {
-    R.Add(Tr(N_("Дата и время текущего уведомления: ")) + DateTimeText(D.Date(), D.Time()));
+    R.Add(Tr(N_("Дата и время текущего уведомления: ")) + FnDateTimeText(D.Date(), D.Time()));
   } else {
     R.Add(Tr(N_("Дата и время текущего уведомления: на все уведомления получена квитанция")));
   }
   R.Add(Tr(N_("Заполн. обл. хранения уведомлений  : ")) + QString::number(D.FreeMemorySize()) +
         QStringLiteral("%"));
-}
-
-// A button that clears the memo, calls the method and writes its block.
-TButtonSpec ReportButton(QString Name, const char* Caption,
-                         std::function<void(TEnginePage&, TReport&)> Work) {
-  return Button(std::move(Name), Caption).Running([Work](TEnginePage& P) {
-    P.ReportOf(kMemo).Clear();
-    TReport R;
-    Work(P, R);
-    Show(P, R);
-  });
 }
 
 }  // namespace
@@ -113,7 +88,7 @@ TPageSpec FNOFDSpec() {
   Spec.ObjectName = QStringLiteral("fmFNOFD");
   Spec.Caption = N_("ОФД");
   Spec.Controls = {DigitsField("edtDocumentNumber", N_("Номер ФД:"), QStringLiteral("1")),
-                   ReportField(kMemo, TReportLayout{TReport::kLabelWidth, TReport::kBoolWidth, 40})};
+                   FnReportField()};
   Spec.Buttons = {
       ReportButton("btnFNGetInfoExchangeStatus", N_("Получить статус инф. обмена"),
                    [](TEnginePage&, TReport& R) {
@@ -143,7 +118,7 @@ TPageSpec FNOFDSpec() {
                      R.Add(Tr(N_(" Квитанция")));
                      R.AddSeparator();
                      R.AddLine(Tr(N_("Дата и время")),
-                               DateTimeText(Driver()->Date(), Driver()->Time()));
+                               FnDateTimeText(Driver()->Date(), Driver()->Time()));
                      const QByteArray Sign = Driver()->FiscalSignOFD();
                      R.AddLine(Tr(N_("Фискальный признак ОФД")),
                                QString::fromStdString(varkon::HexSpaced(
@@ -159,13 +134,6 @@ TPageSpec FNOFDSpec() {
                      Check(Driver()->FNGetKMServerExchangeStatus());
                      NotificationBlock(R);
                    }),
-      Button("btnSaveAs", N_("Сохранить...")).WithoutProtocol().Running([](TEnginePage& P) {
-        const QString Name = Dialogs().SaveFileNameAs(&P, TextFileFilter(), QString());
-        if (Name.isEmpty()) return;
-        QFile F(WithExtension(Name, QStringLiteral(".txt")));
-        if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate))
-          throw EUserError(F.errorString());
-        F.write(P.Text(kMemo).toUtf8());
-      })};
+      SaveReportButton()};
   return Spec;
 }

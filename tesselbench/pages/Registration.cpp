@@ -1,7 +1,10 @@
 #include "tesselbench/pages/Registration.h"
 
 #include "common/text/Intl.h"
+#include "tesselbench/fn/fmuFN.h"
 #include "tesselbench/fn/fmuFNArchive.h"
+#include "tesselbench/fn/fmuFNData.h"
+#include "tesselbench/fn/fmuFNFiscalization.h"
 #include "tesselbench/fn/fmuFNOFD.h"
 #include "tesselbench/fn/fmuFNTag.h"
 #include "tesselbench/fn/fmuMinimizeEF.h"
@@ -57,7 +60,8 @@ TPageTable BenchPageTable() {
        {Make<TfmDeviceStatus>(), Make<TfmFullStatus>()}},
       {N_("ФН сервис"),
        QStringLiteral("fmFNServicePages"),
-       {Make<TfmFNOFD>(), Make<TfmFNArchive>(), Make<TfmRNM>()}},
+       {Make<TfmFN>(), Make<TfmFNFiscalization>(), Make<TfmFNData>(),
+        Make<TfmFNOFD>(), Make<TfmFNArchive>(), Make<TfmRNM>()}},
       {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {Make<TfmFNTag>()}},
       {N_("Чеки (ФФД 1.0)"),
        QStringLiteral("fmReceiptPages"),

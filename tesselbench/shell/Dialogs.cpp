@@ -28,6 +28,13 @@ class TQtDialogs : public IDialogs {
     Box.setEscapeButton(QMessageBox::Cancel);
     return Box.exec() == QMessageBox::Ok;
   }
+  bool AskWarningOkCancel(QWidget* Parent, const QString& Title, const QString& Text) override {
+    QMessageBox Box(QMessageBox::Warning, Title, Text, QMessageBox::Ok | QMessageBox::Cancel,
+                    Parent);
+    Box.setDefaultButton(QMessageBox::Cancel);
+    Box.setEscapeButton(QMessageBox::Cancel);
+    return Box.exec() == QMessageBox::Ok;
+  }
   QString SaveFileNameAs(QWidget* Parent, const QString& Filter,
                          const QString& ProposedName) override {
     return QFileDialog::getSaveFileName(Parent, QString(), ProposedName, Filter);

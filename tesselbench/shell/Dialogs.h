@@ -19,6 +19,11 @@ class IDialogs {
   virtual bool AskOkCancel(QWidget* Parent, const QString& Title, const QString& Text) {
     return Ask(Parent, Title, Text);
   }
+  // The same with a warning icon and the given title (a step with
+  // consequences the user must weigh); true for OK.
+  virtual bool AskWarningOkCancel(QWidget* Parent, const QString& Title, const QString& Text) {
+    return AskOkCancel(Parent, Title, Text);
+  }
   // False when the user cancels; Value holds the initial and the entered text.
   virtual bool InputText(QWidget* Parent, const QString& Prompt, QString& Value) = 0;
   // An empty name when the user cancels. Filter as "Текстовый файл (*.txt)".

@@ -255,6 +255,13 @@ TControlSpec GridField(QString Name, const char* Caption, QString KeyTitle, QStr
   return C;
 }
 
+TControlSpec TableField(QString Name, const char* Caption, std::vector<QString> Titles) {
+  TControlSpec C{std::move(Name), Caption, TControlKind::Grid, QVariant()};
+  C.Items = std::move(Titles);
+  C.Persisted = false;
+  return C;
+}
+
 TControlSpec ReportField(QString Name, TReportLayout Layout) {
   TControlSpec C{std::move(Name), "", TControlKind::Report, QString()};
   C.Layout = Layout;
@@ -417,7 +424,7 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
     case TControlKind::List:
       return new QListWidget(this);
     case TControlKind::Grid: {
-      auto* G = new QTableWidget(0, 2, this);
+      auto* G = new QTableWidget(0, std::max(2, static_cast<int>(C.Items.size())), this);
       QStringList Titles;
       for (const QString& T : C.Items) Titles << Tr(T.toUtf8().constData());
       G->setHorizontalHeaderLabels(Titles);
@@ -425,6 +432,16 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
       G->verticalHeader()->setVisible(false);
       G->setEditTriggers(QAbstractItemView::NoEditTriggers);
       G->setTabKeyNavigation(false);
+      if (C.Items.size() > 2) {
+        // A table: whole rows; the page fills it with signals blocked, so a
+        // row made current here is the user's choice.
+        G->setSelectionBehavior(QAbstractItemView::SelectRows);
+        G->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(G, &QTableWidget::currentCellChanged, this,
+                [UserChanged](int Row, int, int PreviousRow, int) {
+                  if (Row >= 0 && Row != PreviousRow) UserChanged();
+                });
+      }
       return G;
     }
     case TControlKind::Report: {
@@ -528,6 +545,9 @@ void TEnginePage::Build() {
       L->setBuddy(W);
       FLabels[C.Name] = L;
     }
+    // Item views do not take their name from a buddy label.
+    if (L && !C.AccessibleName && (C.Kind == TControlKind::Grid || C.Kind == TControlKind::List))
+      W->setAccessibleName(Tr(C.Caption));
     // A report without a label of its own is the page's output: named after the page.
     if (C.Kind == TControlKind::Report && !L && !C.AccessibleName && FSpec.Caption)
       W->setAccessibleName(Tr(FSpec.Caption));
@@ -1017,20 +1037,28 @@ void TEnginePage::RunButtonSpec(const TButtonSpec& B, const QObject* Sender) {
 }
 
 void TEnginePage::RunJob(const TButtonSpec& B, const QObject* Sender) {
-  if (!TBusyGuard::Instance().MayRun(Sender) || JobRunning()) return;
   const TJobSpec& J = *B.Job;
+  // A start button that is its own stop button stops its running job.
+  if (J.StopCaption && JobRunning() && FJobButton == &B) {
+    if (TBusyGuard::Instance().MayRun(Sender)) RequestStop();
+    return;
+  }
+  if (!TBusyGuard::Instance().MayRun(Sender) || JobRunning()) return;
   auto Context = std::make_shared<TJobContext>();
-  const auto Start = [this, &B, &J, Context] {
+  const QString StopName = J.StopCaption ? B.Name : J.Stop;
+  const auto Start = [this, &B, &J, Context, StopName] {
     FStopRequested = false;
     FJob = Context;
     FJobButton = &B;
-    FStopName = J.Stop;
+    FStopName = StopName;
     Context->StartMs = QDateTime::currentMSecsSinceEpoch();
     for (const QString& Name : J.LockedWhileRunning) SetControlEnabled(Name, false);
-    TBusyGuard::Instance().SetStop({Button(J.Stop)}, [this] { RequestStop(); });
+    if (J.StopCaption) Button(B.Name)->setText(Tr(J.StopCaption));
+    TBusyGuard::Instance().SetStop({Button(StopName)}, [this] { RequestStop(); });
     RestoreRunState();
   };
-  const auto End = [this, &J, Context] {
+  const auto End = [this, &B, &J, Context] {
+    if (J.StopCaption) Button(B.Name)->setText(Tr(B.Caption));
     for (const QString& Name : J.LockedWhileRunning) SetControlEnabled(Name, true);
     if (J.OnTick) J.OnTick(*this, *Context);
     FJobButton = nullptr;
@@ -1120,7 +1148,7 @@ void TEnginePage::RestoreRunState() {
     if (B.Stops) {
       P->setEnabled(Running && FStopName == B.Name);
     } else if (Running && (&B == FJobButton)) {
-      P->setEnabled(false);
+      P->setEnabled(FStopName == B.Name);  // live only as its own stop button
     } else if (Running && FJob) {
       // A worker job runs: every other button waits for its end.
       P->setEnabled(false);
@@ -1132,9 +1160,13 @@ void TEnginePage::RestoreRunState() {
   }
 }
 
-TEnginePage::~TEnginePage() {
+void TEnginePage::StopAndJoinWorker() {
   if (FJob) FJob->Stop = true;
   if (FWorker.joinable()) FWorker.join();
+}
+
+TEnginePage::~TEnginePage() {
+  StopAndJoinWorker();
 }
 
 TReportText& TEnginePage::ReportOf(const QString& Memo) {
@@ -1226,6 +1258,43 @@ std::vector<std::pair<QString, QString>> TEnginePage::GridRows(const QString& Na
     Out.emplace_back(Cell(0), Cell(1));
   }
   return Out;
+}
+
+void TEnginePage::SetTableRows(const QString& Name, const std::vector<QStringList>& Rows) {
+  auto* G = qobject_cast<QTableWidget*>(Control(Name));
+  if (!G) return;
+  const QSignalBlocker Block(G);
+  G->clearContents();
+  G->setRowCount(static_cast<int>(Rows.size()));
+  for (int R = 0; R < static_cast<int>(Rows.size()); ++R) {
+    for (int C = 0; C < G->columnCount() && C < Rows[R].size(); ++C)
+      G->setItem(R, C, new QTableWidgetItem(Rows[R][C]));
+  }
+  G->setCurrentCell(-1, -1);
+}
+
+std::vector<QStringList> TEnginePage::TableRows(const QString& Name) const {
+  std::vector<QStringList> Out;
+  auto* G = qobject_cast<QTableWidget*>(Control(Name));
+  if (!G) return Out;
+  for (int R = 0; R < G->rowCount(); ++R) {
+    QStringList Row;
+    for (int C = 0; C < G->columnCount(); ++C) Row << (G->item(R, C) ? G->item(R, C)->text() : QString());
+    Out.push_back(Row);
+  }
+  return Out;
+}
+
+void TEnginePage::SetCurrentRow(const QString& Name, int Row) {
+  auto* G = qobject_cast<QTableWidget*>(Control(Name));
+  if (!G) return;
+  const QSignalBlocker Block(G);
+  G->setCurrentCell(Row, Row < 0 ? -1 : 0);
+}
+
+int TEnginePage::CurrentRow(const QString& Name) const {
+  auto* G = qobject_cast<QTableWidget*>(Control(Name));
+  return G ? G->currentRow() : -1;
 }
 
 void TEnginePage::RefreshLiveLabels() {

@@ -122,6 +122,9 @@ TControlSpec ProgressField(QString Name, const char* Caption, int Max = 100);
 TControlSpec DigitsField(QString Name, const char* Caption, QString Default = {});
 TControlSpec ListField(QString Name, const char* Caption);
 TControlSpec GridField(QString Name, const char* Caption, QString KeyTitle, QString ValueTitle);
+// A table of rows with one column per title (a document list); a row the
+// user makes current is a user change of the control (OnUserChange).
+TControlSpec TableField(QString Name, const char* Caption, std::vector<QString> Titles);
 // A report memo; Layout sets the widths its lines use.
 TControlSpec ReportField(QString Name, TReportLayout Layout = {});
 
@@ -384,6 +387,10 @@ struct TJobSpec {
   bool Protocol = true;
   // Controls greyed out while the job runs ("Связь с ФН").
   std::vector<QString> LockedWhileRunning = {};
+  // The start button is its own stop button: while the job runs it stays
+  // live with this caption (message id: "Прервать"), and a click stops the
+  // job; Stop is not used.
+  const char* StopCaption = nullptr;
 };
 
 
@@ -450,6 +457,12 @@ class TEnginePage : public TPage {
   QStringList ListItems(const QString& Name) const;
   void SetGridRows(const QString& Name, const std::vector<std::pair<QString, QString>>& Rows);
   std::vector<std::pair<QString, QString>> GridRows(const QString& Name) const;
+  // A table's rows, one text per column; the row made current (-1: none).
+  // Neither is a user change.
+  void SetTableRows(const QString& Name, const std::vector<QStringList>& Rows);
+  std::vector<QStringList> TableRows(const QString& Name) const;
+  void SetCurrentRow(const QString& Name, int Row);
+  int CurrentRow(const QString& Name) const;
   // Refreshes the live labels now (their timers do it on their own).
   void RefreshLiveLabels();
 
@@ -474,6 +487,10 @@ class TEnginePage : public TPage {
   bool JobRunning() const { return FJobButton != nullptr; }
   // Waits (processing events) until a worker job has ended; tests.
   bool WaitForJob(int TimeoutMs = 10000);
+  // Asks a worker job to stop and waits for its thread (its end is not
+  // handed over any more): a page whose worker uses the page's own members
+  // calls it before they are freed.
+  void StopAndJoinWorker();
 
   void Initialize() override;
   void UpdatePage() override;

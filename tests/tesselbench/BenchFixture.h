@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 #include "support/RecordingDriver.h"
 #include "support/TempDir.h"
@@ -53,7 +54,12 @@ class TRecordingDialogs : public IDialogs {
     return SaveFileName(Parent, Filter);
   }
   QStringList Modals;  // object names of the forms shown
-  void ShowModal(QWidget* Form) override { Modals << Form->objectName(); }
+  // What the user does in a form shown modally (checks boxes, accepts it).
+  std::function<void(QWidget*)> OnModal;
+  void ShowModal(QWidget* Form) override {
+    Modals << Form->objectName();
+    if (OnModal) OnModal(Form);
+  }
 };
 
 // XDG_CONFIG_HOME and XDG_DATA_HOME in a temporary folder, the recording

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -276,6 +277,51 @@ TEST_F(Engine, JobsKeepTheRunStateAndStop) {
   EXPECT_TRUE(Recorder().Calls().empty());
   EXPECT_TRUE(P.Button(QStringLiteral("btnWorker"))->isEnabled());
   EXPECT_FALSE(P.Button(QStringLiteral("btnStop"))->isEnabled());
+}
+
+// A worker job whose start button is its own stop button: while it runs the
+// button is live with the stop caption (every other button off, other
+// handlers refused by the busy guard), a click stops it and the caption comes
+// back. A table of several columns takes rows; a row the user makes current
+// is a user change, rows and a row set by the page are not.
+TEST_F(Engine, ToggleJobAndTableRows) {
+  TJobSpec Reading;
+  Reading.Worker = true;
+  Reading.StopCaption = "Прервать";
+  Reading.Body = [](TEnginePage&, TJobContext& Job) {
+    while (!Job.Stopped()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  QStringList Changes;
+  TPageSpec Spec = Page({TableField("lvRows", "Строки:", {"№", "Тип", "Сумма"})},
+                        {Button("btnUpdate", "Обновить список").RunsJob(Reading),
+                         Button("btnBeep", "Гудок").Does({Call(DRIVER_NAME("Beep"))})});
+  Spec.OnUserChange = [&](TEnginePage& P, const QString& Name) {
+    Changes << Name + QStringLiteral(":") + QString::number(P.CurrentRow(Name));
+  };
+  TEnginePage P(Spec);
+  QPushButton* Update = P.Button(QStringLiteral("btnUpdate"));
+  P.Press(QStringLiteral("btnUpdate"));
+  ASSERT_TRUE(P.JobRunning());
+  EXPECT_TRUE(Update->isEnabled());
+  EXPECT_EQ(Update->text(), QStringLiteral("Прервать"));
+  EXPECT_FALSE(P.Button(QStringLiteral("btnBeep"))->isEnabled());
+  P.Button(QStringLiteral("btnBeep"))->setEnabled(true);
+  P.Press(QStringLiteral("btnBeep"));  // refused: the guard is held
+  EXPECT_TRUE(Recorder().Calls().empty());
+  P.Press(QStringLiteral("btnUpdate"));
+  ASSERT_TRUE(P.WaitForJob());
+  EXPECT_FALSE(TBusyGuard::Instance().Busy());
+  EXPECT_EQ(Update->text(), QStringLiteral("Обновить список"));
+  EXPECT_TRUE(Update->isEnabled());
+  EXPECT_TRUE(P.Button(QStringLiteral("btnBeep"))->isEnabled());
+
+  P.SetTableRows(QStringLiteral("lvRows"), {{"1", "чек", "1.00"}, {"2", "чек", "2.00"}});
+  P.SetCurrentRow(QStringLiteral("lvRows"), 0);
+  EXPECT_TRUE(Changes.isEmpty());
+  EXPECT_EQ(P.TableRows(QStringLiteral("lvRows")).at(1), QStringList({"2", "чек", "2.00"}));
+  auto* Table = qobject_cast<QTableWidget*>(P.Control(QStringLiteral("lvRows")));
+  Table->setCurrentCell(1, 0);  // as the user's keys do
+  EXPECT_THAT(Changes, ElementsAre("lvRows:1"));
 }
 
 // The newer controls: the bit-mask group and its mirror edit follow each

@@ -9,12 +9,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "FnDevice.h"
 #include "driver/RawAnswer.h"
 #include "driver/ResultCodes.h"
 #include "support/TempDir.h"
 #include "support/TestKkt.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
+#include "tessel/Tlv.h"
 #include "tesselbench/fn/FnDocuments.h"
 #include "tesselbench/fn/FnFiscalization.h"
 #include "tesselbench/fn/Rnm.h"
@@ -25,8 +27,6 @@ using ::testing::ElementsAre;
 using M = TMethodId;
 
 namespace {
-
-constexpr auto kINN = "7707083893";
 
 class FnVirtualKkt : public ::testing::Test {
  protected:
@@ -39,35 +39,7 @@ class FnVirtualKkt : public ::testing::Test {
   vkkt::TDevice& Device() { return Kkt->Device; }
   void Ok(int Code) { ASSERT_EQ(Code, 0) << Driver.ResultCodeDescription().toStdString(); }
 
-  // Registers the FN (document 1), opens a shift (2) and sells with a return
-  // of 150.50 (3).
-  void RegisterAndSell() {
-    for (const auto& [Field, Text] :
-         std::vector<std::pair<int, const char*>>{{7, "ООО Ромашка"},
-                                                  {8, "Иванова А. А."},
-                                                  {9, "г. Москва, ул. Тверская, 1"},
-                                                  {10, "ООО ОФД"},
-                                                  {12, "7704211201"}}) {
-      ASSERT_EQ(Device().WriteTable(30, 18, 1, Field, QString::fromUtf8(Text)), 0) << Field;
-    }
-    vkkt::TRegistrationData Data;
-    Data.INN = QString::fromLatin1(kINN);
-    Data.RegistrationNumber = GenerateRnm("1", Data.INN, Device().Identity().SerialNumber);
-    Data.TaxSystems = 0x01;
-    Data.WorkMode = 0x08;
-    vkkt::TDocumentResult Document;
-    ASSERT_EQ(Device().FNBuildRegistration(30, Data, false, Document), 0);
-    ASSERT_EQ(Device().OpenSession(30), 0);
-    ASSERT_EQ(Device().CashIncome(30, 20000), 0);  // the return is paid out in cash
-    vkkt::TItem Item;
-    Item.Price = 15050;
-    Item.Text = QStringLiteral("Товар");
-    ASSERT_EQ(Device().Register(30, vkkt::TReceiptType::ReturnSale, Item), 0);
-    vkkt::TCloseParams Close;
-    Close.Payments[0] = 15050;
-    vkkt::TMoneyUnits Change = 0;
-    ASSERT_EQ(Device().CloseReceipt(30, Close, Change), 0);
-  }
+  void RegisterAndSell() { ::RegisterAndSell(Device()); }
 
   std::shared_ptr<TTestKkt> Kkt;
   TTessel Driver;
@@ -254,4 +226,41 @@ TEST_F(FnVirtualKkt, TypedTagsAsTheDriverEncodesThem) {
   TTagInput Stlv;
   Stlv.TypeCode = 8;
   EXPECT_EQ(Encoded(1084, Stlv), QByteArray::fromHex("3C040B00" "3D04010041" "3E0402004243"));
+}
+
+// A receipt with a marked item leaves a notification for the marking
+// system: it waits while the OFD cannot be reached (the exchange status, the
+// current notification's size, the storage's fill) and is acknowledged once
+// the link is back.
+TEST_F(FnVirtualKkt, MarkingNotificationsWaitForTheLink) {
+  RegisterAndSell();
+  Ok(Driver.FNGetFreeMemoryResource());
+  EXPECT_EQ(Driver.FNMarkingFillPercentage(), 0);
+  ASSERT_EQ(Device().WriteTable(30, 19, 1, 7, qint64{1}), 0);  // no link
+  for (const char* Code : {"0104600439931256215Mcdn!", "0104600439931256215Nxyz!"}) {
+    vkkt::TItem Item;
+    Item.Price = 10000;
+    Item.Text = QStringLiteral("Обувь");
+    ASSERT_EQ(Device().Register(30, vkkt::TReceiptType::Sale, Item), 0);
+    ASSERT_EQ(Device().FNSendTags(30, tessel::tlv::Encode({2000, tessel::tlv::String(QString::fromLatin1(Code))}), true), 0);
+    vkkt::TCloseParams Close;
+    Close.Payments[0] = 10000;
+    vkkt::TMoneyUnits Change = 0;
+    ASSERT_EQ(Device().CloseReceipt(30, Close, Change), 0);
+  }
+  Ok(Driver.FNGetKMServerExchangeStatus());
+  EXPECT_EQ(Driver.MessageCount(), 2);
+  EXPECT_EQ(Driver.MessageNumber(), 1);
+  EXPECT_TRUE(Driver.Date().isValid());
+  EXPECT_EQ(Driver.FreeMemorySize(), 2);
+  Ok(Driver.FNGetFreeMemoryResource());
+  EXPECT_EQ(Driver.FNMarkingFillPercentage(), 2);
+  Ok(Driver.FNGetDocumentSize());
+  EXPECT_GT(Driver.NotificationSize(), 24);
+  ASSERT_EQ(Device().WriteTable(30, 19, 1, 7, qint64{0}), 0);  // the link is back
+  Ok(Driver.FNGetKMServerExchangeStatus());
+  EXPECT_EQ(Driver.MessageCount(), 0);
+  EXPECT_EQ(Driver.MessageNumber(), 0);
+  Ok(Driver.FNGetFreeMemoryResource());
+  EXPECT_EQ(Driver.FNMarkingFillPercentage(), 0);
 }

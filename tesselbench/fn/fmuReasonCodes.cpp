@@ -1,0 +1,79 @@
+#include "tesselbench/fn/fmuReasonCodes.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "common/text/Intl.h"
+#include "tesselbench/fn/FnReport.h"
+#include "tesselbench/shell/Persistence.h"
+#include "tesselbench/shell/Settings.h"
+
+namespace {
+
+QString Tr(const char* Text) {
+  return QString::fromUtf8(_(Text));
+}
+
+}  // namespace
+
+TfmReasonCodes::TfmReasonCodes(QWidget* Parent) : TBaseForm(Parent) {
+  setObjectName(QStringLiteral("fmReasonCodes"));
+  setWindowTitle(Tr(N_("Коды причин изменения сведений о ККТ")));
+  auto* Layout = new QVBoxLayout(this);
+  // The list scrolls (the wheel included); the boxes take the tab order.
+  auto* Scroll = new QScrollArea(this);
+  Scroll->setWidgetResizable(true);
+  auto* List = new QWidget(Scroll);
+  auto* ListLayout = new QVBoxLayout(List);
+  for (const TBitText& B : ReasonCodeExBits()) {
+    auto* Box = new QCheckBox(QStringLiteral("%1. %2").arg(B.Bit + 1).arg(Tr(B.Text)), List);
+    Box->setObjectName(QStringLiteral("chbReason%1").arg(B.Bit));
+    ListLayout->addWidget(Box);
+    FBoxes.emplace_back(B.Bit, Box);
+  }
+  ListLayout->addStretch(1);
+  Scroll->setWidget(List);
+  Layout->addWidget(Scroll);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  Buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+  Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  Buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  Layout->addWidget(Buttons);
+  resize(720, 480);
+
+  QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
+  S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
+  LoadControls(this, S);
+}
+
+TfmReasonCodes::~TfmReasonCodes() {
+  QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
+  S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
+  SaveControls(this, S);
+  S.endGroup();
+  S.sync();
+}
+
+void TfmReasonCodes::SetCode(std::uint32_t Code) {
+  for (auto& [Bit, Box] : FBoxes) Box->setChecked((Code >> Bit) & 1u);
+}
+
+std::uint32_t TfmReasonCodes::GetCode() const {
+  std::uint32_t Code = 0;
+  for (const auto& [Bit, Box] : FBoxes) {
+    if (Box->isChecked()) Code |= 1u << Bit;
+  }
+  return Code;
+}
+
+QCheckBox* TfmReasonCodes::Box(int Bit) const {
+  for (const auto& [B, Box] : FBoxes) {
+    if (B == Bit) return Box;
+  }
+  return nullptr;
+}
