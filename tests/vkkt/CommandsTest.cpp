@@ -15,13 +15,14 @@
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
 #include "tests/support/KktWithoutSerial.h"
+#include "tests/vkkt/CommandCall.h"
 
 using namespace vkkt;
 namespace cmd = tessel::cmd;
 
 namespace {
 
-using TValues = std::initializer_list<std::pair<const char*, QVariant>>;
+using TValues = TCommandValues;
 
 class TClient {
  public:
@@ -29,14 +30,7 @@ class TClient {
       : FDevice(Device), FPassword(Password) {}
 
   tessel::TAnswer Call(std::uint16_t Code, TValues Values = {}) {
-    const tessel::TCommandDef& Def = *tessel::FindCommand(Code);
-    tessel::TFieldValues Fields(Def.Request);
-    for (const auto& [Name, Value] : Values) Fields.Set(Name, Value);
-    const std::string Block = tessel::EncodeRequest(Def, FPassword, Fields);
-    const QByteArray Answer =
-        FDevice.Execute(QByteArray(Block.data(), static_cast<qsizetype>(Block.size())));
-    return tessel::DecodeAnswer(
-        Def, std::string_view(Answer.constData(), static_cast<std::size_t>(Answer.size())));
+    return CallCommand(FDevice, Code, Values, FPassword);
   }
   int Code(std::uint16_t Command, TValues Values = {}) { return Call(Command, Values).Error; }
 

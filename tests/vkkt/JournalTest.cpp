@@ -14,24 +14,18 @@
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
+#include "tests/vkkt/CommandCall.h"
 
 using namespace vkkt;
 namespace cmd = tessel::cmd;
 
 namespace {
 
-using TValues = std::initializer_list<std::pair<const char*, QVariant>>;
+using TValues = TCommandValues;
 
 tessel::TAnswer Call(TDevice& D, std::uint16_t Code, TValues Values = {},
                      std::uint32_t Password = 30) {
-  const tessel::TCommandDef& Def = *tessel::FindCommand(Code);
-  tessel::TFieldValues Fields(Def.Request);
-  for (const auto& [Name, Value] : Values) Fields.Set(Name, Value);
-  const std::string Block = tessel::EncodeRequest(Def, Password, Fields);
-  const QByteArray Answer =
-      D.Execute(QByteArray(Block.data(), static_cast<qsizetype>(Block.size())));
-  return tessel::DecodeAnswer(
-      Def, std::string_view(Answer.constData(), static_cast<std::size_t>(Answer.size())));
+  return CallCommand(D, Code, Values, Password);
 }
 
 int Code(TDevice& D, std::uint16_t Command, TValues Values = {}) {

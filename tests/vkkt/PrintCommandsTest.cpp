@@ -12,23 +12,17 @@
 #include "tessel/PrintCommandCodes.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
+#include "tests/vkkt/CommandCall.h"
 
 using namespace vkkt;
 namespace cmd = tessel::cmd;
 
 namespace {
 
-using TValues = std::initializer_list<std::pair<const char*, QVariant>>;
+using TValues = TCommandValues;
 
 tessel::TAnswer Send(TDevice& D, std::uint16_t Code, TValues Values = {}) {
-  const tessel::TCommandDef& Def = *tessel::FindCommand(Code);
-  tessel::TFieldValues Fields(Def.Request);
-  for (const auto& [Name, Value] : Values) Fields.Set(Name, Value);
-  const std::string Block = tessel::EncodeRequest(Def, 30, Fields);
-  const QByteArray Answer =
-      D.Execute(QByteArray(Block.data(), static_cast<qsizetype>(Block.size())));
-  return tessel::DecodeAnswer(
-      Def, std::string_view(Answer.constData(), static_cast<std::size_t>(Answer.size())));
+  return CallCommand(D, Code, Values);
 }
 
 }  // namespace

@@ -9,21 +9,15 @@
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
 #include "tessel/vkkt/ServiceMemory.h"
+#include "tests/vkkt/CommandCall.h"
 
 using namespace vkkt;
 namespace cmd = tessel::cmd;
 
 namespace {
 
-int Send(TDevice& D, std::uint16_t Code, std::vector<std::pair<std::string, QVariant>> Values,
-         std::uint32_t Password = 30) {
-  const tessel::TCommandDef& Def = *tessel::FindCommand(Code);
-  tessel::TFieldValues Fields(Def.Request);
-  for (const auto& [Name, Value] : Values) Fields.Set(Name, Value);
-  const std::string Block = tessel::EncodeRequest(Def, Password, Fields);
-  const QByteArray Answer =
-      D.Execute(QByteArray(Block.data(), static_cast<qsizetype>(Block.size())));
-  return static_cast<std::uint8_t>(Answer[1]);
+int Send(TDevice& D, std::uint16_t Code, TCommandValues Values, std::uint32_t Password = 30) {
+  return CallCommand(D, Code, Values, Password).Error;
 }
 
 int Piece(TDevice& D, qint64 Offset, const QByteArray& Data) {
