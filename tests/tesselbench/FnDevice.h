@@ -9,7 +9,9 @@
 
 inline constexpr auto kFnTestINN = "7707083893";
 
-inline void RegisterAndSell(vkkt::TDevice& Device) {
+// Registers the device's FN with the INN above, so that receipts and reports
+// become its documents.
+inline void RegisterFn(vkkt::TDevice& Device) {
   for (const auto& [Field, Text] :
        std::vector<std::pair<int, const char*>>{{7, "ООО Ромашка"},
                                                 {8, "Иванова А. А."},
@@ -25,6 +27,11 @@ inline void RegisterAndSell(vkkt::TDevice& Device) {
   Data.WorkMode = 0x08;
   vkkt::TDocumentResult Document;
   ASSERT_EQ(Device.FNBuildRegistration(30, Data, false, Document), 0);
+}
+
+inline void RegisterAndSell(vkkt::TDevice& Device) {
+  RegisterFn(Device);
+  if (::testing::Test::HasFatalFailure()) return;
   ASSERT_EQ(Device.OpenSession(30), 0);
   ASSERT_EQ(Device.CashIncome(30, 20000), 0);  // the return is paid out in cash
   vkkt::TItem Item;

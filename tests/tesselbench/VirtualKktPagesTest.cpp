@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "BenchFixture.h"
-#include "common/text/Crc.h"
+#include "FnDevice.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
 #include "tessel/vkkt/Device.h"
@@ -70,29 +70,7 @@ class VirtualKkt : public TBenchTest {
   }
 
   // Registers the device's FN, so that receipts and reports become its documents.
-  void Fiscalize() {
-    for (const auto& [Field, Text] :
-         std::vector<std::pair<int, const char*>>{{7, "ООО Ромашка"},
-                                                  {8, "Иванова А. А."},
-                                                  {9, "г. Москва, ул. Тверская, 1"},
-                                                  {10, "ООО ОФД"},
-                                                  {12, "7704211201"}}) {
-      ASSERT_EQ(Device().WriteTable(30, 18, 1, Field, QString::fromUtf8(Text)), 0) << Field;
-    }
-    vkkt::TRegistrationData Data;
-    Data.INN = QStringLiteral("7707083893");
-    const QByteArray Check = (QStringLiteral("0000000001") + Data.INN.rightJustified(12, '0') +
-                              Device().Identity().SerialNumber.rightJustified(20, '0'))
-                                 .toLatin1();
-    Data.RegistrationNumber =
-        QStringLiteral("0000000001") +
-        QString::number(varkon::Crc16Ccitt(std::string_view(Check.constData(), Check.size())))
-            .rightJustified(6, '0');
-    Data.TaxSystems = 0x01;
-    Data.WorkMode = 0x08;
-    vkkt::TDocumentResult Document;
-    ASSERT_EQ(Device().FNBuildRegistration(30, Data, false, Document), 0);
-  }
+  void Fiscalize() { RegisterFn(Device()); }
 
   // A line on the tape, whatever its alignment and column gaps.
   bool Printed(const QString& Line) {
