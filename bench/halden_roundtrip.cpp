@@ -378,6 +378,15 @@ double ThroughSer2net(const TSer2net& Server, int Count) {
   return Since(t0);
 }
 
+// The figures hang on what else runs on the machine: every road crosses
+// threads, and a thread woken on a busy core waits for it.
+void PrintLoad(const char* When) {
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3)
+    std::printf("  load average %s: %.2f %.2f %.2f on %u cores\n", When, load[0], load[1],
+                load[2], std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -404,6 +413,7 @@ int main(int argc, char** argv) {
   const int perRound = gCount / kRounds;
   std::printf("%d rounds of %d exchanges of a %zu-byte command and a %zu-byte answer per figure\n",
               kRounds, perRound, kCommand.size(), AnswerBlock().size());
+  PrintLoad("at the start");
 
   TDispatcherOptions options;
   options.AnyFreePort = true;
@@ -523,6 +533,7 @@ int main(int argc, char** argv) {
   if (fSerDefault.Valid())
     std::printf("  ser2net at its default chardelay / Halden: %.1fx\n",
                 fSerDefault.Median() / fHalden.Median());
+  PrintLoad("at the end");
   dispatcher.Close();
   devices.clear();
   std::filesystem::remove_all(dir);

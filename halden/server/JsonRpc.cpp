@@ -418,6 +418,8 @@ void TJsonRpcSession::Dispatch(TRequest& R) {
     int v = 0;
     if (m == "ClosePort" && OwnObject(o)) {
       v = o.ClosePort();
+    } else if (m == "ResultCode" && OwnObject(o)) {
+      v = o.ResultCode();
     } else {
       FInvoker([&] {
         v = m == "ClosePort"    ? o.ClosePort()
@@ -531,7 +533,10 @@ bool TJsonRpcSession::HandlePlain(std::string_view Line, std::string& Answer) {
                ",\"Value\":" + JsonText(rx) + "}}";
     } else {
       int v = 0;
-      FInvoker([&] { v = o.ResultCode(); });
+      if (OwnObject(o))
+        v = o.ResultCode();
+      else
+        FInvoker([&] { v = o.ResultCode(); });
       Answer = head + ",\"result\":{\"Value\":" + std::to_string(v) + "}}";
     }
   } catch (const ERpcError& e) {

@@ -84,7 +84,15 @@ void TPrinterPort::ArmTimer() {
   FTimer->SetInterval(FOwner->Settings().CloseTimeout);
 }
 
+// A timer that runs already with the right interval only records the
+// restart: SendData calls this twice a command, on the connection's thread,
+// and waking the main thread for it would cost every exchange two thread
+// switches.
 void TPrinterPort::RestartTimeout() {
+  if (TimerWanted() && FTimer->Active() && FTimer->Interval() == FOwner->Settings().CloseTimeout) {
+    FTimer->Restart();
+    return;
+  }
   FTimer->SetEnabled(false);
   ArmTimer();
 }

@@ -31,6 +31,7 @@ class TTimersWindow : public QObject {
   std::map<int, TTimer*> FList;  // by timer identifier
   std::map<int, int> FOsTimers;  // timer identifier -> Qt timer id
   std::map<int, int> FOwners;    // Qt timer id -> timer identifier
+  std::map<int, int> FIntervals; // timer identifier -> ms the Qt timer was armed with
   int FDispatching = 0;          // handlers running (main thread only)
 
  protected:
@@ -40,9 +41,22 @@ class TTimersWindow : public QObject {
       std::lock_guard<std::mutex> guard(FLock);
       auto owner = FOwners.find(Event->timerId());
       if (owner == FOwners.end()) return;
-      auto timer = FList.find(owner->second);
+      const int id = owner->second;
+      auto timer = FList.find(id);
       if (timer == FList.end()) return;
-      handler = timer->second->FOnTimer;
+      // A restart since the timer was armed puts the firing off until the
+      // whole interval has passed since the restart; the firing after that
+      // one arms the timer with its own interval again.
+      const TTimer& t = *timer->second;
+      const auto due = t.FRestarted + std::chrono::milliseconds(t.FInterval);
+      const auto now = std::chrono::steady_clock::now();
+      if (now < due) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+        Arm(id, static_cast<int>(left));
+        return;
+      }
+      if (FIntervals[id] != t.FInterval) Arm(id, t.FInterval);
+      handler = t.FOnTimer;
     }
     // Outside the lock: the handler may change or destroy its timer, even
     // the last one, which ends the list (see ~TTimers).
@@ -57,17 +71,32 @@ class TTimersWindow : public QObject {
     auto timer = FList.find(ID);
     const bool active = timer != FList.end() && timer->second->FInterval > 0 &&
                         timer->second->FEnabled && timer->second->FOnTimer;
-    auto os = FOsTimers.find(ID);
-    if (os != FOsTimers.end()) {
-      killTimer(os->second);
-      FOwners.erase(os->second);
-      FOsTimers.erase(os);
+    if (!active) {
+      Disarm(ID);
+      return;
     }
-    if (!active) return;
-    const int qtId = startTimer(timer->second->FInterval, Qt::PreciseTimer);
+    Arm(ID, timer->second->FInterval);
+  }
+
+  // Called under FLock.
+  void Disarm(int ID) {
+    auto os = FOsTimers.find(ID);
+    if (os == FOsTimers.end()) return;
+    killTimer(os->second);
+    FOwners.erase(os->second);
+    FOsTimers.erase(os);
+    FIntervals.erase(ID);
+  }
+
+  // (Re)arms the operating-system timer of ID to fire every Ms; called under
+  // FLock.
+  void Arm(int ID, int Ms) {
+    Disarm(ID);
+    const int qtId = startTimer(Ms, Qt::PreciseTimer);
     if (qtId == 0) return;
     FOsTimers[ID] = qtId;
     FOwners[qtId] = ID;
+    FIntervals[ID] = Ms;
   }
 };
 
@@ -156,6 +185,11 @@ void TTimer::SetOnTimer(std::function<void()> Value) {
     FOnTimer = std::move(Value);
   }
   FTimers->FWindow->Update(FID);
+}
+
+void TTimer::Restart() {
+  std::lock_guard<std::mutex> guard(FTimers->FWindow->FLock);
+  if (FInterval > 0 && FEnabled && FOnTimer) FRestarted = std::chrono::steady_clock::now();
 }
 
 bool TTimer::Active() const {

@@ -7,11 +7,14 @@
 // operating-system timer in line: an active timer is (re)armed with its
 // interval, which restarts the countdown; an inactive one is stopped. On the
 // main thread that happens at once; from another thread it is posted to the
-// main thread. A timer fires periodically while it stays active.
+// main thread. A timer fires periodically while it stays active. Restart
+// restarts the countdown as a change does, but costs the main thread nothing
+// until the timer comes due: the connection threads call it on every command.
 //
 // TTimers is the process-wide list of the timers, kept alive by the timers
 // themselves: it is created with the first timer and goes with the last.
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +42,11 @@ class TTimer {
   void SetInterval(int Value);
   // The handler runs on the main thread. It may change or destroy the timer.
   void SetOnTimer(std::function<void()> Value);
+  // Restarts the countdown of an active timer from any thread without
+  // waking the main thread: the moment is recorded, and a firing that comes
+  // before Interval has passed since it is put off until then. Nothing
+  // happens to an inactive timer.
+  void Restart();
 
   bool Active() const;
   // Whether the operating-system timer is armed at this moment; for tests
@@ -55,6 +63,7 @@ class TTimer {
   bool FEnabled = false;
   int FInterval = 1000;
   std::function<void()> FOnTimer;
+  std::chrono::steady_clock::time_point FRestarted;  // the last Restart
 };
 
 class TTimers {

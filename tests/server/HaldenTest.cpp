@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QJsonDocument>
 #include <climits>
+#include <functional>
 #include <regex>
 
 #include "ServerFixture.h"
 #include "Version.h"
 #include "Wait.h"
 #include "common/text/Hex.h"
+#include "halden/server/JsonRpc.h"
 
 namespace {
 
@@ -497,6 +500,47 @@ TEST_F(HaldenTest, LockTimeOutCancelsTheReceiptAndUnlocks) {
   EXPECT_FALSE(holder->Port()->CheckOpened());
   ASSERT_EQ(FLines.Line(3).Commands.size(), 2u);
   EXPECT_EQ(other->LockPort(3), 0);
+}
+
+// A connection answers SendData and ResultCode of its own objects on its own
+// thread: they never go through the invoker (the main thread), by the plain
+// reader or the full one, and ResultCode tells what the last call left,
+// whichever thread made it.
+TEST_F(HaldenTest, SendDataAndResultCodeOfOwnObjectsSkipTheInvoker) {
+  int invocations = 0;
+  TJsonRpcSession session(TJsonRpcSession::DefaultFactory(),
+                          [&](const std::function<void()>& Call) {
+                            ++invocations;
+                            Call();
+                          });
+  const auto created = session.Handle(R"({"jsonrpc":"2.0","id":1,"method":"Create"})");
+  ASSERT_TRUE(created);
+  const int object =
+      QJsonDocument::fromJson(QByteArray::fromStdString(*created))["result"]["object"].toInt();
+  const std::string o = std::to_string(object);
+  const auto answer = [&](const std::string& Method, const std::string& Params) {
+    return *session.Handle(R"({"jsonrpc":"2.0","id":7,"method":")" + Method +
+                           R"(","params":{"object":)" + o + Params + "}}");
+  };
+  // A port number out of range fails on the main thread; its code is read
+  // here.
+  const std::string failed = answer("OpenPort", R"(,"PortNumber":300,"BaudRate":2,"Timeout":100)");
+  EXPECT_EQ(failed.find(R"("result":{"Value":0})"), std::string::npos) << failed;
+  EXPECT_EQ(answer("ResultCode", ""), failed);
+  EXPECT_EQ(answer("OpenPort", R"(,"PortNumber":3,"BaudRate":2,"Timeout":100)"),
+            R"({"jsonrpc":"2.0","id":7,"result":{"Value":0}})");
+  const int afterOpen = invocations;
+  const int plainBefore = session.PlainAnswers();
+  EXPECT_EQ(answer("SendData", R"(,"CmdTimeout":1000,"TxData":"10")"),
+            R"({"jsonrpc":"2.0","id":7,"result":{"ResultCode":0,"Value":"1000"}})");
+  EXPECT_EQ(answer("ResultCode", ""), R"({"jsonrpc":"2.0","id":7,"result":{"Value":0}})");
+  EXPECT_EQ(session.PlainAnswers(), plainBefore + 2);
+  // The full reader (an escape in the method's name) takes the same road.
+  EXPECT_EQ(*session.Handle(R"({"jsonrpc":"2.0","id":8,"method":"ResultCod\u0065","params":{"object":)" +
+                            o + "}}"),
+            R"({"jsonrpc":"2.0","id":8,"result":{"Value":0}})");
+  EXPECT_EQ(session.PlainAnswers(), plainBefore + 2);
+  EXPECT_EQ(invocations, afterOpen);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "Wait.h"
 
@@ -95,6 +97,35 @@ TEST(TimerTest, SwitchedFromAnotherThreadFiresOnTheMainThread) {
 
   std::thread([&] { timer.SetEnabled(false); }).join();
   EXPECT_TRUE(WaitFor([&] { return !timer.Armed(); }));
+}
+
+// A restart from another thread puts the next firing off until a whole
+// interval has passed since it, and the firing after that comes a whole
+// interval later again (the timer is back on its own interval). Only lower
+// bounds are checked, so a slow machine cannot fail the test; the main thread
+// waits while the restart happens, so no firing can race it.
+TEST(TimerTest, RestartFromAnotherThreadPutsTheFiringOff) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kInterval = std::chrono::milliseconds(400);
+  TTimer timer;
+  std::vector<Clock::time_point> firings;
+  timer.SetInterval(static_cast<int>(kInterval.count()));
+  timer.SetOnTimer([&] { firings.push_back(Clock::now()); });
+  timer.Restart();  // inactive: nothing happens
+  timer.SetEnabled(true);
+  const auto armed = Clock::now();
+  WaitFor([] { return false; }, 200);
+  Clock::time_point restarted;
+  std::thread([&] {
+    restarted = Clock::now();
+    timer.Restart();
+  }).join();
+  if (!firings.empty() || restarted - armed >= kInterval)
+    GTEST_SKIP() << "the machine was too slow to restart before the first firing";
+  ASSERT_TRUE(WaitFor([&] { return firings.size() >= 2; }));
+  EXPECT_GE(firings[0] - restarted, kInterval);
+  EXPECT_GE(firings[1] - firings[0], kInterval - std::chrono::milliseconds(10));
+  EXPECT_TRUE(timer.Armed());
 }
 
 // A timer created, started and destroyed on another thread leaves nothing
