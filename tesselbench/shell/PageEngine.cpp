@@ -1,6 +1,7 @@
 #include "tesselbench/shell/PageEngine.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -370,6 +371,13 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
         B->addItem(Text, I < C.Codes.size() ? C.Codes[I] : static_cast<int>(I));
       }
       B->setCurrentIndex(C.Default.isValid() ? C.Default.toInt() : 0);
+      // A long item ("Отчет об изменении параметров регистрации ККТ в связи с
+      // заменой ФН") must not set the page's minimum width, which would push a
+      // tabbed line beyond the screen; the row gives the box its width and the
+      // open list still shows every item whole.
+      B->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      B->setMinimumContentsLength(12);
+      B->view()->setMinimumWidth(B->view()->sizeHintForColumn(0) + 8);
       connect(B, &QComboBox::activated, this, UserChanged);  // the user only
       connect(B, &QComboBox::currentIndexChanged, this, Changed);
       return B;
