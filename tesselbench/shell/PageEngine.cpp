@@ -519,16 +519,26 @@ void TEnginePage::Build() {
 
   QVBoxLayout* Column = nullptr;
   QGridLayout* Grid = nullptr;
+  QGroupBox* GridBox = nullptr;
   QHBoxLayout* Row = nullptr;
   int Rows = 0;
-  const auto NewGrid = [&](QLayout* Into, QWidget* Box) {
+  // A memo, report or list takes the height its column has to spare (the
+  // column ends without a stretch of its own), so that a long report is not
+  // read through a few lines over an empty half page.
+  bool ColumnGrows = false, PageGrows = false;
+  const auto NewGrid = [&](QLayout* Into, QGroupBox* Box) {
     Grid = Box ? new QGridLayout(Box) : new QGridLayout();
+    GridBox = Box;
     Grid->setColumnStretch(1, 1);
     if (!Box) static_cast<QBoxLayout*>(Into)->addLayout(Grid);
     Rows = 0;
   };
+  const auto EndColumn = [&] {
+    if (Column && !ColumnGrows) Column->addStretch(1);
+  };
   const auto NewColumn = [&] {
-    if (Column) Column->addStretch(1);
+    EndColumn();
+    ColumnGrows = false;
     Column = new QVBoxLayout();
     Top->addLayout(Column, 3);
     NewGrid(Column, nullptr);
@@ -574,19 +584,30 @@ void TEnginePage::Build() {
     }
     if (Row) Row->addStretch(0);
     Row = new QHBoxLayout();
+    const bool Grows = C.Kind == TControlKind::Memo || C.Kind == TControlKind::Report ||
+                       C.Kind == TControlKind::List || C.Kind == TControlKind::Grid;
     if (OwnTitle || (C.Kind == TControlKind::Report && !L)) {
       Row->addWidget(W, Stretch);
       Grid->addLayout(Row, Rows, 0, 1, 2);
     } else {
-      if (L) Grid->addWidget(L, Rows, 0);
+      // The label of a tall control stands at its top line.
+      if (L) Grid->addWidget(L, Rows, 0, Grows ? Qt::AlignTop : Qt::Alignment());
       Row->addWidget(W, Stretch);
       Grid->addLayout(Row, Rows, 1);
     }
     FRows[C.Name] = Row;
+    if (Grows) {
+      Grid->setRowStretch(Rows, 1);
+      if (GridBox)
+        Column->setStretchFactor(GridBox, 1);
+      else
+        Column->setStretchFactor(Grid, 1);
+      ColumnGrows = PageGrows = true;
+    }
     ++Rows;
   }
   if (Row) Row->addStretch(0);
-  Column->addStretch(1);
+  EndColumn();
 
   auto* Buttons = new QGridLayout();
   int Index = 0;
@@ -614,7 +635,7 @@ void TEnginePage::Build() {
   }
   if (FSpec.ButtonsBelow) {
     Outer->addLayout(Buttons);
-    Outer->addStretch(1);
+    if (!PageGrows) Outer->addStretch(1);
   } else {
     Buttons->setRowStretch((Index + Columns - 1) / Columns, 1);
     Top->addLayout(Buttons, Columns > 1 ? 3 : 2);
