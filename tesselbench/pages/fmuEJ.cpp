@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 
@@ -383,6 +384,9 @@ const QString kProgress = QStringLiteral("pbProgress");
 
 void ShowProgress(TEnginePage& Page, bool Visible) {
   if (QWidget* Bar = Page.Control(kProgress)) Bar->setVisible(Visible);
+  // Its label too: left alone, "Ход чтения:" stood over the memo as if it
+  // were the memo's caption.
+  if (QLabel* Label = Page.Label(kProgress)) Label->setVisible(Visible);
 }
 
 // Reads the shifts "Начальная смена:" ... "Конечная смена:" with the request

@@ -1,6 +1,7 @@
 #include "tesselbench/shell/PageEngine.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -370,6 +371,13 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
         B->addItem(Text, I < C.Codes.size() ? C.Codes[I] : static_cast<int>(I));
       }
       B->setCurrentIndex(C.Default.isValid() ? C.Default.toInt() : 0);
+      // A long item ("Отчет об изменении параметров регистрации ККТ в связи с
+      // заменой ФН") must not set the page's minimum width, which would push a
+      // tabbed line beyond the screen; the row gives the box its width and the
+      // open list still shows every item whole.
+      B->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+      B->setMinimumContentsLength(12);
+      B->view()->setMinimumWidth(B->view()->sizeHintForColumn(0) + 8);
       connect(B, &QComboBox::activated, this, UserChanged);  // the user only
       connect(B, &QComboBox::currentIndexChanged, this, Changed);
       return B;
@@ -511,16 +519,26 @@ void TEnginePage::Build() {
 
   QVBoxLayout* Column = nullptr;
   QGridLayout* Grid = nullptr;
+  QGroupBox* GridBox = nullptr;
   QHBoxLayout* Row = nullptr;
   int Rows = 0;
-  const auto NewGrid = [&](QLayout* Into, QWidget* Box) {
+  // A memo, report or list takes the height its column has to spare (the
+  // column ends without a stretch of its own), so that a long report is not
+  // read through a few lines over an empty half page.
+  bool ColumnGrows = false, PageGrows = false;
+  const auto NewGrid = [&](QLayout* Into, QGroupBox* Box) {
     Grid = Box ? new QGridLayout(Box) : new QGridLayout();
+    GridBox = Box;
     Grid->setColumnStretch(1, 1);
     if (!Box) static_cast<QBoxLayout*>(Into)->addLayout(Grid);
     Rows = 0;
   };
+  const auto EndColumn = [&] {
+    if (Column && !ColumnGrows) Column->addStretch(1);
+  };
   const auto NewColumn = [&] {
-    if (Column) Column->addStretch(1);
+    EndColumn();
+    ColumnGrows = false;
     Column = new QVBoxLayout();
     Top->addLayout(Column, 3);
     NewGrid(Column, nullptr);
@@ -566,19 +584,30 @@ void TEnginePage::Build() {
     }
     if (Row) Row->addStretch(0);
     Row = new QHBoxLayout();
+    const bool Grows = C.Kind == TControlKind::Memo || C.Kind == TControlKind::Report ||
+                       C.Kind == TControlKind::List || C.Kind == TControlKind::Grid;
     if (OwnTitle || (C.Kind == TControlKind::Report && !L)) {
       Row->addWidget(W, Stretch);
       Grid->addLayout(Row, Rows, 0, 1, 2);
     } else {
-      if (L) Grid->addWidget(L, Rows, 0);
+      // The label of a tall control stands at its top line.
+      if (L) Grid->addWidget(L, Rows, 0, Grows ? Qt::AlignTop : Qt::Alignment());
       Row->addWidget(W, Stretch);
       Grid->addLayout(Row, Rows, 1);
     }
     FRows[C.Name] = Row;
+    if (Grows) {
+      Grid->setRowStretch(Rows, 1);
+      if (GridBox)
+        Column->setStretchFactor(GridBox, 1);
+      else
+        Column->setStretchFactor(Grid, 1);
+      ColumnGrows = PageGrows = true;
+    }
     ++Rows;
   }
   if (Row) Row->addStretch(0);
-  Column->addStretch(1);
+  EndColumn();
 
   auto* Buttons = new QGridLayout();
   int Index = 0;
@@ -606,7 +635,7 @@ void TEnginePage::Build() {
   }
   if (FSpec.ButtonsBelow) {
     Outer->addLayout(Buttons);
-    Outer->addStretch(1);
+    if (!PageGrows) Outer->addStretch(1);
   } else {
     Buttons->setRowStretch((Index + Columns - 1) / Columns, 1);
     Top->addLayout(Buttons, Columns > 1 ? 3 : 2);
