@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
@@ -135,6 +136,42 @@ QSet<QChar> MnemonicsAround(QWidget* Inside) {
     if (Outside(T))
       for (int i = 0; i < T->count(); ++i) Add(T->tabText(i));
   return Keys;
+}
+
+namespace {
+
+// A label's caption as the program set it, and its text as keyed here.
+constexpr const char* kCaption = "varkonCaption";
+constexpr const char* kKeyed = "varkonKeyed";
+
+QString CaptionOf(QLabel* Label) {
+  const QVariant Keyed = Label->property(kKeyed);
+  if (Keyed.isValid() && Keyed.toString() == Label->text())
+    return Label->property(kCaption).toString();
+  Label->setProperty(kCaption, Label->text());
+  return Label->text();
+}
+
+}  // namespace
+
+void AddBuddyMnemonics(QWidget* Inside) {
+  QSet<QChar> Reserved = MnemonicsAround(Inside);
+  const auto Add = [&](const QString& Caption) {
+    const QChar K = MnemonicOf(Caption);
+    if (!K.isNull()) Reserved.insert(K);
+  };
+  for (QAbstractButton* B : Inside->findChildren<QAbstractButton*>()) Add(B->text());
+  for (QTabWidget* T : Inside->findChildren<QTabWidget*>())
+    for (int i = 0; i < T->count(); ++i) Add(T->tabText(i));
+  QList<TKeyedItem> Items;
+  QList<QLabel*> Labels;
+  for (QLabel* L : Inside->findChildren<QLabel*>()) {
+    if (!L->buddy() || L->textFormat() == Qt::RichText) continue;
+    Items.append({L, CaptionOf(L)});
+    Labels.append(L);
+  }
+  AddMnemonicsTo(Items, Reserved);
+  for (QLabel* L : Labels) L->setProperty(kKeyed, L->text());
 }
 
 namespace {

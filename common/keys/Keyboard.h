@@ -54,6 +54,14 @@ void AddMnemonicsTo(const QList<TKeyedItem>& Items, QSet<QChar> Reserved = {});
 // titles, the tabs, the buttons and the buddy labels shown beside it.
 QSet<QChar> MnemonicsAround(QWidget* Inside);
 
+// The labels inside Inside that have a buddy (its field) get access keys:
+// distinct from each other, from the keys of the buttons and tabs inside
+// Inside and from MnemonicsAround(Inside). Alt and a label's key focuses its
+// field. Each label is keyed by its caption as set by the program (the key
+// given here is not taken for its own), so calling again after a label was
+// renamed, or when a page is shown, assigns the keys afresh.
+void AddBuddyMnemonics(QWidget* Inside);
+
 // A top-level window made of a plain QWidget reports itself to assistive
 // technology as a frame (a window, its name the window title), as a main
 // window does, instead of as a filler.

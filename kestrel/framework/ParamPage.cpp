@@ -1,15 +1,22 @@
 #include "kestrel/framework/ParamPage.h"
 
 #include <QMetaObject>
+#include <QShowEvent>
 #include <algorithm>
 #include <map>
 
+#include "common/keys/Keyboard.h"
 #include "kestrel/framework/PageGraph.h"
 
 TParamPage::TParamPage(QWidget* Parent) : QWidget(Parent) {}
 
 TParamPage::~TParamPage() {
   SetOwner(nullptr);
+}
+
+void TParamPage::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  if (!Event->spontaneous()) varkon::AddBuddyMnemonics(this);
 }
 
 QString TParamPage::Caption() const {

@@ -39,6 +39,10 @@ class TParamPage : public QWidget {
 
   TParamPage* PrevPage = nullptr;
 
+ protected:
+  // The page's field labels get access keys apart from the window's own.
+  void showEvent(QShowEvent* Event) override;
+
  private:
   TParamPages* FOwner = nullptr;
 };

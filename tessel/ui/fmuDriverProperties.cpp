@@ -181,6 +181,8 @@ void TfmDriverProperties::UpdateControls() {
   lblProblem->setVisible(!Problem.isEmpty());
   Buttons->button(QDialogButtonBox::Ok)->setEnabled(Problem.isEmpty());
   btnCheck->setEnabled(Problem.isEmpty() && !Checking());
+  // The computer's label is renamed with the connection type.
+  varkon::AddBuddyMnemonics(this);
 }
 
 void TfmDriverProperties::StartCheck() {

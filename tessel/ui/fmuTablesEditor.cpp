@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 
 namespace {
@@ -50,6 +51,7 @@ TfmTablesEditor::TfmTablesEditor(std::vector<TTableCell>& Cells, QWidget* Parent
   connect(Buttons, &QDialogButtonBox::accepted, this, &TfmTablesEditor::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   Layout->addWidget(Buttons);
+  varkon::AddBuddyMnemonics(this);
   connect(FTables, &QComboBox::currentIndexChanged, this, [this](int Index) {
     // The values typed so far stay when another table is chosen.
     if (!TakeValues()) {

@@ -27,7 +27,7 @@ IDriver& D() {
 }
 
 void SetListLabel(TEnginePage& P, const QString& Text) {
-  if (QLabel* L = P.Label(kList)) L->setText(Text);
+  P.SetLabelCaption(kList, Text);
 }
 
 // Reads the document of the edit as text once the running handler has ended.
@@ -185,9 +185,8 @@ TfmFNData::TfmFNData(QWidget* Parent) : TEnginePage(FNDataSpec(), Parent) {
   // The reader's progress arrives on the UI thread.
   TEventBus::Instance().Subscribe(kReadEventChannel, this, [this](const QString& Number) {
     if (!JobRunning()) return;
-    if (QLabel* L = Label(kList))
-      L->setText(QString::fromUtf8(_("Чтение ")) + Number + QStringLiteral("/") +
-                 QString::number(FLast));
+    SetLabelCaption(kList, QString::fromUtf8(_("Чтение ")) + Number + QStringLiteral("/") +
+                               QString::number(FLast));
   });
 }
 

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "tesselbench/shell/Dialogs.h"
 
@@ -61,6 +62,7 @@ TfmSelectFNDocumentRange::TfmSelectFNDocumentRange(int Available, QWidget* Paren
   connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   Layout->addWidget(Buttons);
+  varkon::AddBuddyMnemonics(this);
 }
 
 bool QuerySelectFNDocumentRange(QWidget* Parent, int Available, int& First, int& Last) {

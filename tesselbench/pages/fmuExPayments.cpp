@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Persistence.h"
@@ -48,6 +49,7 @@ TfmExPayments::TfmExPayments(int First, int Last, const QString& ObjectName, QWi
   Ok->setDefault(true);
   Layout->addWidget(Ok, 0, Qt::AlignRight);
   connect(Ok, &QPushButton::clicked, this, &TfmExPayments::Confirm);
+  varkon::AddBuddyMnemonics(this);
 
   QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
   S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));

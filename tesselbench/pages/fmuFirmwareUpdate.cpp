@@ -127,8 +127,8 @@ const QString kResult = QStringLiteral("lblResult");
 
 void ShowPercent(TEnginePage& Page, int Percent) {
   Page.SetProgress(kProgress, Percent);
-  Page.Label(kProgress)->setText(Tr(N_("Загрузка: ")) + QString::number(Percent) +
-                                 QStringLiteral("%"));
+  Page.SetLabelCaption(kProgress, Tr(N_("Загрузка: ")) + QString::number(Percent) +
+                                      QStringLiteral("%"));
 }
 
 void Upload(TEnginePage& Page, TSdFileType Type) {

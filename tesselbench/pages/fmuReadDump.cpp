@@ -35,7 +35,7 @@ void ShowProgress(TEnginePage& Page, bool Visible) {
 
 void ShowReceived(TEnginePage& Page, qint64 Blocks) {
   Page.SetProgress(kProgress, static_cast<int>(Blocks));
-  Page.Label(kProgress)->setText(Tr(N_("Получено блоков: %1")).arg(Blocks));
+  Page.SetLabelCaption(kProgress, Tr(N_("Получено блоков: %1")).arg(Blocks));
 }
 
 TPageSpec ReadDumpSpec(const std::shared_ptr<TDumpState>& State) {
@@ -105,7 +105,7 @@ TPageSpec ReadDumpSpec(const std::shared_ptr<TDumpState>& State) {
   Load.OnEnd = [State](TEnginePage& Page, TJobContext&) {
     ShowProgress(Page, false);
     if (State->Code != 0) {
-      Dialogs().ShowMessage(&Page, AppTitleOf(&Page),
+      Dialogs().ShowWarning(&Page, AppTitleOf(&Page),
                             Tr(N_("Ошибка %1: %2")).arg(State->Code).arg(State->Description) + QStringLiteral("\n\r"));
     }
   };

@@ -18,6 +18,9 @@ class TQtDialogs : public IDialogs {
   void ShowMessage(QWidget* Parent, const QString& Title, const QString& Text) override {
     QMessageBox::information(Parent, Title, Text);
   }
+  void ShowWarning(QWidget* Parent, const QString& Title, const QString& Text) override {
+    QMessageBox::warning(Parent, Title, Text);
+  }
   bool Ask(QWidget* Parent, const QString& Title, const QString& Text) override {
     return QMessageBox::question(Parent, Title, Text) == QMessageBox::Yes;
   }

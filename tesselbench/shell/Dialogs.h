@@ -13,6 +13,10 @@ class IDialogs {
   virtual ~IDialogs() = default;
   virtual void ShowError(QWidget* Parent, const QString& Text) = 0;
   virtual void ShowMessage(QWidget* Parent, const QString& Title, const QString& Text) = 0;
+  // The same with a warning icon (a failure met by background work).
+  virtual void ShowWarning(QWidget* Parent, const QString& Title, const QString& Text) {
+    ShowMessage(Parent, Title, Text);
+  }
   virtual bool Ask(QWidget* Parent, const QString& Title, const QString& Text) = 0;
   // A warning with OK and Cancel, Cancel preselected (a step that cannot be
   // undone); true for OK.

@@ -667,6 +667,14 @@ void TEnginePage::SetButtonCaption(const QString& Name, const QString& Caption) 
   AssignAccessKeys();
 }
 
+void TEnginePage::SetLabelCaption(const QString& ControlName, const QString& Caption) {
+  QLabel* L = Label(ControlName);
+  if (!L) return;
+  for (auto& [W, Shown] : FKeyed)
+    if (W == L) Shown = Caption;
+  AssignAccessKeys();
+}
+
 void TEnginePage::ControlsChanged() {
   if (!FBuilt || !FSpec.OnControlsChanged) return;
   try {
@@ -1082,12 +1090,12 @@ void TEnginePage::RunJob(const TButtonSpec& B, const QObject* Sender) {
     FStopName = StopName;
     Context->StartMs = QDateTime::currentMSecsSinceEpoch();
     for (const QString& Name : J.LockedWhileRunning) SetControlEnabled(Name, false);
-    if (J.StopCaption) Button(B.Name)->setText(Tr(J.StopCaption));
+    if (J.StopCaption) SetButtonCaption(B.Name, Tr(J.StopCaption));
     TBusyGuard::Instance().SetStop({Button(StopName)}, [this] { RequestStop(); });
     RestoreRunState();
   };
   const auto End = [this, &B, &J, Context] {
-    if (J.StopCaption) Button(B.Name)->setText(Tr(B.Caption));
+    if (J.StopCaption) SetButtonCaption(B.Name, Tr(B.Caption));
     for (const QString& Name : J.LockedWhileRunning) SetControlEnabled(Name, true);
     if (J.OnTick) J.OnTick(*this, *Context);
     FJobButton = nullptr;

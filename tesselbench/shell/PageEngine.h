@@ -426,6 +426,8 @@ class TEnginePage : public TPage {
   // Shows a button under another (translated) caption at run time; the
   // page's access keys follow it.
   void SetButtonCaption(const QString& Name, const QString& Caption);
+  // The same for a field's label (a count shown in it).
+  void SetLabelCaption(const QString& ControlName, const QString& Caption);
 
   QString Text(const QString& Name) const;
   void SetText(const QString& Name, const QString& Text);

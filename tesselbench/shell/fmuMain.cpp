@@ -192,6 +192,13 @@ void TfmMain::BuildWindow() {
     }
     SelectLine(Row);
   });
+  // A line selected through the accessibility interface (a screen reader, a
+  // UI-automation tool) becomes the current line, as a click makes it.
+  connect(FPageList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const QList<QListWidgetItem*> Selected = FPageList->selectedItems();
+    if (Selected.size() == 1 && Selected.first() != FPageList->currentItem())
+      FPageList->setCurrentItem(Selected.first());
+  });
   Layout->addWidget(FSplitter, 1);
 
   auto* Panel = new QWidget(Central);

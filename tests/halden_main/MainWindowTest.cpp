@@ -38,6 +38,7 @@
 #include "halden/server/Halden.h"
 #include "halden/server/Settings.h"
 #include "common/keys/Keyboard.h"
+#include "support/AccessKeys.h"
 #include "support/FocusChain.h"
 #include "support/PtyDevice.h"
 #include "support/TempDir.h"
@@ -611,6 +612,22 @@ TEST_F(MainWindowTest, AccessKeysEscapeCancelsAndCtrlQOrAltF4Close) {
     EXPECT_EQ(FDialogs.Questions.size(), asked + 1) << QKeySequence(key).toString().toStdString();
     EXPECT_TRUE(w.isVisible());
   }
+}
+
+// Every field's label on every tab has an access key of its own in the
+// window (tabs and buttons included); Alt with it focuses the field.
+TEST_F(MainWindowTest, FieldLabelsOnEveryTabHaveDistinctKeysThatFocusTheirFields) {
+  TfmMain& w = Open({});
+  w.ShowInFront();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.chbTCPEnabled->setChecked(true);  // the address fields enabled
+  for (int tab = 0; tab < w.pcMain->count(); ++tab) {
+    w.pcMain->setCurrentIndex(tab);
+    EXPECT_EQ(AccessKeyProblems(&w), std::vector<std::string>())
+        << w.pcMain->tabText(tab).toStdString();
+  }
+  // The message ids are shown as they are, the key added.
+  EXPECT_EQ(w.lblSecret->text().remove(u'&'), QStringLiteral("Секрет клиентов:"));
 }
 
 // The about box closes with Escape as with its OK button.

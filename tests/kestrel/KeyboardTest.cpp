@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 
 #include "WizardFixture.h"
 #include "common/keys/Keyboard.h"
+#include "support/AccessKeys.h"
 #include "kestrel/pages/fmuRegParams.h"
 
 namespace {
@@ -41,6 +43,29 @@ TEST_F(KeyboardTest, TheWizardButtonsHaveDistinctAccessKeysThatPressThem) {
     if (Clicked.isEmpty()) Clicked.wait(5000);
     EXPECT_EQ(Clicked.count(), 1) << Button->text().toStdString();
   }
+}
+
+// On every page the fields' labels have access keys distinct from each
+// other and from the wizard's buttons; Alt with one focuses its field.
+TEST_F(KeyboardTest, FieldLabelsOnEveryPageHaveDistinctKeysThatFocusTheirFields) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMain.get()));
+  FMain->btnPrev->setEnabled(true);
+  FMain->btnNext->setEnabled(true);
+  const QList<TParamPage*> Pages = FMain->findChildren<TParamPage*>();
+  ASSERT_GT(Pages.size(), 5);
+  int Labelled = 0;
+  for (TParamPage* Shown : Pages) {
+    for (TParamPage* P : Pages) P->setVisible(P == Shown);
+    // Every field enabled, so that each key is tried.
+    for (QLabel* L : Shown->findChildren<QLabel*>())
+      if (L->buddy()) {
+        L->buddy()->setEnabled(true);
+        ++Labelled;
+      }
+    EXPECT_EQ(AccessKeyProblems(FMain.get()), std::vector<std::string>())
+        << Shown->metaObject()->className();
+  }
+  EXPECT_GT(Labelled, 10);
 }
 
 TEST_F(KeyboardTest, CtrlQAndAltF4CloseTheWizard) {

@@ -18,6 +18,7 @@
 #include <fstream>
 
 #include "common/keys/Keyboard.h"
+#include "support/AccessKeys.h"
 #include "support/FocusChain.h"
 #include "support/TempDir.h"
 #include "tessel/KktDevice.h"
@@ -69,14 +70,14 @@ TEST_F(DriverProperties, ShowsTheSettingsAndGivesBackTheChangedOnes) {
   TfmDriverProperties Dialog(S);
   EXPECT_EQ(Dialog.Settings(), S);
   EXPECT_EQ(Dialog.cbBaudRate->currentText(), QStringLiteral("9600"));
-  EXPECT_EQ(Dialog.lblComputer->text(), QStringLiteral("Сервер Halden (ХОСТ[:ПОРТ]):"));
+  EXPECT_EQ(Dialog.lblComputer->text().remove(u'&'), QStringLiteral("Сервер Halden (ХОСТ[:ПОРТ]):"));
   EXPECT_TRUE(Dialog.seComNumber->isEnabled());
   EXPECT_FALSE(Dialog.seTCPPort->isEnabled());
 
   ChooseType(Dialog, 6);
   Dialog.edtComputer->setText(QStringLiteral(" 10.0.0.7 "));
   Dialog.seTCPPort->setValue(7778);
-  EXPECT_EQ(Dialog.lblComputer->text(), QStringLiteral("Адрес ККТ:"));
+  EXPECT_EQ(Dialog.lblComputer->text().remove(u'&'), QStringLiteral("Адрес ККТ:"));
   EXPECT_FALSE(Dialog.seComNumber->isEnabled());
   EXPECT_FALSE(Dialog.cbBaudRate->isEnabled());
   EXPECT_TRUE(Dialog.seTCPPort->isEnabled());
@@ -171,9 +172,9 @@ TEST_F(DriverProperties, EveryFocusableControlHasAName) {
   }
 }
 
-// Without a mouse: the buttons carry distinct access keys, and Escape from a
+// Without a mouse: the buttons and field labels carry distinct access keys, and Escape from a
 // field is Cancel, the settings not taken.
-TEST_F(DriverProperties, ButtonsHaveDistinctAccessKeysAndEscapeCancels) {
+TEST_F(DriverProperties, ButtonsAndLabelsHaveDistinctAccessKeysAndEscapeCancels) {
   TDriverSettings S;
   TfmDriverProperties Dialog(S);
   QSet<QChar> Keys;
@@ -188,6 +189,13 @@ TEST_F(DriverProperties, ButtonsHaveDistinctAccessKeysAndEscapeCancels) {
   QSignalSpy Rejected(&Dialog, &QDialog::rejected);
   Dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+  // The field labels too, for every connection type (the computer's label
+  // is renamed with it); Alt with a label's key focuses its field.
+  for (int i = 0; i < Dialog.cbConnectionType->count(); ++i) {
+    Dialog.cbConnectionType->setCurrentIndex(i);
+    EXPECT_EQ(AccessKeyProblems(&Dialog), std::vector<std::string>())
+        << Dialog.cbConnectionType->currentText().toStdString();
+  }
   Dialog.seTimeout->setFocus();
   QTest::keyClick(Dialog.seTimeout, Qt::Key_Escape);
   EXPECT_EQ(Rejected.count(), 1);

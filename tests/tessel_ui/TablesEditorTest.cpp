@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTest>
+
+#include "support/AccessKeys.h"
 
 namespace {
 
@@ -58,4 +61,16 @@ TEST(TablesEditor, EditsAreKeptAcrossTablesAndNumbersTakeDigitsOnly) {
   EXPECT_EQ(Cells[1].Value, "60");
   EXPECT_EQ(Cells[2].Value, "8");
   EXPECT_EQ(Cells[3].Value, "Иванов");
+}
+
+// Alt and the table label's key chooses the table list, without a mouse.
+TEST(TablesEditor, TheTableLabelsKeyFocusesTheList) {
+  NeedApp();
+  std::vector<TTableCell> Cells = {Cell(1, 1, 1, false, "5"), Cell(2, 1, 1, false, "7")};
+  TfmTablesEditor Editor(Cells);
+  Editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Editor));
+  Editor.Grid()->setFocus();
+  EXPECT_EQ(AccessKeyProblems(&Editor), std::vector<std::string>());
+  EXPECT_EQ(QApplication::focusWidget(), Editor.Tables());
 }

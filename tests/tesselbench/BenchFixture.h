@@ -26,6 +26,10 @@ class TRecordingDialogs : public IDialogs {
   void ShowMessage(QWidget*, const QString& Title, const QString& Text) override {
     Messages << Title + QStringLiteral("|") + Text;
   }
+  QStringList Warnings;  // "title|text", shown with a warning icon
+  void ShowWarning(QWidget*, const QString& Title, const QString& Text) override {
+    Warnings << Title + QStringLiteral("|") + Text;
+  }
   // Questions asked ("title|text"), and the answer they get (false: No or
   // Cancel).
   QStringList Questions;

@@ -303,7 +303,9 @@ TEST_F(Engine, ToggleJobAndTableRows) {
   P.Press(QStringLiteral("btnUpdate"));
   ASSERT_TRUE(P.JobRunning());
   EXPECT_TRUE(Update->isEnabled());
-  EXPECT_EQ(Update->text(), QStringLiteral("Прервать"));
+  // The stop caption is shown with an access key of its own.
+  EXPECT_EQ(Update->text().remove(u'&'), QStringLiteral("Прервать"));
+  EXPECT_FALSE(varkon::MnemonicOf(Update->text()).isNull());
   EXPECT_FALSE(P.Button(QStringLiteral("btnBeep"))->isEnabled());
   P.Button(QStringLiteral("btnBeep"))->setEnabled(true);
   P.Press(QStringLiteral("btnBeep"));  // refused: the guard is held
@@ -311,7 +313,7 @@ TEST_F(Engine, ToggleJobAndTableRows) {
   P.Press(QStringLiteral("btnUpdate"));
   ASSERT_TRUE(P.WaitForJob());
   EXPECT_FALSE(TBusyGuard::Instance().Busy());
-  EXPECT_EQ(Update->text(), QStringLiteral("Обновить список"));
+  EXPECT_EQ(Update->text().remove(u'&'), QStringLiteral("Обновить список"));
   EXPECT_TRUE(Update->isEnabled());
   EXPECT_TRUE(P.Button(QStringLiteral("btnBeep"))->isEnabled());
 

@@ -14,6 +14,7 @@
 
 #include "FnDevice.h"
 #include "KktFixture.h"
+#include "support/AccessKeys.h"
 #include "tesselbench/fn/fmuFNData.h"
 #include "tesselbench/fn/fmuSelectFNDocumentRange.h"
 
@@ -35,6 +36,15 @@ class FnDataPageOnKkt : public TKktBenchTest {
 };
 
 }  // namespace
+
+// Without a mouse: the two number labels carry distinct keys that focus
+// their fields.
+TEST_F(FnDataPage, RangeDialogLabelsHaveKeysThatFocusTheirFields) {
+  TfmSelectFNDocumentRange D(10);
+  D.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&D));
+  EXPECT_EQ(AccessKeyProblems(&D), std::vector<std::string>());
+}
 
 // The first is never moved above the last nor the last below the first.
 TEST_F(FnDataPage, RangeDialogRefusesAReversedRange) {
@@ -77,7 +87,7 @@ TEST_F(FnDataPageOnKkt, ListOfThreeDocumentsReadByTheWorker) {
   EXPECT_EQ(Rows[2][2], U("чек возвр. прихода"));
   EXPECT_THAT((std::vector<QString>{Rows[0][3], Rows[1][3], Rows[2][3]}),
               ElementsAre("-", "-", "150.50"));
-  EXPECT_EQ(P.Label(QStringLiteral("lvDocuments"))->text(), U("Документы ФН:"));
+  EXPECT_EQ(P.Label(QStringLiteral("lvDocuments"))->text().remove(u'&'), U("Документы ФН:"));
   EXPECT_EQ(P.CurrentRow(QStringLiteral("lvDocuments")), 0);
   EXPECT_EQ(P.Text(QStringLiteral("edtDocumentNumber")), QStringLiteral("1"));
   EXPECT_TRUE(P.Text(QStringLiteral("memData")).contains(QStringLiteral("7707083893")));
@@ -112,19 +122,19 @@ TEST_F(FnDataPage, ListReadingStopsFromItsButtonUnderTheBusyGuard) {
   QPushButton* Update = P.Button(QStringLiteral("btnUpdateDocuments"));
   P.Press(QStringLiteral("btnUpdateDocuments"));
   ASSERT_TRUE(P.JobRunning());
-  EXPECT_EQ(Update->text(), U("Прервать"));
+  EXPECT_EQ(Update->text().remove(u'&'), U("Прервать"));
   EXPECT_TRUE(Update->isEnabled());
   EXPECT_FALSE(P.Button(QStringLiteral("btnReadTLVDoc"))->isEnabled());
   EXPECT_TRUE(TBusyGuard::Instance().Busy());
   P.Button(QStringLiteral("btnReadLastDocument"))->setEnabled(true);
   P.Press(QStringLiteral("btnReadLastDocument"));  // refused by the guard
   QTest::qWait(30);
-  EXPECT_TRUE(P.Label(QStringLiteral("lvDocuments"))->text().startsWith(U("Чтение ")));
+  EXPECT_TRUE(P.Label(QStringLiteral("lvDocuments"))->text().remove(u'&').startsWith(U("Чтение ")));
   P.Press(QStringLiteral("btnUpdateDocuments"));
   ASSERT_TRUE(P.WaitForJob());
   QCoreApplication::processEvents();
   EXPECT_FALSE(TBusyGuard::Instance().Busy());
-  EXPECT_EQ(Update->text(), U("Обновить список"));
+  EXPECT_EQ(Update->text().remove(u'&'), U("Обновить список"));
   const auto Methods = Recorder().MethodNames();
   ASSERT_GE(Methods.size(), 2u);
   EXPECT_EQ(Methods.front(), "FNGetStatus");

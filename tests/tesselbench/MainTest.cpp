@@ -164,6 +164,19 @@ TEST_F(MainWindow, TabPagesJoinThePagesList) {
   EXPECT_EQ(Bench->Pages().GetItem(Found->GetIndex()), Found);
 }
 
+// A line selected as an assistive tool selects it (the selection alone)
+// shows its page, as a click does.
+TEST_F(MainWindow, ALineSelectedThroughAccessibilityShowsItsPage) {
+  auto W = Open();
+  auto* List = W->findChild<QListWidget*>(QStringLiteral("lbPages"));
+  ASSERT_NE(List, nullptr);
+  ASSERT_GT(List->count(), 1);
+  List->setCurrentRow(0);
+  List->selectionModel()->select(List->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_EQ(List->currentRow(), 1);
+  EXPECT_EQ(W->LinePage(1)->isVisibleTo(W.get()), true);
+}
+
 TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
   auto W = Open(BenchPageTable());
   EXPECT_THAT(W->ListLines(),

@@ -28,6 +28,7 @@
 #include "tesselbench/pages/fmuTotalizers.h"
 #include "tesselbench/pages/fmuWares.h"
 #include "tessel/Crc32.h"
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
 
@@ -136,6 +137,23 @@ TEST_F(ServicePages, WorkerReadsTheProgramMemoryWhole) {
   EXPECT_THAT(FDialogs.Messages[1].toStdString(), HasSubstr("|Прошивка не совпадает с эталонной."));
 }
 
+// A block the device refuses ends the read: a warning titled with the
+// program's title names the code.
+class DumpOnRecorder : public TBenchTest {};
+
+TEST_F(DumpOnRecorder, AFailedBlockEndsTheReadWithAWarning) {
+  Recorder().Script(TMethodId::DampRequest, {0, {{TPropertyId::DataBlockNumber, 3}}});
+  Recorder().Script(TMethodId::GetData, {0, {}});
+  Recorder().ScriptDefault(TMethodId::GetData, {-3, {}});
+  TfmReadDump Page;
+  Page.Press(QStringLiteral("btnLoadData"));
+  ASSERT_TRUE(Page.WaitForJob());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FDialogs.Messages.isEmpty());
+  ASSERT_EQ(FDialogs.Warnings.size(), 1);
+  EXPECT_THAT(FDialogs.Warnings[0].toStdString(), HasSubstr("|Ошибка -3: "));
+}
+
 TEST(DumpViewer, SeventeenBytesMakeTwoRows) {
   TfmDump Viewer(QByteArray(17, '\x5A'), QString());
   QTableWidget* Grid = Viewer.Grid();
@@ -234,7 +252,10 @@ TEST_F(ServicePages, SDCardTakesTheFileBlockByBlock) {
   EXPECT_EQ(Card.SDFiles.at(0), Loader);
   EXPECT_TRUE(Card.SDWrite.has_value());  // the minimum size: no closing empty block
   EXPECT_EQ(Page.Text("lblResult"), "Запись прошла успешно");
-  EXPECT_EQ(Page.Label("pbUpload")->text(), "Загрузка: 100%");
+  EXPECT_EQ(Page.Label("pbUpload")->text().remove(u'&'), "Загрузка: 100%");
+  // Shown (again), the page keeps the count its label shows.
+  Page.show();
+  EXPECT_EQ(Page.Label("pbUpload")->text().remove(u'&'), "Загрузка: 100%");
 
   // Firmware one byte over the minimum: 3841 blocks, the last of one byte,
   // then the empty block that closes the file.
