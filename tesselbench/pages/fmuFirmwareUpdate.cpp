@@ -191,12 +191,16 @@ TPageSpec SDCardSpec() {
           .StoppableBy(QStringLiteral("btnStop"))
           .Running([](TEnginePage& Page) { Upload(Page, TSdFileType::Firmware); })
           .Then(ShowUploadResult),
-      // Formatting erases every file on the card: asked first.
+      // Formatting erases every file on the card: asked first, as a warning
+      // with Cancel preselected, like the other steps that cannot be undone.
       Button("btnFormat", N_("Отформатировать SD-карту"))
-          .Does({Confirm(N_("Отформатировать SD-карту? Все файлы на ней будут удалены.")),
-                 Do([](TEnginePage&) {
-                   Check(Driver().SendCommand(QByteArray::fromHex("FE0400000000")));
-                 })}),
+          .Does({Do([](TEnginePage& Page) {
+            if (!Dialogs().AskWarningOkCancel(
+                    &Page, Page.Caption(),
+                    Tr(N_("Отформатировать SD-карту? Все файлы на ней будут удалены."))))
+              throw EAbort();
+            Check(Driver().SendCommand(QByteArray::fromHex("FE0400000000")));
+          })}),
       StopButton("btnStop", N_("Прервать")),
   };
   return Spec;

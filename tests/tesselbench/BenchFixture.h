@@ -39,8 +39,10 @@ class TRecordingDialogs : public IDialogs {
     return AskAnswer;
   }
   bool AskOkCancel(QWidget* Parent, const QString& Title, const QString& Text) override {
+    ++OkCancelQuestions;
     return Ask(Parent, Title, Text);
   }
+  int OkCancelQuestions = 0;  // of the questions, those asked with OK and Cancel
   bool InputText(QWidget*, const QString& Prompt, QString& Value) override {
     Prompts << Prompt;
     if (InputAnswer) Value = InputValue;

@@ -285,6 +285,7 @@ TEST_F(ServicePages, SDCardTakesTheFileBlockByBlock) {
   Page.Press(QStringLiteral("btnFormat"));
   ASSERT_EQ(FDialogs.Questions.size(), 1);
   EXPECT_THAT(FDialogs.Questions[0].toStdString(), HasSubstr("SD-карта|Отформатировать SD-карту?"));
+  EXPECT_EQ(FDialogs.OkCancelQuestions, 1);  // a warning, Cancel preselected
   EXPECT_EQ(Card.SDFormats, 0);
   FDialogs.AskAnswer = true;
   Press(Page, "btnFormat");
