@@ -1122,12 +1122,19 @@ void TEnginePage::RunJob(const TButtonSpec& B, const QObject* Sender) {
     if (B.After) RunHandler(Sender, [&] { B.After(*this); });
     return;
   }
-  // The worker: Begin on this thread; the guard held until the end arrives.
+  // The worker: Begin on this thread, through the button protocol when the
+  // job has it (so the result panel shows what Begin asked, a failure
+  // included); the guard held until the end arrives.
   bool Begun = false;
-  RunHandler(Sender, [&] {
+  const auto BeginOnThisThread = [&] {
     if (J.Begin) J.Begin(*this, *Context);
     Begun = true;
-  });
+  };
+  if (J.Protocol) {
+    RunButton(Sender, BeginOnThisThread);
+  } else {
+    RunHandler(Sender, BeginOnThisThread);
+  }
   if (!Begun) return;
   FJobHold = std::make_unique<TBusyGuard::TScope>();
   Start();

@@ -175,3 +175,19 @@ TEST_F(FnDataPage, EmptyFnAndCancel) {
   EXPECT_FALSE(P.JobRunning());
   EXPECT_THAT(Recorder().MethodNames(), ElementsAre("FNGetStatus", "FNGetStatus"));
 }
+
+// The reading's first call goes through the button protocol: a failing
+// status read shows its own code in the result panel, not an earlier call's.
+TEST_F(FnDataPage, AFailedStartShowsItsCode) {
+  TfmFNData P;
+  Recorder().Script(TMethodId::FNGetStatus, {-1, {}});
+  std::vector<int> Panel;
+  TPageNotifier::Instance().SetOnChange([&](QObject*, bool Enabled) {
+    if (Enabled) Panel.push_back(Driver()->ResultCode());
+  });
+  P.Press(QStringLiteral("btnUpdateDocuments"));
+  TPageNotifier::Instance().SetOnChange(nullptr);
+  EXPECT_THAT(Panel, ElementsAre(-1));
+  EXPECT_FALSE(P.JobRunning());
+  EXPECT_THAT(Recorder().MethodNames(), ElementsAre("FNGetStatus"));
+}
