@@ -1,5 +1,7 @@
 #include "tesselbench/fn/fmuReasonCodes.h"
 
+#include "tesselbench/fn/DialogButtons.h"
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,13 +39,7 @@ TfmReasonCodes::TfmReasonCodes(QWidget* Parent) : TBaseForm(Parent) {
   ListLayout->addStretch(1);
   Scroll->setWidget(List);
   Layout->addWidget(Scroll);
-  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  Buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-  Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-  Buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  Layout->addWidget(Buttons);
+  AddOkCancelButtons(this, Layout);
   resize(720, 480);
 
   QSettings S(BenchSettingsFileName(), QSettings::IniFormat);

@@ -1,5 +1,7 @@
 #include "tesselbench/fn/fmuSelectFNDocumentRange.h"
 
+#include "tesselbench/fn/DialogButtons.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -55,13 +57,7 @@ TfmSelectFNDocumentRange::TfmSelectFNDocumentRange(int Available, QWidget* Paren
     }
     FLastValue = Value;
   });
-  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  Buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-  Buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-  Buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-  connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  Layout->addWidget(Buttons);
+  AddOkCancelButtons(this, Layout);
   varkon::AddBuddyMnemonics(this);
 }
 
