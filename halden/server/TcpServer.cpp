@@ -22,7 +22,6 @@
 #include <limits>
 #include <list>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "common/logging/Logger.h"
@@ -370,16 +369,18 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
   }
   auto lastActivity = std::chrono::steady_clock::now();
-  // When the line now arriving began; it must be whole within LineTimeout.
-  std::optional<std::chrono::steady_clock::time_point> lineStart;
+  // When the line now arriving began (while one is arriving); it must be
+  // whole within LineTimeout.
+  bool lineArriving = false;
+  auto lineStart = lastActivity;
   TJsonRpcLines lines(limits.MaxLineBytes);
   char buffer[64 * 1024];
   try {
     for (;;) {
       int pollMs = waitMs;
-      if (lineStart && limits.LineTimeout.count() > 0) {
+      if (lineArriving && limits.LineTimeout.count() > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            *lineStart + limits.LineTimeout - std::chrono::steady_clock::now());
+            lineStart + limits.LineTimeout - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
           SendAll(fd, JsonRpc::ErrorWithoutId(
                           JsonRpc::LimitReached,
@@ -409,7 +410,10 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) break;
       lastActivity = std::chrono::steady_clock::now();
-      if (!lineStart) lineStart = lastActivity;
+      if (!lineArriving) {
+        lineArriving = true;
+        lineStart = lastActivity;
+      }
       lines.Append(std::string_view(buffer, static_cast<std::size_t>(n)));
       bool ended = false;
       while (const auto line = lines.Next()) {
@@ -425,10 +429,8 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
       lastActivity = std::chrono::steady_clock::now();
       // A line that ended here lets the next one start its own time; a line
       // still arriving keeps the time it started with.
-      if (!lines.Partial())
-        lineStart.reset();
-      else if (ended)
-        lineStart = lastActivity;
+      lineArriving = lines.Partial();
+      if (ended) lineStart = lastActivity;
     }
   } catch (const std::exception& e) {
     FLogger.Error("Connection from " + Connection->Peer + " failed", e);
