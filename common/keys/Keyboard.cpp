@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVariant>
 #include <QWidget>
@@ -140,38 +141,44 @@ QSet<QChar> MnemonicsAround(QWidget* Inside) {
 
 namespace {
 
-// A label's caption as the program set it, and its text as keyed here.
+// A button's or label's caption as the program set it, and its text as
+// keyed here: a text that is still the keyed one stands for the caption
+// remembered, any other text is the program's own (new) caption.
 constexpr const char* kCaption = "varkonCaption";
 constexpr const char* kKeyed = "varkonKeyed";
 
-QString CaptionOf(QLabel* Label) {
-  const QVariant Keyed = Label->property(kKeyed);
-  if (Keyed.isValid() && Keyed.toString() == Label->text())
-    return Label->property(kCaption).toString();
-  Label->setProperty(kCaption, Label->text());
-  return Label->text();
+QString TextOf(QWidget* W) {
+  if (auto* B = qobject_cast<QAbstractButton*>(W)) return B->text();
+  return static_cast<QLabel*>(W)->text();
+}
+
+QString CaptionOf(QWidget* W) {
+  const QString Text = TextOf(W);
+  const QVariant Keyed = W->property(kKeyed);
+  if (Keyed.isValid() && Keyed.toString() == Text) return W->property(kCaption).toString();
+  W->setProperty(kCaption, Text);
+  return Text;
 }
 
 }  // namespace
 
-void AddBuddyMnemonics(QWidget* Inside) {
+void AddMnemonicsInside(QWidget* Inside) {
   QSet<QChar> Reserved = MnemonicsAround(Inside);
-  const auto Add = [&](const QString& Caption) {
-    const QChar K = MnemonicOf(Caption);
-    if (!K.isNull()) Reserved.insert(K);
-  };
-  for (QAbstractButton* B : Inside->findChildren<QAbstractButton*>()) Add(B->text());
   for (QTabWidget* T : Inside->findChildren<QTabWidget*>())
-    for (int i = 0; i < T->count(); ++i) Add(T->tabText(i));
-  QList<TKeyedItem> Items;
-  QList<QLabel*> Labels;
-  for (QLabel* L : Inside->findChildren<QLabel*>()) {
-    if (!L->buddy() || L->textFormat() == Qt::RichText) continue;
-    Items.append({L, CaptionOf(L)});
-    Labels.append(L);
+    for (int i = 0; i < T->count(); ++i)
+      if (const QChar K = MnemonicOf(T->tabText(i)); !K.isNull()) Reserved.insert(K);
+  // Push buttons first, then check and radio buttons, then the labels.
+  QList<TKeyedItem> Buttons, Boxes, Labels;
+  for (QAbstractButton* B : Inside->findChildren<QAbstractButton*>()) {
+    const QString Caption = CaptionOf(B);
+    if (Caption.isEmpty()) continue;
+    (B->isCheckable() && !qobject_cast<QPushButton*>(B) ? Boxes : Buttons).append({B, Caption});
   }
+  for (QLabel* L : Inside->findChildren<QLabel*>())
+    if (L->buddy() && L->textFormat() != Qt::RichText) Labels.append({L, CaptionOf(L)});
+  const QList<TKeyedItem> Items = Buttons + Boxes + Labels;
   AddMnemonicsTo(Items, Reserved);
-  for (QLabel* L : Labels) L->setProperty(kKeyed, L->text());
+  for (const TKeyedItem& I : Items) I.Widget->setProperty(kKeyed, TextOf(I.Widget));
 }
 
 namespace {

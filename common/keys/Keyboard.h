@@ -54,13 +54,15 @@ void AddMnemonicsTo(const QList<TKeyedItem>& Items, QSet<QChar> Reserved = {});
 // titles, the tabs, the buttons and the buddy labels shown beside it.
 QSet<QChar> MnemonicsAround(QWidget* Inside);
 
-// The labels inside Inside that have a buddy (its field) get access keys:
-// distinct from each other, from the keys of the buttons and tabs inside
+// Every captioned button inside Inside (push buttons first, then check
+// and radio buttons) and every label that has a buddy (its field) gets an
+// access key: distinct from each other, from the keys of the tabs inside
 // Inside and from MnemonicsAround(Inside). Alt and a label's key focuses its
-// field. Each label is keyed by its caption as set by the program (the key
-// given here is not taken for its own), so calling again after a label was
-// renamed, or when a page is shown, assigns the keys afresh.
-void AddBuddyMnemonics(QWidget* Inside);
+// field. Each is keyed by its caption as set by the program (a key given
+// here is not taken for its own; a key the program wrote is kept), so
+// calling again after a caption changed, or when a page is shown, assigns
+// the keys afresh.
+void AddMnemonicsInside(QWidget* Inside);
 
 // A top-level window made of a plain QWidget reports itself to assistive
 // technology as a frame (a window, its name the window title), as a main

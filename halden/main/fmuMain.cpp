@@ -228,14 +228,9 @@ void TfmMain::CreateControls() {
 
   // Keyboard: access keys on the tabs and the buttons, Escape is Cancel,
   // Ctrl+Q and Alt+F4 close (and so quit) the program.
-  // The buttons' keys stay clear of the tabs', the labels' of both.
+  // The buttons', check boxes' and labels' keys stay clear of the tabs'.
   varkon::AddMnemonics(pcMain);
-  QSet<QChar> tabKeys;
-  for (int i = 0; i < pcMain->count(); ++i) tabKeys.insert(varkon::MnemonicOf(pcMain->tabText(i)));
-  QList<varkon::TKeyedItem> keyed;
-  for (QPushButton* b : {btnOK, btnCancel, btnApply, btnUnlock}) keyed.append({b, b->text()});
-  varkon::AddMnemonicsTo(keyed, tabKeys);
-  varkon::AddBuddyMnemonics(this);
+  varkon::AddMnemonicsInside(this);
   auto* escape = new QAction(this);
   escape->setShortcut(QKeySequence(Qt::Key_Escape));
   escape->setShortcutContext(Qt::WindowShortcut);

@@ -16,7 +16,7 @@ TParamPage::~TParamPage() {
 
 void TParamPage::showEvent(QShowEvent* Event) {
   QWidget::showEvent(Event);
-  if (!Event->spontaneous()) varkon::AddBuddyMnemonics(this);
+  if (!Event->spontaneous()) varkon::AddMnemonicsInside(this);
 }
 
 QString TParamPage::Caption() const {

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
 #include "kestrel/framework/Dialogs.h"
@@ -383,6 +384,7 @@ TfmReasonCodes::TfmReasonCodes(QWidget* Parent) : QDialog(Parent), FBoxes(32, nu
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(Scroll, 1);
   Layout->addWidget(Buttons);
+  varkon::AddMnemonicsInside(this);
   resize(900, 560);
 }
 

@@ -99,9 +99,6 @@ TfmDriverProperties::TfmDriverProperties(const TDriverSettings& S, QWidget* Pare
   Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   Buttons->button(QDialogButtonBox::Ok)->setText(Tr("OK"));
   Buttons->button(QDialogButtonBox::Cancel)->setText(Tr("Отмена"));
-  // Access keys on the shown captions; Escape is Cancel as in every dialog.
-  varkon::AddMnemonics({btnCheck, Buttons->button(QDialogButtonBox::Ok),
-                        Buttons->button(QDialogButtonBox::Cancel)});
 
   auto* Main = new QVBoxLayout(this);
   Main->addLayout(Form);
@@ -182,7 +179,7 @@ void TfmDriverProperties::UpdateControls() {
   Buttons->button(QDialogButtonBox::Ok)->setEnabled(Problem.isEmpty());
   btnCheck->setEnabled(Problem.isEmpty() && !Checking());
   // The computer's label is renamed with the connection type.
-  varkon::AddBuddyMnemonics(this);
+  varkon::AddMnemonicsInside(this);
 }
 
 void TfmDriverProperties::StartCheck() {

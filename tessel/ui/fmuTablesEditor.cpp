@@ -51,7 +51,7 @@ TfmTablesEditor::TfmTablesEditor(std::vector<TTableCell>& Cells, QWidget* Parent
   connect(Buttons, &QDialogButtonBox::accepted, this, &TfmTablesEditor::accept);
   connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   Layout->addWidget(Buttons);
-  varkon::AddBuddyMnemonics(this);
+  varkon::AddMnemonicsInside(this);
   connect(FTables, &QComboBox::currentIndexChanged, this, [this](int Index) {
     // The values typed so far stay when another table is chosen.
     if (!TakeValues()) {

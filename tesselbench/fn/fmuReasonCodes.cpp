@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "tesselbench/fn/FnReport.h"
 #include "tesselbench/shell/Persistence.h"
@@ -40,6 +41,7 @@ TfmReasonCodes::TfmReasonCodes(QWidget* Parent) : TBaseForm(Parent) {
   Scroll->setWidget(List);
   Layout->addWidget(Scroll);
   AddOkCancelButtons(this, Layout);
+  varkon::AddMnemonicsInside(this);
   resize(720, 480);
 
   QSettings S(BenchSettingsFileName(), QSettings::IniFormat);

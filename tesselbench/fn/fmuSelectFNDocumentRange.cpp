@@ -58,7 +58,7 @@ TfmSelectFNDocumentRange::TfmSelectFNDocumentRange(int Available, QWidget* Paren
     FLastValue = Value;
   });
   AddOkCancelButtons(this, Layout);
-  varkon::AddBuddyMnemonics(this);
+  varkon::AddMnemonicsInside(this);
 }
 
 bool QuerySelectFNDocumentRange(QWidget* Parent, int Available, int& First, int& Last) {

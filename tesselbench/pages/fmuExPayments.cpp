@@ -49,7 +49,7 @@ TfmExPayments::TfmExPayments(int First, int Last, const QString& ObjectName, QWi
   Ok->setDefault(true);
   Layout->addWidget(Ok, 0, Qt::AlignRight);
   connect(Ok, &QPushButton::clicked, this, &TfmExPayments::Confirm);
-  varkon::AddBuddyMnemonics(this);
+  varkon::AddMnemonicsInside(this);
 
   QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
   S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));

@@ -78,12 +78,14 @@ TEST_F(KeyboardTest, CtrlQAndAltF4CloseTheWizard) {
   }
 }
 
-// Escape is Cancel in the reasons dialog: the ticks are not taken.
-TEST_F(KeyboardTest, EscapeCancelsTheReasonsDialog) {
+// The reasons dialog's boxes have access keys; Escape is Cancel there: the
+// ticks are not taken.
+TEST_F(KeyboardTest, TheReasonsDialogHasAccessKeysAndEscapeCancelsIt) {
   TfmReasonCodes Dialog;
   QSignalSpy Rejected(&Dialog, &QDialog::rejected);
   Dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+  EXPECT_EQ(AccessKeyProblems(&Dialog), std::vector<std::string>());
   Dialog.BoxOfBit(3)->setFocus();
   QTest::keyClick(Dialog.BoxOfBit(3), Qt::Key_Escape);
   EXPECT_EQ(Rejected.count(), 1);

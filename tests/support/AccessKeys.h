@@ -1,6 +1,8 @@
 #pragma once
 // Checks a shown window's access keys as a keyboard user meets them: every
-// visible label that names a field (its buddy) has a key, no two visible
+// visible button with a caption and every visible label that names a field
+// (its buddy) has a key unless every letter of its caption is some other
+// item's key already, no two visible
 // captions of the window (menu titles, tabs, buttons, buddy labels) share
 // one, and Alt with a label's key, sent as a real key event, puts the focus
 // on its field.
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,21 +44,32 @@ inline std::vector<std::string> AccessKeyProblems(QWidget* Window) {
       Problems.push_back((Caption + QStringLiteral(" shares its key with ") + It->second)
                              .toStdString());
   };
+  std::vector<QString> Keyed;  // captions that should carry a key
   const auto Shown = [Window](QWidget* W) { return W->isVisibleTo(Window); };
   for (QMenuBar* Bar : Window->findChildren<QMenuBar*>())
     for (QAction* A : Bar->actions()) Claim(A->text());
   for (QTabWidget* T : Window->findChildren<QTabWidget*>())
     if (Shown(T))
       for (int i = 0; i < T->count(); ++i) Claim(T->tabText(i));
-  for (QAbstractButton* B : Window->findChildren<QAbstractButton*>())
-    if (Shown(B)) Claim(B->text());
+  for (QAbstractButton* B : Window->findChildren<QAbstractButton*>()) {
+    if (!Shown(B)) continue;
+    if (!B->text().isEmpty()) Keyed.push_back(B->text());
+    Claim(B->text());
+  }
   std::vector<QLabel*> Labels;
   for (QLabel* L : Window->findChildren<QLabel*>()) {
     if (!L->buddy() || !Shown(L)) continue;
-    if (varkon::MnemonicOf(L->text()).isNull())
-      Problems.push_back((L->text() + QStringLiteral(" has no key")).toStdString());
+    Keyed.push_back(L->text());
     Claim(L->text());
     Labels.push_back(L);
+  }
+  // A caption goes without a key only when its letters are all taken.
+  for (const QString& Caption : Keyed) {
+    if (!varkon::MnemonicOf(Caption).isNull()) continue;
+    const bool FreeLetter = std::any_of(Caption.begin(), Caption.end(), [&](QChar C) {
+      return C.isLetterOrNumber() && !Owner.count(C.toLower());
+    });
+    if (FreeLetter) Problems.push_back((Caption + QStringLiteral(" has no key")).toStdString());
   }
   for (QLabel* L : Labels) {
     QWidget* Field = L->buddy();

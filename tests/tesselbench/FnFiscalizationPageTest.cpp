@@ -210,7 +210,7 @@ TEST_F(FnFiscalizationPage, ReasonsDialog) {
     auto* D = qobject_cast<TfmReasonCodes*>(Form);
     ASSERT_TRUE(D);
     Preset = D->Box(0)->isChecked() && D->Box(1)->isChecked() && !D->Box(2)->isChecked();
-    EXPECT_TRUE(D->Box(0)->text().startsWith(U("1. Замена фискального накопителя")));
+    EXPECT_TRUE(D->Box(0)->text().remove(u'&').startsWith(U("1. Замена фискального накопителя")));
     D->Box(0)->setChecked(false);
     D->Box(31)->setChecked(true);
     D->accept();

@@ -1,12 +1,16 @@
 // TesselBench's window is usable through the accessibility interface: every
 // control Tab reaches, on every page of the list and every tab of a page,
 // has a name; the window carries the program's icon where the program set one.
+// Its dialogs give every button, check box and field label an access key.
 
 #include <QListWidget>
 #include <QTabWidget>
 
 #include "BenchFixture.h"
+#include "support/AccessKeys.h"
 #include "support/FocusChain.h"
+#include "tesselbench/fn/fmuReasonCodes.h"
+#include "tesselbench/pages/fmuExPayments.h"
 #include "tesselbench/pages/Registration.h"
 #include "tesselbench/shell/fmuMain.h"
 
@@ -36,6 +40,19 @@ TEST_F(BenchAccessibility, EveryFocusableControlOnEveryPageAndTabHasAName) {
     if (!Walked) {
       EXPECT_EQ(UnnamedFocusableControls(&W), std::vector<std::string>()) << Name.toStdString();
     }
+  }
+}
+
+TEST_F(BenchAccessibility, DialogsHaveDistinctAccessKeys) {
+  TfmReasonCodes Reasons;
+  TfmExPayments Payments;
+  TfmExPayments2 Payments2;
+  for (QDialog* D : std::initializer_list<QDialog*>{&Reasons, &Payments, &Payments2}) {
+    D->show();
+    D->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(D));
+    EXPECT_EQ(AccessKeyProblems(D), std::vector<std::string>()) << D->objectName().toStdString();
+    D->hide();
   }
 }
 
