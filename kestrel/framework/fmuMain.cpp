@@ -96,11 +96,7 @@ TfmMain::TfmMain(const QString& ProgramDir, QWidget* Parent)
   pnlSite->setObjectName(QStringLiteral("pnlSite"));
   FSiteLayout = new QStackedLayout(pnlSite);
 
-  btnNext = new QPushButton(Text(_("Далее >")), this);
-  btnNext->setObjectName(QStringLiteral("btnNext"));
-  btnNext->setDefault(true);
-  btnPrev = new QPushButton(Text(_("< Назад")), this);
-  btnPrev->setObjectName(QStringLiteral("btnPrev"));
+  // Made in the order they are seen, which Tab follows.
   const QColor IconColor = palette().color(QPalette::ButtonText);
   btnHome = new QPushButton(HomeIcon(IconColor), QString(), this);
   btnHome->setObjectName(QStringLiteral("btnHome"));
@@ -110,6 +106,11 @@ TfmMain::TfmMain(const QString& ProgramDir, QWidget* Parent)
   btnMenu->setObjectName(QStringLiteral("btnMenu"));
   btnMenu->setToolTip(Text(_("Настройки драйвера")));
   btnMenu->setAccessibleName(btnMenu->toolTip());
+  btnPrev = new QPushButton(Text(_("< Назад")), this);
+  btnPrev->setObjectName(QStringLiteral("btnPrev"));
+  btnNext = new QPushButton(Text(_("Далее >")), this);
+  btnNext->setObjectName(QStringLiteral("btnNext"));
+  btnNext->setDefault(true);
 
   auto* Buttons = new QHBoxLayout;
   Buttons->addWidget(btnHome);

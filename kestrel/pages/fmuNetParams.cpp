@@ -232,6 +232,13 @@ TfmWiFiParams::TfmWiFiParams(QWidget* Parent) : TNetworkPage(true, QString(), Pa
   FForm->addRow(chbDHCP);
   // The address itself is not shown; what was read is written back.
   AddAddressRows(false);
+  // The fields of the base were made first: Tab goes as the rows are seen.
+  QWidget* Prev = edtSSID;
+  for (QWidget* W : std::initializer_list<QWidget*>{edtPassword, chbDHCP, edtIP, edtMask,
+                                                    edtGateway, edtDNS, edtPort}) {
+    setTabOrder(Prev, W);
+    Prev = W;
+  }
 }
 
 void TfmWiFiParams::Activate() {

@@ -626,8 +626,14 @@ void TEnginePage::Build() {
     connect(Button, &QPushButton::clicked, this, [this, &B, Button] { RunButtonSpec(B, Button); });
     FButtons[B.Name] = Button;
     if (const auto Row = FRows.find(B.NextTo); !B.NextTo.isEmpty() && Row != FRows.end()) {
-      // Before the stretch that ends the row.
-      Row->second->insertWidget(Row->second->count() - 1, Button);
+      // Before the stretch that ends the row; Tab reaches it right after
+      // what stands before it in the row, not after every field.
+      QHBoxLayout* R = Row->second;
+      QWidget* Before = nullptr;
+      for (int i = R->count() - 2; i >= 0 && !Before; --i)
+        if (QWidget* W = R->itemAt(i)->widget(); W && W->focusPolicy() != Qt::NoFocus) Before = W;
+      R->insertWidget(R->count() - 1, Button);
+      if (Before) QWidget::setTabOrder(Before, Button);
       continue;
     }
     Buttons->addWidget(Button, Index / Columns, Index % Columns);

@@ -281,6 +281,21 @@ void TfmMain::RegisterPages(const TPageTable& Table) {
                        Tr(Line.Caption));
     FPageList->item(FPageList->count() - 1)->setToolTip(Tr(Line.Caption));
   }
+  // The pages joined Tab's round after the result panel below them: the
+  // panel's fields and buttons go back to its end, so that Tab runs from the
+  // list through the page to the panel, as they are seen.
+  auto* Panel = findChild<QWidget*>(QStringLiteral("pnlResult"));
+  QWidget* Last = previousInFocusChain();
+  while (Last != this && Last->focusPolicy() == Qt::NoFocus) Last = Last->previousInFocusChain();
+  if (Panel && Last != this && !Panel->isAncestorOf(Last)) {
+    QList<QWidget*> PanelChain;
+    for (QWidget* W = nextInFocusChain(); W != this; W = W->nextInFocusChain())
+      if (Panel->isAncestorOf(W) && W->focusPolicy() != Qt::NoFocus) PanelChain.append(W);
+    for (QWidget* W : PanelChain) {
+      setTabOrder(Last, W);
+      Last = W;
+    }
+  }
   FitListToCaptions();
 }
 

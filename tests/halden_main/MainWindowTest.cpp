@@ -470,6 +470,7 @@ TEST_F(MainWindowTest, EveryFocusableControlOnEveryTabHasANameAndTheWindowItsIco
     for (int i = 0; i < t->count(); ++i) {
       t->setCurrentIndex(i);
       EXPECT_EQ(UnnamedFocusableControls(&w), std::vector<std::string>()) << t->tabText(i).toStdString();
+      EXPECT_EQ(TabOrderProblems(&w), std::vector<std::string>()) << t->tabText(i).toStdString();
     }
   }
   if (tabs.isEmpty()) {

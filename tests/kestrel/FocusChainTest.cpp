@@ -21,6 +21,8 @@ TEST_F(KestrelAccessibility, EveryFocusableControlOnEveryPageHasAName) {
     for (TParamPage* P : Pages) P->setVisible(P == Shown);
     EXPECT_EQ(UnnamedFocusableControls(FMain.get()), std::vector<std::string>())
         << Shown->metaObject()->className();
+    EXPECT_EQ(TabOrderProblems(FMain.get()), std::vector<std::string>())
+        << Shown->metaObject()->className();
   }
   // The icon-only buttons.
   EXPECT_EQ(FMain->findChild<QPushButton*>(QStringLiteral("btnHome"))->accessibleName(),

@@ -169,6 +169,8 @@ TEST_F(DriverProperties, EveryFocusableControlHasAName) {
     Dialog.cbConnectionType->setCurrentIndex(i);
     EXPECT_EQ(UnnamedFocusableControls(&Dialog), std::vector<std::string>())
         << Dialog.cbConnectionType->currentText().toStdString();
+    EXPECT_EQ(TabOrderProblems(&Dialog), std::vector<std::string>())
+        << Dialog.cbConnectionType->currentText().toStdString();
   }
 }
 

@@ -34,11 +34,14 @@ TEST_F(BenchAccessibility, EveryFocusableControlOnEveryPageAndTabHasAName) {
         T->setCurrentIndex(i);
         EXPECT_EQ(UnnamedFocusableControls(&W), std::vector<std::string>())
             << Name.toStdString() << " / " << T->tabText(i).toStdString();
+        EXPECT_EQ(TabOrderProblems(&W), std::vector<std::string>())
+            << Name.toStdString() << " / " << T->tabText(i).toStdString();
         Walked = true;
       }
     }
     if (!Walked) {
       EXPECT_EQ(UnnamedFocusableControls(&W), std::vector<std::string>()) << Name.toStdString();
+      EXPECT_EQ(TabOrderProblems(&W), std::vector<std::string>()) << Name.toStdString();
     }
   }
 }
