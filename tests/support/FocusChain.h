@@ -49,6 +49,7 @@ inline std::vector<std::string> TabOrderProblems(QWidget* Window) {
     if (!W || W == Window) break;
     if (W->window() != Window || !W->isVisibleTo(Window)) continue;
     if (!(W->focusPolicy() & Qt::TabFocus) || W->focusProxy()) continue;
+    if (W->visibleRegion().isEmpty()) continue;  // scrolled out of sight
     Chain.push_back(W);
   }
   const auto RectOf = [Window](QWidget* C) {

@@ -1,7 +1,8 @@
 // TesselBench's window is usable through the accessibility interface: every
 // control Tab reaches, on every page of the list and every tab of a page,
 // has a name; the window carries the program's icon where the program set one.
-// Its dialogs give every button, check box and field label an access key.
+// Its dialogs give every button, check box and field label an access key,
+// and Tab goes through them in the order they are seen.
 
 #include <QListWidget>
 #include <QTabWidget>
@@ -46,7 +47,7 @@ TEST_F(BenchAccessibility, EveryFocusableControlOnEveryPageAndTabHasAName) {
   }
 }
 
-TEST_F(BenchAccessibility, DialogsHaveDistinctAccessKeys) {
+TEST_F(BenchAccessibility, DialogsHaveDistinctAccessKeysAndTabGoesAsSeen) {
   TfmReasonCodes Reasons;
   TfmExPayments Payments;
   TfmExPayments2 Payments2;
@@ -55,6 +56,7 @@ TEST_F(BenchAccessibility, DialogsHaveDistinctAccessKeys) {
     D->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(D));
     EXPECT_EQ(AccessKeyProblems(D), std::vector<std::string>()) << D->objectName().toStdString();
+    EXPECT_EQ(TabOrderProblems(D), std::vector<std::string>()) << D->objectName().toStdString();
     D->hide();
   }
 }
