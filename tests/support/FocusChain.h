@@ -4,11 +4,11 @@
 // must have an accessible name (its own, its label's as buddy, its text),
 // and Tab goes in the order the controls are seen.
 
-#include <QAccessible>
 #include <QAbstractButton>
-#include <QString>
+#include <QAccessible>
 #include <QApplication>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,17 +16,26 @@
 #include <utility>
 #include <vector>
 
-// "<class> <objectName>" of each visible control in Window's focus chain
-// that Tab reaches (or will reach once enabled) and whose accessible name is
-// empty.
-inline std::vector<std::string> UnnamedFocusableControls(QWidget* Window) {
-  std::vector<std::string> Unnamed;
+// The visible controls of Window that Tab reaches (or will reach once
+// enabled), in the focus chain's order from the window on.
+inline std::vector<QWidget*> TabChain(QWidget* Window) {
+  std::vector<QWidget*> Chain;
   QWidget* W = Window;
   for (int Guard = 0; Guard < 10000; ++Guard) {
     W = W->nextInFocusChain();
     if (!W || W == Window) break;
     if (W->window() != Window || !W->isVisibleTo(Window)) continue;
     if (!(W->focusPolicy() & Qt::TabFocus) || W->focusProxy()) continue;
+    Chain.push_back(W);
+  }
+  return Chain;
+}
+
+// "<class> <objectName>" of each control of the chain whose accessible name
+// is empty.
+inline std::vector<std::string> UnnamedFocusableControls(QWidget* Window) {
+  std::vector<std::string> Unnamed;
+  for (QWidget* W : TabChain(Window)) {
     QAccessibleInterface* A = QAccessible::queryAccessibleInterface(W);
     const QString Name = A ? A->text(QAccessible::Name).trimmed() : QString();
     if (Name.isEmpty())
@@ -39,19 +48,15 @@ inline std::vector<std::string> UnnamedFocusableControls(QWidget* Window) {
 // Where Tab goes against the order the controls are seen: a control that Tab
 // reaches after another but that stands wholly above it in the same column
 // (their horizontal extents overlap), or wholly left of it in the same row.
-// Moving on to the top of the next column is fine. "<earlier> -> <later>" by object name for each such step.
+// Moving on to the top of the next column is fine. "<earlier> -> <later>" by
+// object name for each such step.
 inline std::vector<std::string> TabOrderProblems(QWidget* Window) {
   QApplication::processEvents();  // lays out what was just shown
-  std::vector<QWidget*> Chain;
-  QWidget* W = Window;
-  for (int Guard = 0; Guard < 10000; ++Guard) {
-    W = W->nextInFocusChain();
-    if (!W || W == Window) break;
-    if (W->window() != Window || !W->isVisibleTo(Window)) continue;
-    if (!(W->focusPolicy() & Qt::TabFocus) || W->focusProxy()) continue;
-    if (W->visibleRegion().isEmpty()) continue;  // scrolled out of sight
-    Chain.push_back(W);
-  }
+  std::vector<QWidget*> Chain = TabChain(Window);
+  // Controls scrolled out of sight are not seen anywhere.
+  Chain.erase(std::remove_if(Chain.begin(), Chain.end(),
+                             [](QWidget* W) { return W->visibleRegion().isEmpty(); }),
+              Chain.end());
   const auto RectOf = [Window](QWidget* C) {
     return QRect(C->mapTo(Window, QPoint(0, 0)), C->size());
   };
