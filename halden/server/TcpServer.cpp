@@ -370,16 +370,19 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
   }
   auto lastActivity = std::chrono::steady_clock::now();
-  // When the line now arriving began; it must be whole within LineTimeout.
-  std::optional<std::chrono::steady_clock::time_point> lineStart;
+  // When the line now arriving began (while lineArriving); it must be whole
+  // within LineTimeout. A flag rather than std::optional, which GCC 12 at -O2
+  // takes for a read of an unset value.
+  bool lineArriving = false;
+  std::chrono::steady_clock::time_point lineStart{};
   TJsonRpcLines lines(limits.MaxLineBytes);
   char buffer[64 * 1024];
   try {
     for (;;) {
       int pollMs = waitMs;
-      if (lineStart && limits.LineTimeout.count() > 0) {
+      if (lineArriving && limits.LineTimeout.count() > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            *lineStart + limits.LineTimeout - std::chrono::steady_clock::now());
+            lineStart + limits.LineTimeout - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
           SendAll(fd, JsonRpc::ErrorWithoutId(
                           JsonRpc::LimitReached,
@@ -409,7 +412,10 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) break;
       lastActivity = std::chrono::steady_clock::now();
-      if (!lineStart) lineStart = lastActivity;
+      if (!lineArriving) {
+        lineArriving = true;
+        lineStart = lastActivity;
+      }
       lines.Append(std::string_view(buffer, static_cast<std::size_t>(n)));
       bool ended = false;
       while (const auto line = lines.Next()) {
@@ -426,7 +432,7 @@ void TSocketDispatcherImpl::Serve(TConnection* Connection) {
       // A line that ended here lets the next one start its own time; a line
       // still arriving keeps the time it started with.
       if (!lines.Partial())
-        lineStart.reset();
+        lineArriving = false;
       else if (ended)
         lineStart = lastActivity;
     }
