@@ -16,7 +16,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libc-l10n")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/varkon")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tools for Russian fiscal cash registers (KKT)")
 # The synopsis is the summary; CPack indents the lines below it and marks the
 # empty one.
