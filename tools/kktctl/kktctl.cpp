@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <algorithm>
 #include <climits>
@@ -36,6 +37,7 @@
 #include "common/logging/LogFile.h"
 #include "common/text/Hex.h"
 #include "common/text/Intl.h"
+#include "common/text/QtTranslations.h"
 #include "halden/client/HaldenClient.h"
 #include "halden/client/TcpConnect.h"
 #include "halden/link/ComPort.h"
@@ -446,7 +448,11 @@ int Driver(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The application object carries Qt's translations, so that Qt's own texts
+  // (the reason a state file is refused) come in the program's language.
+  QCoreApplication App(argc, argv);
   varkon::InitCatalogue("kktctl");
+  varkon::LoadQtTranslations();
   ConfigureLogFromEnvironment();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--version") {
