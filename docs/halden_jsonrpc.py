@@ -5,7 +5,9 @@ status request (command 11h, operator password 30), unlock, close, release.
 
     halden_jsonrpc.py [HOST[:PORT]] COM_NUMBER
 
-HOST defaults to 127.0.0.1, PORT to Halden's 211.
+HOST defaults to 127.0.0.1, PORT to Halden's 211 (Halden's TCP dispatcher
+must be on: halden /t211). Prints the KKT's answer in hexadecimal and its
+result code (0: no error). Against `make demo`: halden_jsonrpc.py 127.0.0.1:2112 1
 """
 import json
 import socket
@@ -33,7 +35,10 @@ def main(argv):
         sys.exit(__doc__)
     host, _, port = (argv[1] if len(argv) == 3 else "127.0.0.1").partition(":")
     com = int(argv[-1])
-    halden = Halden(host, int(port or 211))
+    try:
+        halden = Halden(host, int(port or 211))
+    except OSError as error:
+        sys.exit(f"Halden at {host}:{port or 211}: {error.strerror or error}")
     obj = halden.call("Create", **{"class": "HaldenLib.Halden"})["object"]
     halden.call("Connect", object=obj, AAppPID=0, AAppName="halden_jsonrpc.py",
                 ACompName=socket.gethostname()[:15])

@@ -16,7 +16,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libc-l10n")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/varkon")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tools for Russian fiscal cash registers (KKT)")
 # The synopsis is the summary; CPack indents the lines below it and marks the
 # empty one.
@@ -29,8 +28,11 @@ work with a KKT and the virtual KKT from the shell.
 открывает доступ к COM-портам с ККТ по сети, мастер фискализации Kestrel
 регистрирует фискальный накопитель, TesselBench проверяет методы драйвера
 ККТ; kktctl и kktsim работают с ККТ и виртуальной ККТ из командной строки.")
-# The service is installed, never enabled or started by the package.
+# The service is installed, never enabled or started by the package; a removal
+# stops it, an upgrade restarts it where it runs, a purge takes its enabling
+# links, drop-ins and state directory.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+    ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
+    ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLibraryInfo>
+
 #include <filesystem>
 #include <fstream>
 
@@ -250,6 +252,19 @@ TEST_F(KktsimTest, TheStateSurvivesARestartAndADamagedFileIsRefusedUntouched) {
         << R.Err;
     EXPECT_EQ(ReadFileText(State), Damaged);
     EXPECT_EQ(ReadFileText(FMap), "[Ports]\n2=/dev/ttyUSB9\n5=/dev/previous\n");
+  }
+  // The reason of a file cut short is Qt's JSON parser's, in Russian where
+  // Qt's Russian translations are installed (qt6-translations-l10n).
+  if (fs::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() +
+                 "/qtbase_ru.qm")) {
+    std::ofstream(State, std::ios::binary | std::ios::trunc) << "{\"Model\": ";
+    const auto R = RunProgram("kktsim", {"--tcp", "0", "--state", State},
+                              {{"VARKON_PORTS", FMap}, {"LANGUAGE", "ru"}});
+    EXPECT_EQ(R.Status, 1);
+    const auto Reason = R.Err.find("обрезан (");
+    ASSERT_NE(Reason, std::string::npos) << R.Err;
+    EXPECT_EQ(R.Err.find_first_of("abcdefghijklmnopqrstuvwxyz", Reason), std::string::npos)
+        << R.Err;
   }
 }
 

@@ -112,6 +112,19 @@ with temp_folder() as destdir:
         for switch in sorted(set(re.findall(r"(?<![\w/])(/[a-z])\b", helped.stdout))):
             assert switch in text, f"{p}: {switch} is not in its manual page"
 
+    # The status of a call with an unknown argument is one the page's EXIT
+    # STATUS names ("2 for ..."); the window programs start instead and have
+    # no such section.
+    with temp_folder() as home:
+        for p in ("halden", "kktctl", "kktsim"):
+            page = gzip.open(f"{root}/share/man/man1/{p}.1.gz", "rt", encoding="utf-8").read()
+            section = page.split(".SH EXIT STATUS", 1)[1].split(".SH", 1)[0].replace("\n", " ")
+            wrong = run([f"{root}/bin/{p}", "--no-such-option"], timeout=30,
+                        env=dict(os.environ, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home,
+                                 VARKON_PORTS=f"{home}/ports.ini", QT_QPA_PLATFORM="offscreen"))
+            assert wrong.returncode not in (0, 1), f"{p}: {wrong.returncode}"
+            assert f"{wrong.returncode} for" in section, f"{p} exits {wrong.returncode}: {section}"
+
 if skipped:
     print("skipped, tools or switches missing:", ", ".join(skipped))
 print("ok")

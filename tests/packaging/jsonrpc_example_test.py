@@ -2,7 +2,8 @@
 """The Python example of docs/ against a real Halden sharing the virtual KKT
 (kktsim on a pseudo-terminal as COM4): it creates, connects, opens, locks,
 asks the status, unlocks and releases, and the KKT answers without an error;
-a port that another client holds is refused with the holder's name."""
+a COM port without a device and a TCP port without a Halden are reported in
+one line each, without a traceback."""
 import subprocess
 import sys
 
@@ -31,6 +32,10 @@ with temp_folder() as folder:
         run = subprocess.run([sys.executable, example, f"127.0.0.1:{port}", "250"],
                              capture_output=True, text=True, timeout=60)
         assert run.returncode != 0 and run.stderr.startswith("OpenPort: -"), run.stderr
+        run = subprocess.run([sys.executable, example, f"127.0.0.1:{free_tcp_port()}", "4"],
+                             capture_output=True, text=True, timeout=60)
+        assert run.returncode == 1 and run.stderr.startswith("Halden at 127.0.0.1:"), run.stderr
+        assert "Traceback" not in run.stderr, run.stderr
     finally:
         if halden:
             status = halden.stop()

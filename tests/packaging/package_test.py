@@ -2,8 +2,9 @@
 """`make package`'s Debian package, made by CPack from this build: it holds
 the programs, the launchers, the unit (and no enabled link to it), the
 manual pages; its control data has the project's version, the maintainer, the
-computed dependencies and the two-language description; lintian finds no
-error in it. Skipped where the packaging tools are missing."""
+computed dependencies and the two-language description; its maintainer scripts
+keep the service's settings on removal and take them on purge; lintian finds
+no error in it. Skipped where the packaging tools are missing."""
 import glob
 import os
 import shutil
@@ -49,6 +50,45 @@ with temp_folder() as out:
                  "./usr/share/locale/en/LC_MESSAGES/kestrel.mo", "./usr/share/doc/varkon/copyright"):
         assert path in files, f"{path} is not in the package"
     assert ".wants/" not in files, "the package enables the service"
+
+    # The maintainer scripts on a root of their own (DPKG_ROOT, as dpkg --root
+    # gives it): a removal keeps what the administrator made of the service,
+    # a purge takes it, and nothing else.
+    control = os.path.join(out, "control")
+    assert run(["dpkg-deb", "-e", deb, control]).returncode == 0
+    root = os.path.join(out, "root")
+    made = {
+        "etc/systemd/system/multi-user.target.wants/halden.service": "link",
+        "etc/systemd/system/halden.service.d/override.conf": "[Service]\n",
+        "var/lib/private/halden/Varkon/Tessel.conf": "[A4]\n",
+        "var/lib/halden": "link",
+    }
+    kept = ["etc/systemd/system/multi-user.target.wants/other.service",
+            "var/lib/private/other/state"]
+    for path in list(made) + kept:
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        if made.get(path) == "link":
+            os.symlink("/lib/systemd/system/halden.service" if path.endswith(".service")
+                       else "private/halden", full)
+        else:
+            with open(full, "w") as f:
+                f.write(made.get(path, "x"))
+    scripts_env = dict(os.environ, DPKG_ROOT=root)
+
+    def script(name, *args):
+        done = run(["sh", "-e", f"{control}/{name}", *args], env=scripts_env)
+        assert done.returncode == 0, f"{name} {args}: {done.stdout}{done.stderr}"
+
+    def present():
+        return [p for p in list(made) + kept if os.path.lexists(os.path.join(root, p))]
+
+    script("postinst", "configure", "")
+    script("prerm", "remove")
+    script("postrm", "remove")
+    assert present() == list(made) + kept, present()
+    script("postrm", "purge")
+    assert present() == kept, present()
 
     lint = run(["lintian", "--fail-on", "error", deb])
     print(lint.stdout)

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <algorithm>
 #include <climits>
@@ -36,6 +37,7 @@
 #include "common/logging/LogFile.h"
 #include "common/text/Hex.h"
 #include "common/text/Intl.h"
+#include "common/text/QtTranslations.h"
 #include "halden/client/HaldenClient.h"
 #include "halden/client/TcpConnect.h"
 #include "halden/link/ComPort.h"
@@ -68,7 +70,7 @@ void PrintUsage(std::FILE* Out = stderr) {
                "              [--cmd-timeout МС] [--raw] HEX\n"
                "  kktctl send --server ХОСТ[:ПОРТ] --port N [те же ключи] HEX\n"
                "Отправляет блок команды (HEX, две цифры на байт) на порт COMN и печатает ответ.\n"
-               "  --server ХОСТ[:ПОРТ]  через сервер Halden на этом компьютере\n"
+               "  --server ХОСТ[:ПОРТ]  через сервер Halden на компьютере ХОСТ\n"
                "                    (порт TCP по умолчанию 211); COMN - его порт\n"
                "  --port N          номер порта COM (обязателен)\n"
                "  --baud КОД        код скорости 0..9 (по умолчанию 6, 115200 бит/с)\n"
@@ -446,7 +448,11 @@ int Driver(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The application object carries Qt's translations, so that Qt's own texts
+  // (the reason a state file is refused) come in the program's language.
+  QCoreApplication App(argc, argv);
   varkon::InitCatalogue("kktctl");
+  varkon::LoadQtTranslations();
   ConfigureLogFromEnvironment();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--version") {

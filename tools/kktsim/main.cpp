@@ -24,6 +24,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -33,6 +35,7 @@
 #include "Version.h"
 #include "common/logging/LogFile.h"
 #include "common/text/Intl.h"
+#include "common/text/QtTranslations.h"
 #include "tessel/KktDevice.h"
 #include "tessel/vkkt/ModelInfo.h"
 #include "tools/kktsim/Simulator.h"
@@ -169,7 +172,11 @@ std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The application object carries Qt's translations, so that Qt's own texts
+  // (the reason a state file is refused) come in the program's language.
+  QCoreApplication App(argc, argv);
   varkon::InitCatalogue("kktsim");
+  varkon::LoadQtTranslations();
   ConfigureLogFromEnvironment();
   const std::vector<std::string> Raw(argv + 1, argv + argc);
   if (!Raw.empty() && Raw[0] == "--version") {
