@@ -111,6 +111,16 @@ TEST(KktctlExchange, ASilentDeviceIsNoConnection) {
   EXPECT_EQ(r.Out, "");
 }
 
+// Help asked for before or after a command prints the usage and succeeds.
+TEST_F(Kktctl, HelpAfterACommandPrintsTheUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"send", "--help"}, {"status", "--port", "1", "-h"}}) {
+    const auto r = Run(args);
+    EXPECT_EQ(r.Status, 0) << testing::PrintToString(args);
+    EXPECT_NE(r.Out.find("kktctl send --port N"), std::string::npos) << r.Out;
+  }
+}
+
 TEST_F(Kktctl, ShowsTheBuildVersion) {
   const auto r = Run({"--version"});
   EXPECT_EQ(r.Status, 0);

@@ -459,7 +459,9 @@ int main(int argc, char** argv) {
     std::printf("kktctl %s\n", VARKON_FILE_VERSION);
     return 0;
   }
-  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+  // Help is asked for before or after the command ("kktctl send --help").
+  if (std::any_of(args.begin(), args.end(),
+                  [](const std::string& a) { return a == "--help" || a == "-h"; })) {
     PrintUsage(stdout);
     return 0;
   }
