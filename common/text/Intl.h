@@ -35,8 +35,9 @@ std::string CatalogueDir(const std::string& domain);
 // The folder holding the running executable (from /proc/self/exe).
 std::string ExecutableDir();
 
-// The catalogue's text for a message id, or the id itself.
-const char* Translate(const char* msgid);
+// The catalogue's text for a message id, or the id itself. A translated
+// format string is checked by the compiler as its message id is.
+__attribute__((format_arg(1))) const char* Translate(const char* msgid);
 
 }  // namespace varkon
 

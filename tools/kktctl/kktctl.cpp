@@ -159,7 +159,7 @@ TOption ReadLinkOption(TOptionReader& In, TLinkArgs& Out) {
     if (!In.Number(Out.Protocol)) return TOption::Bad;
     Out.ProtocolGiven = true;
     if (Out.Protocol != 0 && Out.Protocol != 1) {
-      std::fprintf(stderr, _("kktctl: --protocol: допустимы 0 и 1\n"));
+      std::fputs(_("kktctl: --protocol: допустимы 0 и 1\n"), stderr);
       return TOption::Bad;
     }
     return TOption::Taken;
@@ -201,7 +201,7 @@ bool ReadOptions(const std::vector<std::string>& Words, TLinkArgs& Args,
     }
   }
   if (Args.Port > 0) return true;
-  std::fprintf(stderr, _("kktctl: нужен номер порта (--port N, N > 0)\n"));
+  std::fputs(_("kktctl: нужен номер порта (--port N, N > 0)\n"), stderr);
   return false;
 }
 
@@ -314,7 +314,7 @@ int Send(const std::vector<std::string>& words) {
   });
   if (!read) return 2;
   if (!hex) {
-    std::fprintf(stderr, _("kktctl: нет блока команды (HEX)\n"));
+    std::fputs(_("kktctl: нет блока команды (HEX)\n"), stderr);
     return 2;
   }
   const auto block = varkon::HexDecodePairs(*hex);

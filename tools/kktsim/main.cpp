@@ -233,12 +233,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, _("kktsim: объявления UDP на порт %d\n"), Args->Sim.AnnouncePort);
     if (!Args->State.empty())
       std::fprintf(stderr, _("kktsim: состояние в %s\n"), Args->State.c_str());
-    std::fprintf(stderr, _("kktsim: работает; выход - Ctrl+C\n"));
+    std::fputs(_("kktsim: работает; выход - Ctrl+C\n"), stderr);
     Simulator.Run(StopPipe[0]);
   } catch (const std::exception& E) {
     std::fprintf(stderr, "kktsim: %s\n", E.what());
     return 1;
   }
-  std::fprintf(stderr, _("kktsim: остановлен\n"));
+  std::fputs(_("kktsim: остановлен\n"), stderr);
   return 0;
 }
