@@ -29,8 +29,10 @@ work with a KKT and the virtual KKT from the shell.
 открывает доступ к COM-портам с ККТ по сети, мастер фискализации Kestrel
 регистрирует фискальный накопитель, TesselBench проверяет методы драйвера
 ККТ; kktctl и kktsim работают с ККТ и виртуальной ККТ из командной строки.")
-# The service is installed, never enabled or started by the package.
+# The service is installed, never enabled or started by the package; a
+# removal stops it.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
+    ${CMAKE_CURRENT_LIST_DIR}/debian/postinst ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
+    ${CMAKE_CURRENT_LIST_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
