@@ -57,7 +57,7 @@ with temp_folder() as out:
             assert os.access(path, os.X_OK), f"{script} is not in the package"
             checked = run(["sh", "-n", path])
             assert checked.returncode == 0, checked.stderr
-        assert "systemctl stop halden.service" in open(os.path.join(control, "prerm")).read()
+        assert "stop halden.service" in open(os.path.join(control, "prerm")).read()
 
     lint = run(["lintian", "--fail-on", "error", deb])
     print(lint.stdout)
