@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   if (!display) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Nobody sees a window: the errors of the ports and the protocol (a
-    // device file it may not open, a KKT that does not answer) go where its
+    // device file it may not open, a damaged answer of a KKT) go where its
     // other messages go, into the journal of the service.
     GlobalLogger().SetErrorEcho("Halden: ");
     std::fprintf(stderr, "Halden: %s\n",
