@@ -74,6 +74,12 @@ void TLogFile::SetMaxFileCount(int Value) {
   FMaxFileCount = Value;
 }
 
+void TLogFile::SetErrorEcho(const std::string& Prefix) {
+  std::lock_guard lock(FLock);
+  FEchoPrefix = Prefix;
+  FEchoErrors.store(!Prefix.empty(), std::memory_order_relaxed);
+}
+
 void TLogFile::Trace(std::string_view Data) { Write(TLevel::Trace, {Data}); }
 void TLogFile::Info(std::string_view Data) { Write(TLevel::Info, {Data}); }
 void TLogFile::Error(std::string_view Data) { Write(TLevel::Error, {Data}); }
@@ -91,6 +97,13 @@ void TLogFile::Close() {
 void TLogFile::Write(TLevel Level, std::initializer_list<std::string_view> Parts) {
   static constexpr std::string_view kTags[] = {"[TRACE] ", "[ INFO] ", "[ERROR] ", "[DEBUG] "};
   std::lock_guard lock(FLock);
+  if (Level == TLevel::Error && FEchoErrors.load(std::memory_order_relaxed)) {
+    // One write call per line: lines of several threads never interleave.
+    std::string echo = FEchoPrefix;
+    for (std::string_view part : Parts) echo.append(part);
+    echo.push_back('\n');
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, echo.data(), echo.size());
+  }
   if (!FEnabled.load(std::memory_order_relaxed)) return;
 
   timespec now{};

@@ -35,6 +35,12 @@ class TLogFile {
   int GetMaxFileCount() const;      // rolled-over files kept; 0 or less: none
   void SetMaxFileCount(int Value);
 
+  // With a prefix, every Error line also goes to standard error as
+  // "<Prefix><message>" (UTF-8, no stamp: the reader, such as the system's
+  // journal, adds its own), whether the file is enabled or not. A program
+  // running without a window shows its errors this way. Empty: off.
+  void SetErrorEcho(const std::string& Prefix);
+
   void Trace(std::string_view Data);
   void Info(std::string_view Data);
   void Error(std::string_view Data);
@@ -42,6 +48,10 @@ class TLogFile {
   void Debug(std::string_view Data);
 
   enum class TLevel { Trace, Info, Error, Debug };
+  // Whether a line of this level goes anywhere (the file or the echo).
+  bool Wants(TLevel Level) const {
+    return GetEnabled() || (Level == TLevel::Error && FEchoErrors.load(std::memory_order_relaxed));
+  }
   // One line of the given level whose message is the parts joined (so that a
   // named logger need not build the message first).
   void Write(TLevel Level, std::initializer_list<std::string_view> Parts);
@@ -56,6 +66,8 @@ class TLogFile {
 
   mutable std::mutex FLock;
   std::atomic<bool> FEnabled{false};
+  std::atomic<bool> FEchoErrors{false};
+  std::string FEchoPrefix;
   std::string FFileName;
   int FMaxFileSize = 0;
   int FMaxFileCount = 0;

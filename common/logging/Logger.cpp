@@ -9,8 +9,8 @@ constexpr std::size_t kDumpChunk = 20;
 
 }  // namespace
 
-// Lines are formatted only while the log is on, so a disabled log costs a
-// load and a branch per call.
+// Lines are formatted only while the log is on (or, for errors, echoed on
+// standard error), so a disabled log costs a load and a branch per call.
 
 using TLevel = TLogFile::TLevel;
 
@@ -26,12 +26,12 @@ void TLogger::Info(std::string_view Message) const {
 
 void TLogger::Error(std::string_view Message) const {
   TLogFile& log = GlobalLogger();
-  if (log.GetEnabled()) log.Write(TLevel::Error, {FName, " ", Message});
+  if (log.Wants(TLevel::Error)) log.Write(TLevel::Error, {FName, " ", Message});
 }
 
 void TLogger::Error(std::string_view Message, const std::exception& E) const {
   TLogFile& log = GlobalLogger();
-  if (log.GetEnabled()) log.Write(TLevel::Error, {FName, " ", Message, " (", E.what(), ")"});
+  if (log.Wants(TLevel::Error)) log.Write(TLevel::Error, {FName, " ", Message, " (", E.what(), ")"});
 }
 
 void TLogger::WriteData(std::string_view Prefix, std::string_view Data) const {

@@ -8,8 +8,8 @@
 // anything is read or stored.
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY) it runs without a
-// window on Qt's offscreen platform, prints its messages on standard error
-// and ends cleanly on SIGTERM and SIGINT.
+// window on Qt's offscreen platform, prints its messages and the errors of
+// its diagnostic log on standard error and ends cleanly on SIGTERM and SIGINT.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -97,6 +97,10 @@ int main(int argc, char** argv) {
   const bool display = HasDisplay();
   if (!display) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Nobody sees a window: the errors of the ports and the protocol (a
+    // device file it may not open, a damaged answer of a KKT) go where its
+    // other messages go, into the journal of the service.
+    GlobalLogger().SetErrorEcho("Halden: ");
     std::fprintf(stderr, "Halden: %s\n",
                  _("нет дисплея (DISPLAY, WAYLAND_DISPLAY): работаю без окна на платформе "
                    "offscreen, сообщения выводятся "

@@ -58,6 +58,7 @@ class GlobalLog : public ::testing::Test {
     log().SetEnabled(true);
   }
   void TearDown() override {
+    log().SetErrorEcho("");
     log().SetEnabled(false);
     log().SetFileName("");
     log().SetMaxFileSize(0);
@@ -240,6 +241,30 @@ TEST_F(GlobalLog, ChangingNameOrEnabledClosesAndReopens) {
   ASSERT_EQ(Lines(file).size(), 1u);
   ASSERT_EQ(Lines(second).size(), 1u);
   EXPECT_EQ(Body(Lines(second)[0]), "[DEBUG] c");
+}
+
+// A program without a window echoes the error lines on standard error, in
+// UTF-8 and without the stamp; the other levels stay in the file only, and a
+// disabled file still gets nothing.
+TEST_F(GlobalLog, ErrorsAreEchoedOnStandardErrorWhetherTheFileIsOnOrNot) {
+  log().SetErrorEcho("Halden: ");
+  const TLogger port("TComPort");
+  testing::internal::CaptureStderr();
+  port.Error("CreateFile ERROR: 0x0000000d, Отказано в доступе");
+  port.Debug("CreateHandle /dev/ttyS0");
+  port.Error("Reconnect", std::runtime_error("нет ответа"));
+  log().SetEnabled(false);
+  port.Error("LRC error");
+  port.Debug("quiet");
+  log().SetErrorEcho("");
+  port.Error("not echoed");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Halden: TComPort CreateFile ERROR: 0x0000000d, Отказано в доступе\n"
+            "Halden: TComPort Reconnect (нет ответа)\n"
+            "Halden: TComPort LRC error\n");
+  const std::vector<std::string> lines = Lines(file);
+  ASSERT_EQ(lines.size(), 3u);  // the file only while it was on
+  EXPECT_EQ(Body(lines[1]), "[DEBUG] TComPort CreateHandle /dev/ttyS0");
 }
 
 TEST(LogFile, DisabledByDefaultAndHarmlessWithoutAName) {

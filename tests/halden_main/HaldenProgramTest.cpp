@@ -190,6 +190,41 @@ TEST(HaldenProgram, ServesOverTcpAndEndsCleanlyWithAClientHoldingALock) {
   EXPECT_EQ(halden.Err.find("Sanitizer"), std::string::npos) << halden.Err;
 }
 
+// Run as a service nobody sees a window: a port that cannot be opened (here a
+// device file that is not there) is said on standard error, which the
+// journal keeps, besides the client's answer.
+TEST(HaldenProgram, APortThatCannotBeOpenedIsReportedOnStandardError) {
+  TempDir config;
+  const std::filesystem::path device = config.path() / "ttyKKT";
+  const std::filesystem::path ports = config.path() / "ports.ini";
+  std::ofstream(ports, std::ios::binary) << "[Ports]\n7=" << device.string() << "\n";
+  const char* inherited = std::getenv("VARKON_PORTS");
+  const std::string restore = inherited ? inherited : "";
+  setenv("VARKON_PORTS", ports.c_str(), 1);
+  const int port = FreePort();
+  THaldenProcess halden(config.path(), {"/t" + std::to_string(port)});
+  if (inherited) {
+    setenv("VARKON_PORTS", restore.c_str(), 1);
+  } else {
+    unsetenv("VARKON_PORTS");
+  }
+  ASSERT_TRUE(halden.WaitForError("TCP сервер слушает порт " + std::to_string(port))) << halden.Err;
+  TJsonRpcClient rpc("127.0.0.1", port);
+  rpc.SetTimeout(20000);
+  const int object = rpc.Call("Create").value("object").toInt();
+  EXPECT_EQ(rpc.Call("OpenPort", {{"object", object}, {"PortNumber", 7}, {"BaudRate", 6},
+                                  {"Timeout", 100}})
+                .value("Value")
+                .toInt(),
+            -2);
+  ASSERT_TRUE(halden.WaitForError("CreateFile ERROR: 0x00000002")) << halden.Err;
+  const size_t error = halden.Err.find("CreateFile ERROR");
+  const size_t line = halden.Err.rfind('\n', error) + 1;  // npos + 1: the first line
+  EXPECT_EQ(halden.Err.compare(line, 8, "Halden: "), 0) << halden.Err;
+  halden.Signal(SIGTERM);
+  EXPECT_EQ(halden.Wait(), 0) << halden.Err;
+}
+
 // Help, the version and a refused argument end at once, before the settings
 // are read or stored: the stored file stays byte for byte.
 TEST(HaldenProgram, HelpVersionAndAnUnknownArgumentLeaveTheStoredSettings) {

@@ -6,11 +6,12 @@ own tools (each skipped where the tool is missing); --help and --version of
 every program agree with its manual page."""
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
 
-from programs import SKIP, temp_folder
+from programs import SKIP, Program, free_tcp_port, temp_folder
 
 build_dir, version = sys.argv[1], sys.argv[2]
 PREFIX = "/usr"
@@ -80,6 +81,49 @@ with temp_folder() as destdir:
         problems = [l for l in (verify.stdout + verify.stderr).splitlines()
                     if "halden.service" in l]
         assert verify.returncode == 0 and not problems, verify.stdout + verify.stderr
+
+    # The unit's own environment, without systemd: %S and %t become folders of
+    # the test, with the state and runtime directories systemd would make.
+    # Halden must start there without a warning (each line of standard error
+    # is its own), keep its settings and port map in the state directory
+    # (and write no diagnostic log unless asked to), report a port it cannot
+    # open, and end with the status the
+    # unit does not restart on when its TCP port is held.
+    service = unit.split("[Service]", 1)[1].split("\n[", 1)[0]
+    settings = {}
+    for line in service.splitlines():
+        key, _, value = line.partition("=")
+        if key in ("Environment", "RestartPreventExitStatus"):
+            settings.setdefault(key, []).extend(shlex.split(value))
+    state, runtime = os.path.join(destdir, "state"), os.path.join(destdir, "run")
+    os.makedirs(f"{state}/halden/Varkon")
+    os.makedirs(f"{runtime}/halden", mode=0o700)
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("XDG_", "VARKON_", "DISPLAY", "WAYLAND_", "QT_QPA"))}
+    for assignment in settings["Environment"]:
+        name, _, value = assignment.partition("=")
+        env[name] = value.replace("%S", state).replace("%t", runtime)
+    with open(f"{state}/halden/Varkon/ports.ini", "w") as f:
+        f.write(f"[Ports]\n7={destdir}/no-such-device\n")
+    port = free_tcp_port()
+    halden = Program(f"{root}/bin/halden", [f"/t{port}"], env)
+    try:
+        assert halden.wait_for(f" {port}\n"), halden.err
+        status = run([f"{root}/bin/kktctl", "status", "--server", f"127.0.0.1:{port}", "--port", "7"],
+                     timeout=60, env=env)
+        assert status.returncode != 0, status
+        assert halden.wait_for("CreateFile ERROR: 0x00000002"), halden.err
+        second = run([f"{root}/bin/halden", f"/t{port}"], timeout=60, env=env)
+        assert second.returncode != 0 and str(second.returncode) in settings.get("RestartPreventExitStatus", []), \
+            (second.returncode, settings.get("RestartPreventExitStatus"), second.stderr)
+        assert f"{port}" in second.stderr, second.stderr
+    finally:
+        ended = halden.stop()
+    assert ended == 0, halden.err
+    strays = [l for l in halden.err.splitlines() if l and not l.startswith("Halden: ")]
+    assert not strays, halden.err
+    assert os.path.isfile(f"{state}/halden/Varkon/Tessel.conf"), os.listdir(f"{state}/halden/Varkon")
+    assert not os.path.exists(f"{state}/halden/halden.log")
 
     if tool("man"):
         for p in programs:

@@ -50,6 +50,15 @@ with temp_folder() as out:
                  "./usr/share/locale/en/LC_MESSAGES/kestrel.mo", "./usr/share/doc/varkon/copyright"):
         assert path in files, f"{path} is not in the package"
     assert ".wants/" not in files, "the package enables the service"
+    # The maintainer scripts: a removal stops the service, each is valid sh.
+    with temp_folder() as control:
+        run(["dpkg-deb", "-e", deb, control])
+        for script in ("postinst", "prerm", "postrm"):
+            path = os.path.join(control, script)
+            assert os.access(path, os.X_OK), f"{script} is not in the package"
+            checked = run(["sh", "-n", path])
+            assert checked.returncode == 0, checked.stderr
+        assert "stop halden.service" in open(os.path.join(control, "prerm")).read()
 
     # The maintainer scripts on a root of their own (DPKG_ROOT, as dpkg --root
     # gives it): a removal keeps what the administrator made of the service,
