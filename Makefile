@@ -26,11 +26,17 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build/release --prefix $(PREFIX)
 
-# The Debian package (CPack) of a release build installed under /usr.
+# The Debian package (CPack) of a release build installed under /usr, built
+# with Debian's hardening flags (stack protector, fortified functions,
+# read-only relocations bound at start).
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+bindnow
 package:
 	scripts/deps.sh build package
 	cmake -S . -B build/package $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKON_TESTS=OFF \
-	      -DVARKON_BENCH=OFF
+	      -DVARKON_BENCH=OFF \
+	      -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	      -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	      -DCMAKE_SHARED_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build build/package -j $(JOBS)
 	cd build/package && cpack -G DEB
 	lintian --fail-on error build/package/varkon_*.deb
