@@ -237,6 +237,11 @@ namespace {
 
 TEST_F(LanCheckTest, AStopRightAfterTheStartEndsTheTask) {
   ScriptStatic();
+  // The check cannot finish before the stop, however the threads are run.
+  FTask.SetDriverFactory([this] {
+    for (int I = 0; I < 10000 && !FTask.GetState().StopFlag(); ++I) QThread::msleep(1);
+    return std::make_unique<TRecordingDriver>();
+  });
   FTask.Execute();
   FTask.Stop();
   TTaskState& S = FTask.GetState();
