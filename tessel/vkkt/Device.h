@@ -350,7 +350,9 @@ class TDevice {
 
   // ---- Dumps, firmware, SD card, wares (ServiceMemory.h) -------------------
   // What those commands keep: the dump stream, the firmware upload and image,
-  // the SD card's files, the ware base. Transient: not part of the saved state.
+  // the SD card's files, the ware base. The image and its status, the SD
+  // card's complete files and formats and the ware base are saved with the
+  // state; the dump stream, an unfinished upload or SD file are not.
   struct TServiceMemory& ServiceMemory();
 
  private:

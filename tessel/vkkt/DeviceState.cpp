@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "common/text/Intl.h"
+#include "tessel/vkkt/ServiceMemory.h"
 #include "tessel/vkkt/StateFile.h"
 #include "tessel/vkkt/StateJson.h"
 
@@ -78,6 +79,11 @@ class TReader {
     if (!V.isObject()) return Fail(Key), QJsonObject();
     return V.toObject();
   }
+  QByteArray Base64(const char* Key, qsizetype MaxSize) {
+    QByteArray Out;
+    if (!state::BytesOfBase64(FObject.value(QLatin1String(Key)), MaxSize, Out)) Fail(Key);
+    return Out;
+  }
   QJsonArray Array(const char* Key) {
     const QJsonValue V = FObject.value(QLatin1String(Key));
     if (!V.isArray()) return Fail(Key), QJsonArray();
@@ -119,6 +125,94 @@ void Narrow(const std::array<qint64, N>& Values, std::array<T, N>& Out) {
 
 constexpr qint64 kMaxSum = qint64{1} << 50;
 constexpr qint64 kMaxCount = qint64{1} << 40;
+
+// The non-volatile part of the service memory (ServiceMemory.h): the ware
+// base, the installed firmware image and its status, the SD card's complete
+// files and its format counter. An SD file still being written is left out:
+// a device switched off in the middle of it has no such file. The dump being
+// read and an unfinished upload are not kept either.
+void SaveServiceMemory(const TServiceMemory& M, QJsonObject& State) {
+  QJsonArray Wares;
+  for (const auto& [Code, W] : M.Wares)
+    Wares.append(QJsonObject{{"code", Code},
+                             {"department", W.Department},
+                             {"price", qint64{W.Price}},
+                             {"taxes", ArrayOf(Widen(W.Taxes))},
+                             {"text", W.Text}});
+  QJsonArray Files;
+  for (const auto& [Type, Bytes] : M.SDFiles)
+    if (M.SDFileWhole(Type))
+      Files.append(QJsonObject{{"type", Type}, {"data", state::Base64Of(Bytes)}});
+  State.insert("wares", Wares);
+  State.insert("firmware", QJsonObject{{"image", state::Base64Of(M.Firmware)},
+                                       {"status", M.FirmwareStatus}});
+  State.insert("sdCard", QJsonObject{{"files", Files}, {"formats", M.SDFormats}});
+}
+
+// Files written before these keys load as a device with an empty ware base,
+// the factory firmware and an empty SD card. An update that was loading when
+// the state was saved did not finish: its image never arrived, so it comes
+// back as failed, as an upload that ends short does.
+bool LoadServiceMemory(const QJsonObject& State, TServiceMemory& M, QString& Why) {
+  TReader R(State, {}, Why);
+  if (State.contains("wares")) {
+    for (const QJsonValue& V : R.Array("wares")) {
+      if (!R.Ok()) break;
+      if (!V.isObject()) {
+        R.Fail("wares");
+        break;
+      }
+      const QJsonObject O = V.toObject();
+      TReader W(O, QStringLiteral("wares"), Why);
+      const int Code = static_cast<int>(W.Int("code", 1, kMaxWareCode));
+      TWare Ware;
+      Ware.Department = static_cast<int>(W.Int("department", 0, kDepartmentCount));
+      Ware.Price = W.Int("price", 0, kMaxSum);
+      std::array<qint64, 4> Taxes{};
+      W.Ints("taxes", Taxes, 0, kTaxGroupCount);
+      Narrow(Taxes, Ware.Taxes);
+      Ware.Text = W.Text("text", kMaxWareText);
+      if (W.Ok() && M.Wares.count(Code)) W.Fail("code");  // a code twice
+      if (!W.Ok()) return false;
+      M.Wares[Code] = std::move(Ware);
+    }
+  }
+  if (R.Ok() && State.contains("firmware")) {
+    const QJsonObject Firmware = R.Object("firmware");
+    TReader F(Firmware, QStringLiteral("firmware"), Why);
+    if (R.Ok()) {
+      M.Firmware = F.Base64("image", kMaxFirmwareSize);
+      M.FirmwareStatus = static_cast<int>(F.Int("status", kFirmwareIdle, kFirmwareCancelled));
+      if (M.FirmwareStatus == kFirmwareLoading) M.FirmwareStatus = kFirmwareFailed;
+      if (!F.Ok()) return false;
+    }
+  }
+  if (R.Ok() && State.contains("sdCard")) {
+    const QJsonObject Card = R.Object("sdCard");
+    TReader C(Card, QStringLiteral("sdCard"), Why);
+    if (R.Ok()) {
+      M.SDFormats = static_cast<int>(C.Int("formats", 0, 0x7FFFFFFF));
+      for (const QJsonValue& V : C.Array("files")) {
+        if (!C.Ok()) break;
+        if (!V.isObject()) {
+          C.Fail("files");
+          break;
+        }
+        const QJsonObject O = V.toObject();
+        TReader File(O, QStringLiteral("sdCard.files"), Why);
+        const int Type = static_cast<int>(File.Int("type", 0, 1));
+        const QByteArray Data = File.Base64("data", kMaxSDFileSize);
+        // Every file has its first block; a type twice is no card's.
+        if (File.Ok() && Data.isEmpty()) File.Fail("data");
+        if (File.Ok() && M.SDFiles.count(Type)) File.Fail("type");
+        if (!File.Ok()) return false;
+        M.SDFiles[Type] = Data;
+      }
+      if (!C.Ok()) return false;
+    }
+  }
+  return R.Ok();
+}
 
 }  // namespace
 
@@ -164,7 +258,7 @@ QJsonObject TDevice::SaveState() const {
   for (const TExchangeParams& P : FExchange)
     Exchange.append(
         QJsonObject{{"baudRate", P.BaudRate}, {"timeout", P.Timeout}, {"tcpPort", P.TCPPort}});
-  return QJsonObject{
+  QJsonObject State{
       {"format", kFormat},
       {"version", kVersion},
       {"serialNumber", FIdentity.SerialNumber},
@@ -192,6 +286,8 @@ QJsonObject TDevice::SaveState() const {
       {"fn", FFN.ToJson()},
       {"model", QString::fromLatin1(ModelName(FModel))},
       {"journal", FJournal.ToJson()}};
+  SaveServiceMemory(FServiceMemory ? *FServiceMemory : TServiceMemory(), State);
+  return State;
 }
 
 std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& Why) {
@@ -317,6 +413,9 @@ std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& W
   }
   if (!R.Ok() || !C.Ok()) return nullptr;
   if (!D->FFN.FromJson(R.Object("fn"), Why)) return nullptr;
+  auto Memory = std::make_shared<TServiceMemory>();
+  if (!LoadServiceMemory(State, *Memory, Why)) return nullptr;
+  D->FServiceMemory = std::move(Memory);
   return D;
 }
 

@@ -3,6 +3,12 @@
 // what these commands keep between commands, and their handlers
 // (DumpCommands.cpp, FirmwareCommands.cpp, WareCommands.cpp). The handlers
 // run inside TDevice::Execute, under the device's lock.
+//
+// What a real device keeps in its non-volatile memory is part of the saved
+// state (DeviceState.cpp): the ware base, the installed firmware image and
+// its update status, the SD card's complete files and its format counter.
+// What is in flight is lost as at a power-off: the dump being read, the
+// upload not finished, the SD file being written.
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +29,10 @@ inline constexpr int kDumpBlockSize = 32;
 inline constexpr qsizetype kMaxFirmwareSize = 0x100000;
 inline constexpr qsizetype kSDBlockSize = 128;
 inline constexpr qsizetype kMaxSDFileSize = 0x100000;
+// The smallest loader and firmware files: an upload of exactly that size
+// sends no empty block to close the file.
+inline constexpr qsizetype kSDLoaderMinSize = 0x7000;
+inline constexpr qsizetype kSDFirmwareMinSize = 0x78000;
 
 // Firmware update states (UpdateFirmwareStatus).
 enum TFirmwareStatus : int {
@@ -32,6 +42,10 @@ enum TFirmwareStatus : int {
   kFirmwareFailed = 3,
   kFirmwareCancelled = 4,
 };
+
+// Ware codes, and the longest ware name.
+inline constexpr int kMaxWareCode = 9999;
+inline constexpr int kMaxWareText = 40;
 
 struct TWare {
   int Department = 1;
@@ -69,6 +83,17 @@ struct TServiceMemory {
   };
   std::optional<TSDWrite> SDWrite;
   int SDFormats = 0;  // how often the card was formatted
+
+  // Whether the card's file of this type is whole: closed by an empty block,
+  // ended by a short block, or as long as the type's smallest file (an
+  // upload of that size is not closed). A file short of that whose blocks
+  // stopped coming is one being written.
+  bool SDFileWhole(int Type) const {
+    if (!SDWrite || SDWrite->Type != Type || SDWrite->LastBlockShort) return true;
+    const auto File = SDFiles.find(Type);
+    return File != SDFiles.end() &&
+           File->second.size() >= (Type == 0 ? kSDLoaderMinSize : kSDFirmwareMinSize);
+  }
 
   std::map<int, TWare> Wares;  // by code 1..9999
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers of the virtual KKT's state file: bytes as hexadecimal text
-// read back strictly, device times as ISO text.
+// Small helpers of the virtual KKT's state file: bytes as hexadecimal or
+// base64 text read back strictly, device times as ISO text.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,6 +23,27 @@ inline bool BytesOf(const QJsonValue& Value, QByteArray& Bytes) {
   const auto Decoded = varkon::HexDecodePairs(Text);
   if (!Decoded || Text.size() % 2 != 0) return false;
   Bytes = QByteArray(Decoded->data(), static_cast<qsizetype>(Decoded->size()));
+  return true;
+}
+
+// Files and images as base64 text.
+inline QString Base64Of(const QByteArray& Bytes) {
+  return QString::fromLatin1(Bytes.toBase64());
+}
+
+// False for anything but base64 text as Base64Of writes it (padded, no
+// line breaks) of at most MaxSize bytes; a text too long for that is refused
+// before it is decoded.
+inline bool BytesOfBase64(const QJsonValue& Value, qsizetype MaxSize, QByteArray& Bytes) {
+  if (!Value.isString()) return false;
+  const QString Text = Value.toString();
+  if (Text.size() > (MaxSize + 2) / 3 * 4) return false;
+  const QByteArray Latin = Text.toLatin1();
+  const auto Decoded = QByteArray::fromBase64Encoding(
+      Latin, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (!Decoded || Decoded.decoded.size() > MaxSize || Base64Of(Decoded.decoded) != Text)
+    return false;
+  Bytes = Decoded.decoded;
   return true;
 }
 

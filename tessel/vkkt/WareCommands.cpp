@@ -19,9 +19,6 @@ namespace {
 namespace cmd = tessel::cmd;
 namespace doc = tessel::ffd::doc;
 
-constexpr int kMaxWareCode = 9999;
-constexpr int kMaxWareText = 40;
-
 QVariant MoneyOf(std::int64_t Kopecks) {
   return QVariant::fromValue(TMoney::FromUnits(Kopecks * (TMoney::kScale / 100)));
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
 
 #include <filesystem>
@@ -266,6 +269,78 @@ TEST_F(KktsimTest, TheStateSurvivesARestartAndADamagedFileIsRefusedUntouched) {
     EXPECT_EQ(R.Err.find_first_of("abcdefghijklmnopqrstuvwxyz", Reason), std::string::npos)
         << R.Err;
   }
+}
+
+// What the device keeps in its non-volatile memory survives a restart: a
+// ware, the firmware image installed and the SD card's loader; the firmware
+// file whose blocks stopped coming is gone.
+TEST_F(KktsimTest, TheWaresFirmwareAndSDCardSurviveARestart) {
+  const std::string State = (FDir.path() / "kkt.json").string();
+  const auto Connect = [](TTessel& Driver, TKktsim& Sim) {
+    Driver.SetConnectionType(6);
+    Driver.SetComputerName("127.0.0.1");
+    Driver.SetTCPPort(Sim.TcpPort());
+    Driver.SetTCPConnectionTimeout(2000);
+    Driver.SetPassword(30);
+  };
+  const auto Ware = [](TTessel& Driver, int Code, int Department) {
+    Driver.SetWareCode(Code);
+    Driver.SetDepartment(Department);
+    Driver.SetPrice(TMoney::FromUnits(1234500));
+    Driver.SetStringForPrinting(QStringLiteral("Хлеб"));
+    return Driver.UpdateWare();
+  };
+  QByteArray Image(600, '\0');
+  for (int I = 0; I < Image.size(); ++I) Image[I] = static_cast<char>(I * 13);
+  const std::string ImageFile = (FDir.path() / "fw.bin").string();
+  std::ofstream(ImageFile, std::ios::binary).write(Image.constData(), Image.size());
+  const QByteArray Loader(100, 'L');
+  {
+    TKktsim Sim({"--tcp", "0", "--state", State}, FMap);
+    ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+    TTessel Driver;
+    Connect(Driver, Sim);
+    ASSERT_EQ(Ware(Driver, 17, 3), 0) << Driver.ResultCodeDescription().toStdString();
+    Driver.SetFileName(QString::fromStdString(ImageFile));
+    Driver.SetUpdateFirmwareMethod(1);
+    ASSERT_EQ(Driver.UpdateFirmware(), 0) << Driver.ResultCodeDescription().toStdString();
+    const auto Block = [&](int Type, int Number, const QByteArray& Data) {
+      Driver.SetFileType(Type);
+      Driver.SetBlockNumber(Number);
+      Driver.SetBlockData(Data);
+      return Driver.LoadBlockOnSDCard();
+    };
+    ASSERT_EQ(Block(0, 0, Loader), 0) << Driver.ResultCodeDescription().toStdString();
+    ASSERT_EQ(Block(0, 1, QByteArray()), 0);
+    ASSERT_EQ(Block(1, 0, QByteArray(128, 'F')), 0);  // and no more blocks
+    Driver.Disconnect();
+    EXPECT_EQ(Sim.Stop(SIGTERM), 0);
+  }
+  TKktsim Sim({"--tcp", "0", "--state", State}, FMap);
+  ASSERT_TRUE(Sim.Ready()) << Sim.Process().Err();
+  TTessel Driver;
+  Connect(Driver, Sim);
+  Driver.SetWareCode(17);
+  ASSERT_EQ(Driver.ReadWare(), 0) << Driver.ResultCodeDescription().toStdString();
+  EXPECT_EQ(Driver.Department(), 3);
+  EXPECT_EQ(Driver.Price().Units(), 1234500);
+  EXPECT_EQ(Driver.StringForPrinting(), QStringLiteral("Хлеб"));
+  // The program memory's dump reads the installed image.
+  Driver.SetDeviceCode(6);
+  ASSERT_EQ(Driver.DampRequest(), 0) << Driver.ResultCodeDescription().toStdString();
+  ASSERT_EQ(Driver.GetData(), 0) << Driver.ResultCodeDescription().toStdString();
+  EXPECT_EQ(Driver.DataBlock(), Image.left(32));
+  ASSERT_EQ(Driver.InterruptDataStream(), 0);
+  // The card has no command to read it: the file written after the next
+  // change shows what the device holds.
+  ASSERT_EQ(Ware(Driver, 18, 1), 0) << Driver.ResultCodeDescription().toStdString();
+  Driver.Disconnect();
+  EXPECT_EQ(Sim.Stop(SIGTERM), 0);
+  const QJsonObject Saved =
+      QJsonDocument::fromJson(QByteArray::fromStdString(ReadFileText(State))).object();
+  EXPECT_EQ(Saved.value("sdCard").toObject().value("files").toArray(),
+            (QJsonArray{QJsonObject{{"type", 0}, {"data", QString::fromLatin1(Loader.toBase64())}}}));
+  EXPECT_EQ(Saved.value("wares").toArray().size(), 2);
 }
 
 // --model eklz: the older model answers the journal's commands, and its

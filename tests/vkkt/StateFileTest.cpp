@@ -16,6 +16,7 @@
 #include "tessel/Tlv.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
+#include "tessel/vkkt/ServiceMemory.h"
 #include "tessel/vkkt/StateFile.h"
 
 using namespace vkkt;
@@ -78,7 +79,173 @@ void Fill(TDevice& D) {
   ASSERT_EQ(D.FNSendTags(1, tlv::Encode(1192, tlv::String(QStringLiteral("доп."))), false), kOk);
 }
 
+// What the device keeps in its non-volatile memory, and what is in flight:
+// a dump being read, an update loading over the installed image, a
+// firmware file half written to the SD card.
+void FillServiceMemory(TDevice& D) {
+  TServiceMemory& M = D.ServiceMemory();
+  M.Wares[1] = TWare{2, 12345, {1, 0, 3, 0}, QStringLiteral("Хлеб")};
+  M.Wares[9999] = TWare{0, 0, {}, QString()};
+  M.Firmware = QByteArray("\x00\xFFimage", 7).repeated(100);
+  M.FirmwareStatus = kFirmwareLoading;
+  M.Upload = TServiceMemory::TUpload{1, 600, QByteArray(240, 'u')};
+  M.Dump = TServiceMemory::TDump{QByteArray(64, 'd'), 1};
+  M.SDFiles[0] = QByteArray(kSDLoaderMinSize, 'L');
+  M.SDFiles[1] = QByteArray(256, 'F');
+  M.SDWrite = TServiceMemory::TSDWrite{1, 2, false};
+  M.SDFormats = 3;
+}
+
+// The value at Path ("wares/0/code": a key, an index into an array, a key)
+// replaced by Value.
+QJsonValue Replaced(const QJsonValue& Node, QStringList Path, const QJsonValue& Value) {
+  if (Path.isEmpty()) return Value;
+  const QString Key = Path.takeFirst();
+  if (Node.isArray()) {
+    QJsonArray A = Node.toArray();
+    A[Key.toInt()] = Replaced(A[Key.toInt()], Path, Value);
+    return A;
+  }
+  QJsonObject O = Node.toObject();
+  O.insert(Key, Replaced(O.value(Key), Path, Value));
+  return O;
+}
+
 }  // namespace
+
+// The ware base, the installed image and its status, the SD card's whole
+// files and its format counter come back; the dump, the upload and the SD
+// file that were in flight are gone, and the update that was loading failed.
+TEST(VkktStateFile, ServiceMemoryComesBackWithoutWhatWasInFlight) {
+  TDevice D;
+  FillServiceMemory(D);
+  QString Why;
+  const std::unique_ptr<TDevice> Back = TDevice::LoadState(D.SaveState(), Why);
+  ASSERT_TRUE(Back) << Why.toStdString();
+  const TServiceMemory& Was = D.ServiceMemory();
+  const TServiceMemory& M = Back->ServiceMemory();
+  ASSERT_EQ(M.Wares.size(), 2u);
+  for (int Code : {1, 9999}) {
+    SCOPED_TRACE(Code);
+    EXPECT_EQ(M.Wares.at(Code).Department, Was.Wares.at(Code).Department);
+    EXPECT_EQ(M.Wares.at(Code).Price, Was.Wares.at(Code).Price);
+    EXPECT_EQ(M.Wares.at(Code).Taxes, Was.Wares.at(Code).Taxes);
+    EXPECT_EQ(M.Wares.at(Code).Text, Was.Wares.at(Code).Text);
+  }
+  EXPECT_EQ(M.Firmware, Was.Firmware);
+  EXPECT_EQ(M.FirmwareStatus, kFirmwareFailed);
+  EXPECT_FALSE(M.Upload.has_value());
+  EXPECT_FALSE(M.Dump.has_value());
+  ASSERT_EQ(M.SDFiles.size(), 1u);
+  EXPECT_EQ(M.SDFiles.at(0), Was.SDFiles.at(0));
+  EXPECT_FALSE(M.SDWrite.has_value());
+  EXPECT_EQ(M.SDFormats, 3);
+
+  // A loader of exactly the smallest size is whole without the closing
+  // block; a firmware file that stopped short of it is not. Each other
+  // status comes back as it was.
+  TDevice Open;
+  TServiceMemory& O = Open.ServiceMemory();
+  O.SDFiles[0] = QByteArray(kSDLoaderMinSize, 'L');
+  O.SDWrite = TServiceMemory::TSDWrite{0, static_cast<int>(kSDLoaderMinSize / kSDBlockSize), false};
+  EXPECT_EQ(TDevice::LoadState(Open.SaveState(), Why)->ServiceMemory().SDFiles.size(), 1u);
+  for (int Status : {kFirmwareIdle, kFirmwareInstalled, kFirmwareFailed, kFirmwareCancelled}) {
+    O.FirmwareStatus = Status;
+    EXPECT_EQ(TDevice::LoadState(Open.SaveState(), Why)->ServiceMemory().FirmwareStatus, Status);
+  }
+}
+
+// A file written before the device kept its service memory loads as an
+// empty ware base, the factory firmware and an empty SD card; written again,
+// its keys are as they were, with the new ones beside them.
+TEST(VkktStateFile, AFileWithoutTheServiceMemoryLoadsAsAFactoryOne) {
+  TDevice D;
+  Fill(D);
+  QJsonObject Old = D.SaveState();
+  for (const char* Key : {"wares", "firmware", "sdCard"}) {
+    ASSERT_TRUE(Old.contains(Key));
+    Old.remove(Key);
+  }
+  QString Why;
+  const std::unique_ptr<TDevice> Back = TDevice::LoadState(Old, Why);
+  ASSERT_TRUE(Back) << Why.toStdString();
+  const TServiceMemory& M = Back->ServiceMemory();
+  EXPECT_TRUE(M.Wares.empty());
+  EXPECT_TRUE(M.Firmware.isEmpty());
+  EXPECT_EQ(M.FirmwareStatus, kFirmwareIdle);
+  EXPECT_TRUE(M.SDFiles.empty());
+  EXPECT_EQ(M.SDFormats, 0);
+  QJsonObject Again = Back->SaveState();
+  EXPECT_EQ(Again.value("wares"), QJsonArray());
+  EXPECT_EQ(Again.value("firmware"), (QJsonObject{{"image", ""}, {"status", 0}}));
+  EXPECT_EQ(Again.value("sdCard"), (QJsonObject{{"files", QJsonArray()}, {"formats", 0}}));
+  for (const char* Key : {"wares", "firmware", "sdCard"}) Again.remove(Key);
+  EXPECT_EQ(Again, Old);
+}
+
+// A damaged value under the service memory's keys refuses the whole file,
+// which is left as it is.
+TEST(VkktStateFile, ADamagedServiceMemoryIsRefused) {
+  TempDir Dir;
+  TDevice D;
+  FillServiceMemory(D);
+  const QJsonObject Good = D.SaveState();
+  const QString TooLongImage = QString::fromLatin1(QByteArray(kMaxFirmwareSize + 1, 'i').toBase64());
+  const QString TooLongFile = QString::fromLatin1(QByteArray(kMaxSDFileSize + 1, 'f').toBase64());
+  const struct {
+    const char* Path;
+    QJsonValue Value;
+    const char* Reason;
+  } Cases[] = {
+      {"wares", QJsonObject(), "wares"},
+      {"wares/0", 5, "wares"},
+      {"wares/0/code", 0, "wares.code"},
+      {"wares/0/code", 10000, "wares.code"},
+      {"wares/0/code", 9999, "wares.code"},  // the second ware's code too
+      {"wares/0/code", "1", "wares.code"},
+      {"wares/0/price", "123.45", "wares.price"},
+      {"wares/0/price", 1.5, "wares.price"},
+      {"wares/0/price", -1, "wares.price"},
+      {"wares/0/price", QJsonValue(), "wares.price"},
+      {"wares/0/department", kDepartmentCount + 1, "wares.department"},
+      {"wares/0/taxes", QJsonArray{1, 2, 3}, "wares.taxes"},
+      {"wares/0/taxes", QJsonArray{1, 2, 3, kTaxGroupCount + 1}, "wares.taxes"},
+      {"wares/0/text", QString(41, 'x'), "wares.text"},
+      {"firmware", "image", "firmware"},
+      {"firmware/image", 12, "firmware.image"},
+      {"firmware/image", "AAE", "firmware.image"},           // unpadded
+      {"firmware/image", "AA==\nAA==", "firmware.image"},    // not base64
+      {"firmware/image", "ТЕКСТ", "firmware.image"},
+      {"firmware/image", TooLongImage, "firmware.image"},
+      {"firmware/status", 5, "firmware.status"},
+      {"firmware/status", "2", "firmware.status"},
+      {"sdCard", QJsonArray(), "sdCard"},
+      {"sdCard/formats", -1, "sdCard.formats"},
+      {"sdCard/files", QJsonObject(), "sdCard.files"},
+      {"sdCard/files/0/type", 2, "sdCard.files.type"},
+      {"sdCard/files/0/data", "", "sdCard.files.data"},  // a file without its first block
+      {"sdCard/files/0/data", "@@@@", "sdCard.files.data"},
+      {"sdCard/files/0/data", TooLongFile, "sdCard.files.data"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path);
+    const QJsonValue Bad = Replaced(Good, QString::fromLatin1(C.Path).split('/'), C.Value);
+    const QByteArray Text = QJsonDocument(Bad.toObject()).toJson();
+    const QString File = Path(Dir);
+    Write(File, Text);
+    try {
+      tessel::CreateVirtualKkt(File.toStdString());
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& E) {
+      // The key named whole, in the quotes of either language.
+      const QString Message = QString::fromUtf8(E.what());
+      EXPECT_TRUE(Message.contains(QStringLiteral("«%1»").arg(C.Reason)) ||
+                  Message.contains(QStringLiteral("\"%1\"").arg(C.Reason)))
+          << E.what();
+    }
+    EXPECT_EQ(Read(File), Text);
+  }
+}
 
 TEST(VkktStateFile, EverythingComesBack) {
   TempDir Dir;

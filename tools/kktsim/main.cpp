@@ -10,8 +10,9 @@
 // ends; --tcp serves the standard protocol on 127.0.0.1:PORT (0: a free
 // port, which is printed); --announce sends the network search announcement
 // every second; --state keeps the device's state (FN, documents, tables,
-// counters) in FILE, written after every change, so that a fiscalised device
-// stays fiscalised; a damaged FILE is refused and left as it is; --model
+// counters, wares, the installed firmware, the SD card's files) in FILE,
+// written after every change, so that a fiscalised device stays
+// fiscalised; a damaged FILE is refused and left as it is; --model
 // makes a new device the older model with an electronic journal ("eklz")
 // instead of the FN model ("fn"), and a state file of the other model is
 // refused. The print
@@ -67,7 +68,8 @@ void PrintUsage(std::FILE* Out = stderr) {
                "  --announce           объявлять себя по UDP каждую секунду\n"
                "  --announce-port ПОРТ порт UDP объявлений (по умолчанию 16327)\n"
                "  --broadcast          объявлять также на широковещательный адрес\n"
-               "  --state ФАЙЛ         хранить состояние ККТ в файле (ФН, документы, таблицы)\n"
+               "  --state ФАЙЛ         хранить состояние ККТ в файле (ФН, документы, таблицы,\n"
+               "                       товары, прошивка, файлы SD-карты)\n"
                "  --tape ФАЙЛ          печатать ленту в файл (по умолчанию на стандартный вывод)\n"
                "  --fixed-clock        часы новой ККТ стоят на 15.01.2026 10:00 (для повторяемых\n"
                "                       проверок); иначе идут вместе с часами компьютера\n"
