@@ -165,8 +165,11 @@ class TDevice {
   // receipt, registers, FN and its archive, print tape) as JSON, and a device
   // made from it: nullptr and the reason (translated) when the data do not
   // describe a device this program can be. A reading of a document's TLV in
-  // progress and TLV data sent in pieces are not kept.
-  QJsonObject SaveState() const;
+  // progress and TLV data sent in pieces are not kept. With BlobHashes the
+  // firmware image and the SD card's files stand as hashes of their bytes:
+  // enough to tell whether the state changed, far cheaper than their text,
+  // but no state to load.
+  QJsonObject SaveState(bool BlobHashes = false) const;
   static std::unique_ptr<TDevice> LoadState(const QJsonObject& State, QString& Why);
 
   // ---- Clock --------------------------------------------------------------

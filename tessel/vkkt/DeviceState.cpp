@@ -131,7 +131,11 @@ constexpr qint64 kMaxCount = qint64{1} << 40;
 // files and its format counter. An SD file still being written is left out:
 // a device switched off in the middle of it has no such file. The dump being
 // read and an unfinished upload are not kept either.
-void SaveServiceMemory(const TServiceMemory& M, QJsonObject& State) {
+void SaveServiceMemory(const TServiceMemory& M, bool BlobHashes, QJsonObject& State) {
+  const auto Blob = [BlobHashes](const QByteArray& Bytes) {
+    return BlobHashes ? QStringLiteral("%1:%2").arg(Bytes.size()).arg(qHash(Bytes))
+                      : state::Base64Of(Bytes);
+  };
   QJsonArray Wares;
   for (const auto& [Code, W] : M.Wares)
     Wares.append(QJsonObject{{"code", Code},
@@ -142,9 +146,9 @@ void SaveServiceMemory(const TServiceMemory& M, QJsonObject& State) {
   QJsonArray Files;
   for (const auto& [Type, Bytes] : M.SDFiles)
     if (M.SDFileWhole(Type))
-      Files.append(QJsonObject{{"type", Type}, {"data", state::Base64Of(Bytes)}});
+      Files.append(QJsonObject{{"type", Type}, {"data", Blob(Bytes)}});
   State.insert("wares", Wares);
-  State.insert("firmware", QJsonObject{{"image", state::Base64Of(M.Firmware)},
+  State.insert("firmware", QJsonObject{{"image", Blob(M.Firmware)},
                                        {"status", M.FirmwareStatus}});
   State.insert("sdCard", QJsonObject{{"files", Files}, {"formats", M.SDFormats}});
 }
@@ -216,7 +220,7 @@ bool LoadServiceMemory(const QJsonObject& State, TServiceMemory& M, QString& Why
 
 }  // namespace
 
-QJsonObject TDevice::SaveState() const {
+QJsonObject TDevice::SaveState(bool BlobHashes) const {
   TLock L(FMutex);
   QJsonObject Receipt;
   if (FReceipt) {
@@ -286,7 +290,7 @@ QJsonObject TDevice::SaveState() const {
       {"fn", FFN.ToJson()},
       {"model", QString::fromLatin1(ModelName(FModel))},
       {"journal", FJournal.ToJson()}};
-  SaveServiceMemory(FServiceMemory ? *FServiceMemory : TServiceMemory(), State);
+  SaveServiceMemory(FServiceMemory ? *FServiceMemory : TServiceMemory(), BlobHashes, State);
   return State;
 }
 
@@ -421,6 +425,10 @@ std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& W
 
 QByteArray StateFileText(const TDevice& Device) {
   return QJsonDocument(Device.SaveState()).toJson(QJsonDocument::Indented);
+}
+
+QByteArray StateFingerprint(const TDevice& Device) {
+  return QJsonDocument(Device.SaveState(true)).toJson(QJsonDocument::Compact);
 }
 
 void WriteStateFile(const QString& Path, const QByteArray& Text) {

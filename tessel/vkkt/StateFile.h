@@ -25,6 +25,10 @@ class EStateFile : public std::runtime_error {
 
 // The text the file holds for this device.
 QByteArray StateFileText(const TDevice& Device);
+// Changes exactly when StateFileText would, but costs little however large
+// the firmware image and the SD card's files are: what tells a program that
+// saves after every command whether there is anything to write.
+QByteArray StateFingerprint(const TDevice& Device);
 // Writes Text to Path as described above, making the folder when missing.
 void WriteStateFile(const QString& Path, const QByteArray& Text);
 void SaveStateFile(const TDevice& Device, const QString& Path);

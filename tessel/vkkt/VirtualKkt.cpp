@@ -39,7 +39,7 @@ class TVirtualKkt : public IKktDevice {
                 .arg(FPath, QString::fromLatin1(vkkt::ModelName(FDevice->Model())),
                      QString::fromStdString(ModelName))
                 .toStdString());
-      FSaved = vkkt::StateFileText(*FDevice);
+      FSaved = vkkt::StateFingerprint(*FDevice);
       return;
     }
     FDevice = std::make_unique<vkkt::TDevice>(Model.value_or(vkkt::TModel::FN));
@@ -66,11 +66,11 @@ class TVirtualKkt : public IKktDevice {
 
  private:
   void Save() {
-    const QByteArray Text = vkkt::StateFileText(*FDevice);
-    if (Text == FSaved) return;
+    const QByteArray Print = vkkt::StateFingerprint(*FDevice);
+    if (Print == FSaved) return;
     try {
-      vkkt::WriteStateFile(FPath, Text);
-      FSaved = Text;
+      vkkt::WriteStateFile(FPath, vkkt::StateFileText(*FDevice));
+      FSaved = Print;
     } catch (const vkkt::EStateFile& E) {
       std::cerr << E.what() << std::endl;
     }
@@ -78,7 +78,7 @@ class TVirtualKkt : public IKktDevice {
 
   std::unique_ptr<vkkt::TDevice> FDevice;
   QString FPath;
-  QByteArray FSaved;
+  QByteArray FSaved;  // the fingerprint of the state last written
 };
 
 }  // namespace

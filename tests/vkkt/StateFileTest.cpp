@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <functional>
+#include <utility>
+#include <functional>
 
 #include "common/text/Crc.h"
 #include "support/TempDir.h"
@@ -158,6 +160,33 @@ TEST(VkktStateFile, ServiceMemoryComesBackWithoutWhatWasInFlight) {
 // A file written before the device kept its service memory loads as an
 // empty ware base, the factory firmware and an empty SD card; written again,
 // its keys are as they were, with the new ones beside them.
+// The fingerprint a saving program compares changes whenever the file's
+// text would, a byte of a large image or SD file included, and not otherwise.
+TEST(VkktStateFile, TheFingerprintChangesExactlyWithTheText) {
+  TDevice D;
+  FillServiceMemory(D);
+  TServiceMemory& M = D.ServiceMemory();
+  const auto Both = [&D] { return std::pair(StateFileText(D), StateFingerprint(D)); };
+  auto [Text, Print] = Both();
+  EXPECT_EQ(Both(), std::pair(Text, Print));  // nothing changed
+  EXPECT_LT(Print.size(), Text.size() / 2);
+  const std::vector<std::function<void()>> Changes = {
+      [&] { M.Firmware[3] = 'X'; },
+      [&] { M.SDFiles[0][kSDLoaderMinSize - 1] = 'M'; },
+      [&] { M.Wares[1].Price += 1; },
+      [&] { M.SDFormats += 1; },
+  };
+  for (std::size_t I = 0; I < Changes.size(); ++I) {
+    SCOPED_TRACE(I);
+    Changes[I]();
+    const auto [NewText, NewPrint] = Both();
+    EXPECT_NE(NewText, Text);
+    EXPECT_NE(NewPrint, Print);
+    Text = NewText;
+    Print = NewPrint;
+  }
+}
+
 TEST(VkktStateFile, AFileWithoutTheServiceMemoryLoadsAsAFactoryOne) {
   TDevice D;
   Fill(D);
