@@ -89,6 +89,15 @@ class TReader {
     if (!V.isArray()) return Fail(Key), QJsonArray();
     return V.toArray();
   }
+  // The array's items, each an object: none, and a failure, when one is not.
+  QList<QJsonObject> Objects(const char* Key) {
+    QList<QJsonObject> Out;
+    for (const QJsonValue& V : Array(Key)) {
+      if (!V.isObject()) return Fail(Key), QList<QJsonObject>();
+      Out.append(V.toObject());
+    }
+    return Out;
+  }
   void Fail(const char* Key) {
     if (!FOk) return;
     FOk = false;
@@ -160,13 +169,7 @@ void SaveServiceMemory(const TServiceMemory& M, bool BlobHashes, QJsonObject& St
 bool LoadServiceMemory(const QJsonObject& State, TServiceMemory& M, QString& Why) {
   TReader R(State, {}, Why);
   if (State.contains("wares")) {
-    for (const QJsonValue& V : R.Array("wares")) {
-      if (!R.Ok()) break;
-      if (!V.isObject()) {
-        R.Fail("wares");
-        break;
-      }
-      const QJsonObject O = V.toObject();
+    for (const QJsonObject& O : R.Objects("wares")) {
       TReader W(O, QStringLiteral("wares"), Why);
       const int Code = static_cast<int>(W.Int("code", 1, kMaxWareCode));
       TWare Ware;
@@ -196,13 +199,7 @@ bool LoadServiceMemory(const QJsonObject& State, TServiceMemory& M, QString& Why
     TReader C(Card, QStringLiteral("sdCard"), Why);
     if (R.Ok()) {
       M.SDFormats = static_cast<int>(C.Int("formats", 0, 0x7FFFFFFF));
-      for (const QJsonValue& V : C.Array("files")) {
-        if (!C.Ok()) break;
-        if (!V.isObject()) {
-          C.Fail("files");
-          break;
-        }
-        const QJsonObject O = V.toObject();
+      for (const QJsonObject& O : C.Objects("files")) {
         TReader File(O, QStringLiteral("sdCard.files"), Why);
         const int Type = static_cast<int>(File.Int("type", 0, 1));
         const QByteArray Data = File.Base64("data", kMaxSDFileSize);
@@ -391,8 +388,7 @@ std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& W
     Open.ChargeCount = static_cast<int>(Q.Int("chargeCount", 0, 0xFFFFFF));
     Open.StornoCount = static_cast<int>(Q.Int("stornoCount", 0, 0xFFFFFF));
     Open.Operations = static_cast<int>(Q.Int("operations", 0, 0xFFFFFF));
-    for (const QJsonValue& V : Q.Array("items")) {
-      const QJsonObject O = V.toObject();
+    for (const QJsonObject& O : Q.Objects("items")) {
       TReader I(O, QStringLiteral("receipt.items"), Why);
       TFNItem Item;
       Item.Name = I.Text("name", 128);
