@@ -43,7 +43,8 @@ with temp_folder() as destdir:
     expected += [f"share/applications/{p}.desktop" for p in gui]
     expected += [f"share/icons/hicolor/scalable/apps/{p}.svg" for p in gui]
     expected += [f"share/man/man1/{p}.1.gz" for p in programs]
-    expected += ["lib/systemd/system/halden.service", "share/doc/varkon/examples/halden_jsonrpc.py",
+    expected += ["lib/systemd/system/halden.service", "lib/systemd/system-preset/80-halden.preset",
+                 "share/doc/varkon/examples/halden_jsonrpc.py",
                  "share/doc/varkon/copyright", "share/doc/varkon/README.md"]
     missing = [f for f in expected if not os.path.isfile(os.path.join(root, f))]
     assert not missing, f"not installed: {missing}"
@@ -81,6 +82,19 @@ with temp_folder() as destdir:
         problems = [l for l in (verify.stdout + verify.stderr).splitlines()
                     if "halden.service" in l]
         assert verify.returncode == 0 and not problems, verify.stdout + verify.stderr
+    if tool("systemctl"):
+        # Presets applied to every unit (systemctl preset-all) leave the
+        # service off: with no line of its own a unit's preset is "enable".
+        system = os.path.join(destdir, "preset-root")
+        for d in ("usr/lib/systemd/system", "usr/lib/systemd/system-preset", "etc/systemd/system"):
+            os.makedirs(os.path.join(system, d))
+        shutil.copy(f"{root}/lib/systemd/system/halden.service", f"{system}/usr/lib/systemd/system")
+        shutil.copy(f"{root}/lib/systemd/system-preset/80-halden.preset",
+                    f"{system}/usr/lib/systemd/system-preset")
+        preset = run(["systemctl", f"--root={system}", "preset", "halden.service"])
+        assert preset.returncode == 0, preset.stderr
+        enabled = run(["systemctl", f"--root={system}", "is-enabled", "halden.service"])
+        assert enabled.stdout.strip() == "disabled", enabled.stdout + enabled.stderr
 
     # The unit's own environment, without systemd: %S and %t become folders of
     # the test, with the state and runtime directories systemd would make.

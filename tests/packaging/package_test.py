@@ -47,6 +47,7 @@ with temp_folder() as out:
                  "./usr/share/applications/kestrel.desktop",
                  "./usr/share/icons/hicolor/scalable/apps/halden.svg",
                  "./usr/share/man/man1/halden.1.gz", "./usr/lib/systemd/system/halden.service",
+                 "./usr/lib/systemd/system-preset/80-halden.preset",
                  "./usr/share/locale/en/LC_MESSAGES/kestrel.mo", "./usr/share/doc/varkon/copyright"):
         assert path in files, f"{path} is not in the package"
     assert ".wants/" not in files, "the package enables the service"
