@@ -5,13 +5,11 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "tesselbench/fn/FnReport.h"
-#include "tesselbench/shell/Persistence.h"
 #include "tesselbench/shell/Settings.h"
 
 namespace {
@@ -44,17 +42,11 @@ TfmReasonCodes::TfmReasonCodes(QWidget* Parent) : TBaseForm(Parent) {
   varkon::AddMnemonicsInside(this);
   resize(720, 480);
 
-  QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
-  S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
-  LoadControls(this, S);
+  LoadBenchControls(this);
 }
 
 TfmReasonCodes::~TfmReasonCodes() {
-  QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
-  S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
-  SaveControls(this, S);
-  S.endGroup();
-  S.sync();
+  SaveBenchControls(this);
 }
 
 void TfmReasonCodes::SetCode(std::uint32_t Code) {

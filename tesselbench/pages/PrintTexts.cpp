@@ -115,6 +115,20 @@ std::vector<TStep> RibbonSteps(const std::vector<QString>& Names) {
   return Steps;
 }
 
+TStep PrintMemoLines(const QString& Memo) {
+  return Loop([](TEnginePage&) { return 0; },
+              [Memo](TEnginePage& P) { return static_cast<int>(MemoLines(P.Text(Memo)).size()) - 1; },
+              {SetFromHelper(DRIVER_NAME("StringForPrinting"),
+                             [Memo](TEnginePage& P) -> QVariant {
+                               return MemoLines(P.Text(Memo)).value(P.LoopIndex());
+                             }),
+               Call(DRIVER_NAME("PrintStringWithFont"))});
+}
+
+void ShowMemoLineCount(TEnginePage& Page, const QString& Memo) {
+  Page.SetText(QStringLiteral("edtLineCount"), QString::number(MemoLines(Page.Text(Memo)).size()));
+}
+
 void LoadMemoFromFile(TEnginePage& Page, const QString& Memo) {
   const QString Name = Dialogs().OpenFileName(&Page, TextFilter());
   if (Name.isEmpty()) return;

@@ -36,6 +36,12 @@ QString PrintSpeedText(qint64 Lines, qint64 ElapsedNs);
 // when asked. Boxes the page lacks are left out (Names: those it has).
 std::vector<TStep> RibbonSteps(const std::vector<QString>& Names);
 
+// The memo's lines printed one by one with PrintStringWithFont (its font
+// set before); an empty memo prints nothing.
+TStep PrintMemoLines(const QString& Memo);
+// "Количество строк:" (edtLineCount) kept to the memo's line count.
+void ShowMemoLineCount(TEnginePage& Page, const QString& Memo);
+
 // "Открыть файл"/"Загрузить" and "Сохранить" of a memo: text files.
 void LoadMemoFromFile(TEnginePage& Page, const QString& Memo);
 void SaveMemoToFile(TEnginePage& Page, const QString& Memo);

@@ -50,14 +50,7 @@ void Body(TEnginePage&, TJobContext& Job) {
 }
 
 void Show(TEnginePage& Page, const TJobContext& Job) {
-  const qint64 Repetitions = Job.Counter(kRepetitions);
-  const TLoopFigures F = LoopFigures(Repetitions, Job.Counter(kErrors), Job.Counter(kElapsed));
-  Page.SetText(QStringLiteral("edtRepeatCount"), QString::number(Repetitions));
-  Page.SetText(QStringLiteral("edtErrorCount"), QString::number(Job.Counter(kErrors)));
-  Page.SetText(QStringLiteral("edtSpeed"), QString::number(F.Speed));
-  Page.SetText(QStringLiteral("edtErrorRate"), QString::number(F.ErrorRate, 'f', 2));
-  Page.SetText(QStringLiteral("edtTestTime"), QString::number(F.Seconds));
-  Page.SetText(QStringLiteral("edtCommandTime"), QString::number(F.CommandMs));
+  ShowLoopFigures(Page, Job.Counter(kRepetitions), Job.Counter(kErrors), Job.Counter(kElapsed));
 }
 
 TPageSpec ConnectionTestSpec() {
@@ -68,18 +61,15 @@ TPageSpec ConnectionTestSpec() {
       CheckField("chbStopOnError", N_("Остановка при ошибке")).InGroup(N_("Проверка связи")),
       CheckField("chbFNConnection", N_("Связь с ФН")),
       CheckField("chbShortRequest", N_("Использовать короткий запрос")),
-      OutputField("edtRepeatCount", N_("Количество повторов:")),
-      OutputField("edtErrorCount", N_("Количество ошибок:")),
-      OutputField("edtSpeed", N_("Скорость, команд/c:")),
-      OutputField("edtErrorRate", N_("Процент ошибок:")),
-      OutputField("edtTestTime", N_("Время теста, секунд:")),
-      OutputField("edtCommandTime", N_("Время команды, мс.:")),
+  };
+  for (TControlSpec& Field : LoopFigureFields()) Spec.Controls.push_back(std::move(Field));
+  Spec.Controls.insert(Spec.Controls.end(), {
       LiveLabelField(
           "lblPrintTestNote", "",
           [] { return Tr("Тест печатает 100 строк и выдает общее время печати."); }, 60000)
           .InGroup(N_("Тест соединения")),
       OutputField("edtPrintTestTime", N_("Время теста, мс:")),
-  };
+  });
   TJobSpec Loop;
   Loop.Stop = QStringLiteral("btnStop");
   Loop.Worker = true;
@@ -125,6 +115,27 @@ TLoopFigures LoopFigures(qint64 Repetitions, qint64 Errors, qint64 ElapsedMs) {
     F.CommandMs = ElapsedMs / Repetitions;
   }
   return F;
+}
+
+std::vector<TControlSpec> LoopFigureFields() {
+  return {
+      OutputField("edtRepeatCount", N_("Количество повторов:")),
+      OutputField("edtErrorCount", N_("Количество ошибок:")),
+      OutputField("edtSpeed", N_("Скорость, команд/c:")),
+      OutputField("edtErrorRate", N_("Процент ошибок:")),
+      OutputField("edtTestTime", N_("Время теста, секунд:")),
+      OutputField("edtCommandTime", N_("Время команды, мс.:")),
+  };
+}
+
+void ShowLoopFigures(TEnginePage& Page, qint64 Repetitions, qint64 Errors, qint64 ElapsedMs) {
+  const TLoopFigures F = LoopFigures(Repetitions, Errors, ElapsedMs);
+  Page.SetText(QStringLiteral("edtRepeatCount"), QString::number(Repetitions));
+  Page.SetText(QStringLiteral("edtErrorCount"), QString::number(Errors));
+  Page.SetText(QStringLiteral("edtSpeed"), QString::number(F.Speed));
+  Page.SetText(QStringLiteral("edtErrorRate"), QString::number(F.ErrorRate, 'f', 2));
+  Page.SetText(QStringLiteral("edtTestTime"), QString::number(F.Seconds));
+  Page.SetText(QStringLiteral("edtCommandTime"), QString::number(F.CommandMs));
 }
 
 TfmConnectionTest::TfmConnectionTest(QWidget* Parent) : TEnginePage(ConnectionTestSpec(), Parent) {}

@@ -2,14 +2,12 @@
 
 #include <QFormLayout>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "tesselbench/shell/Dialogs.h"
-#include "tesselbench/shell/Persistence.h"
 #include "tesselbench/shell/Settings.h"
 #include "tesselbench/shell/TextValues.h"
 
@@ -51,9 +49,7 @@ TfmExPayments::TfmExPayments(int First, int Last, const QString& ObjectName, QWi
   connect(Ok, &QPushButton::clicked, this, &TfmExPayments::Confirm);
   varkon::AddMnemonicsInside(this);
 
-  QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
-  S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
-  LoadControls(this, S);
+  LoadBenchControls(this);
   // A damaged saved amount must not keep the program from starting: that
   // field goes back to 0.
   FAmounts.assign(FFields.size(), TMoney());
@@ -67,11 +63,7 @@ TfmExPayments::TfmExPayments(int First, int Last, const QString& ObjectName, QWi
 }
 
 TfmExPayments::~TfmExPayments() {
-  QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
-  S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
-  SaveControls(this, S);
-  S.endGroup();
-  S.sync();
+  SaveBenchControls(this);
 }
 
 TMoney TfmExPayments::Amount(int Type) const {

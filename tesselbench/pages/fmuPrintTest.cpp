@@ -49,16 +49,6 @@ int PrintLocked(IDriver& D) {
   return Code;
 }
 
-void ShowLockFigures(TEnginePage& P, qint64 Repetitions, qint64 Errors, qint64 ElapsedMs) {
-  const TLoopFigures F = LoopFigures(Repetitions, Errors, ElapsedMs);
-  P.SetText(QStringLiteral("edtRepeatCount"), QString::number(Repetitions));
-  P.SetText(QStringLiteral("edtErrorCount"), QString::number(Errors));
-  P.SetText(QStringLiteral("edtSpeed"), QString::number(F.Speed));
-  P.SetText(QStringLiteral("edtErrorRate"), QString::number(F.ErrorRate, 'f', 2));
-  P.SetText(QStringLiteral("edtTestTime"), QString::number(F.Seconds));
-  P.SetText(QStringLiteral("edtCommandTime"), QString::number(F.CommandMs));
-}
-
 // Printing under the port lock, for several copies of the program sharing a
 // device through the KKT server: a lock that fails is no error (another copy
 // holds the port); a failed line is.
@@ -84,7 +74,7 @@ void LockedPrintBody(TEnginePage& P, TJobContext& Job) {
       WaitProcessingEvents(kAfterUnlockMs);
     }
     if (Code != 0) ++Errors;
-    if (Clock.elapsed() > 0) ShowLockFigures(P, Repetitions, Errors, Clock.elapsed());
+    if (Clock.elapsed() > 0) ShowLoopFigures(P, Repetitions, Errors, Clock.elapsed());
     ProcessPendingEvents();
     if (Code != 0 && StopOnError) break;
   }
@@ -96,16 +86,13 @@ TPageSpec PrintTestSpec() {
   Spec.Caption = N_("Тесты");
   Spec.Controls = {
       CheckField("chbStopOnError", N_("Остановка при ошибке")).InGroup(N_("Печать с блокировкой")),
-      OutputField("edtRepeatCount", N_("Количество повторов:")),
-      OutputField("edtErrorCount", N_("Количество ошибок:")),
-      OutputField("edtSpeed", N_("Скорость, команд/c:")),
-      OutputField("edtErrorRate", N_("Процент ошибок:")),
-      OutputField("edtTestTime", N_("Время теста, секунд:")),
-      OutputField("edtCommandTime", N_("Время команды, мс.:")),
+  };
+  for (TControlSpec& Field : LoopFigureFields()) Spec.Controls.push_back(std::move(Field));
+  Spec.Controls.insert(Spec.Controls.end(), {
       SpinField("edtSpeedLines", N_("Количество строк:"), 1, 1, 100000)
           .InGroup(N_("Скорость печати")),
       OutputField("edtPrintSpeed", N_("Скорость печати, строк/сек:")),
-  };
+  });
   TJobSpec Locked;
   Locked.Stop = QStringLiteral("btnStopLocked");
   Locked.Protocol = false;

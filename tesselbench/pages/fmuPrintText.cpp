@@ -56,15 +56,7 @@ TPageSpec PrintTextSpec() {
       Button("btnPrint", N_("Печать"))
           .Does(Steps({RibbonSteps(kRibbonsWithoutSlipCheck),
                        {Set(DRIVER_NAME("FontType"), "edtFont", TConv::Int),
-                        Loop([](TEnginePage&) { return 0; },
-                             [](TEnginePage& P) {
-                               return static_cast<int>(MemoLines(P.Text(kMemo)).size()) - 1;
-                             },
-                             {SetFromHelper(DRIVER_NAME("StringForPrinting"),
-                                            [](TEnginePage& P) -> QVariant {
-                                              return MemoLines(P.Text(kMemo)).value(P.LoopIndex());
-                                            }),
-                              Call(DRIVER_NAME("PrintStringWithFont"))})}}))
+                        PrintMemoLines(kMemo)}}))
           .StoppableBy(QStringLiteral("btnStop")),
       StopButton("btnStop", N_("Прервать")),
       Button("btnOpenFile", N_("Открыть файл")).WithoutProtocol().Running([](TEnginePage& P) {
@@ -77,9 +69,7 @@ TPageSpec PrintTextSpec() {
   // The buttons under the fields leave the memo the page's width.
   Spec.ButtonsBelow = true;
   Spec.ButtonColumns = 3;
-  Spec.OnControlsChanged = [](TEnginePage& P) {
-    P.SetText(QStringLiteral("edtLineCount"), QString::number(MemoLines(P.Text(kMemo)).size()));
-  };
+  Spec.OnControlsChanged = [](TEnginePage& P) { ShowMemoLineCount(P, kMemo); };
   return Spec;
 }
 

@@ -32,16 +32,7 @@ TPageSpec TestEncodingSpec() {
                  SetConst(DRIVER_NAME("UseReceiptRibbon"), true),
                  SetConst(DRIVER_NAME("UseJournalRibbon"), true),
                  SetConst(DRIVER_NAME("UseSlipDocument"), true),
-                 SetConst(DRIVER_NAME("UseSlipCheck"), false),
-                 Loop([](TEnginePage&) { return 0; },
-                      [](TEnginePage& P) {
-                        return static_cast<int>(MemoLines(P.Text(kMemo)).size()) - 1;
-                      },
-                      {SetFromHelper(DRIVER_NAME("StringForPrinting"),
-                                     [](TEnginePage& P) -> QVariant {
-                                       return MemoLines(P.Text(kMemo)).value(P.LoopIndex());
-                                     }),
-                       Call(DRIVER_NAME("PrintStringWithFont"))})})
+                 SetConst(DRIVER_NAME("UseSlipCheck"), false), PrintMemoLines(kMemo)})
           .StoppableBy(QStringLiteral("btnStop")),
       StopButton("btnStop", N_("Прервать")),
       FillButton(QStringLiteral("btnCodePage"), N_("Кодовая страница"), CodePageLines),
@@ -63,9 +54,7 @@ TPageSpec TestEncodingSpec() {
   // The buttons under the fields leave the memo the page's width.
   Spec.ButtonsBelow = true;
   Spec.ButtonColumns = 3;
-  Spec.OnControlsChanged = [](TEnginePage& P) {
-    P.SetText(QStringLiteral("edtLineCount"), QString::number(MemoLines(P.Text(kMemo)).size()));
-  };
+  Spec.OnControlsChanged = [](TEnginePage& P) { ShowMemoLineCount(P, kMemo); };
   return Spec;
 }
 

@@ -665,20 +665,19 @@ void TEnginePage::AssignAccessKeys() {
   varkon::AddMnemonicsTo(Items, varkon::MnemonicsAround(this));
 }
 
-void TEnginePage::SetButtonCaption(const QString& Name, const QString& Caption) {
-  QPushButton* B = Button(Name);
-  if (!B) return;
+void TEnginePage::SetKeyedCaption(QWidget* Widget, const QString& Caption) {
+  if (!Widget) return;
   for (auto& [W, Shown] : FKeyed)
-    if (W == B) Shown = Caption;
+    if (W == Widget) Shown = Caption;
   AssignAccessKeys();
 }
 
+void TEnginePage::SetButtonCaption(const QString& Name, const QString& Caption) {
+  SetKeyedCaption(Button(Name), Caption);
+}
+
 void TEnginePage::SetLabelCaption(const QString& ControlName, const QString& Caption) {
-  QLabel* L = Label(ControlName);
-  if (!L) return;
-  for (auto& [W, Shown] : FKeyed)
-    if (W == L) Shown = Caption;
-  AssignAccessKeys();
+  SetKeyedCaption(Label(ControlName), Caption);
 }
 
 void TEnginePage::ControlsChanged() {

@@ -524,6 +524,8 @@ class TEnginePage : public TPage {
   // without access keys, buttons first: the order in which they pick keys.
   std::vector<std::pair<QWidget*, QString>> FKeyed;
   void AssignAccessKeys();
+  // A keyed button's or label's new caption, shown with its access key.
+  void SetKeyedCaption(QWidget* Widget, const QString& Caption);
   std::map<QString, QHBoxLayout*> FRows;  // the row of each control
   bool FBuilt = false;
   std::map<QString, TReportText> FReports;

@@ -6,6 +6,7 @@
 
 #include "common/config/IniFile.h"
 #include "common/config/Paths.h"
+#include "tesselbench/shell/Persistence.h"
 
 QString BenchSettingsFileName() {
   return QString::fromStdString(SettingsDir()) + QStringLiteral("/Tests.conf");
@@ -31,4 +32,18 @@ bool WriteLanguage(const QString& Lang) {
                Lang == QStringLiteral("EN") ? QStringLiteral("EN") : QStringLiteral("RU"));
   Ini.sync();
   return Ini.status() == QSettings::NoError;
+}
+
+void LoadBenchControls(QWidget* Dialog) {
+  QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
+  S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
+  LoadControls(Dialog, S);
+}
+
+void SaveBenchControls(QWidget* Dialog) {
+  QSettings S(BenchSettingsFileName(), QSettings::IniFormat);
+  S.beginGroup(QString::fromLatin1(kBenchSettingsGroup));
+  SaveControls(Dialog, S);
+  S.endGroup();
+  S.sync();
 }

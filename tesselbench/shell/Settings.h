@@ -10,6 +10,12 @@
 QString BenchSettingsFileName();
 inline constexpr const char* kBenchSettingsGroup = "Tessel/A4/Param";
 
+class QWidget;
+// A dialog's controls loaded from and saved into that file and group
+// (Persistence.h), as the main window keeps its own.
+void LoadBenchControls(QWidget* Dialog);
+void SaveBenchControls(QWidget* Dialog);
+
 QString LocaleIniFileName();
 // "RU" or "EN"; any other value, a missing key or file is "RU". Creates the
 // folders of the file when missing.
