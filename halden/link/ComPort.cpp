@@ -159,6 +159,24 @@ void TComPort::Close() {
   DiscardInput();
 }
 
+void TComPort::RestoreLine() {
+  if (!GetOpened()) return;
+  DiscardInput();
+  ioctl(FHandle, TIOCCBRK);
+  try {
+    SetLine();
+  } catch (const EDriverError&) {
+    // Logged by the error step; the next command meets the same failure.
+  }
+}
+
+void TComPort::LineFailed(const char* Operation, int Err) {
+  try {
+    RaiseIoError(Operation, Err);
+  } catch (const EDriverError&) {
+  }
+}
+
 void TComPort::DiscardInput() {
   FInput.clear();
   FInputPos = 0;

@@ -26,7 +26,6 @@ constexpr uint8_t DONT = 254;
 constexpr uint8_t IAC = 255;
 
 constexpr uint8_t BINARY = 0;
-constexpr uint8_t ECHO = 1;
 constexpr uint8_t SGA = 3;
 constexpr uint8_t COM_PORT_OPTION = 44;
 
