@@ -39,19 +39,6 @@ TRfc2217Settings ReadRfc2217(const TSettingsStore& Store, std::vector<std::strin
 // Writes them all (a port no longer given is removed); false when that failed.
 bool SaveRfc2217(const TSettingsStore& Store, const TRfc2217Settings& Value);
 
-// The settings as the page shows them: the ports one by one as a text
-// "COM1=4001, COM3=5003".
-struct TRfc2217Form {
-  bool Enabled = false;
-  std::string BasePort;  // empty: none
-  std::string Ports;
-  bool AllowWithSecret = false;
-
-  bool operator==(const TRfc2217Form&) const = default;
-};
-
-enum class TRfc2217Field { None, BasePort, Ports };
-
 TRfc2217Form Rfc2217FormOf(const TRfc2217Settings& Value);
 // Reads the form into Value; the user's text of what is wrong and the field,
 // or an empty text when it is right.
