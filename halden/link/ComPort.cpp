@@ -129,7 +129,7 @@ void TComPort::SetLine() {
   termios t{};
   if (tcgetattr(FHandle, &t) != 0) RaiseLastError("SetCommState", errno);
   cfmakeraw(&t);
-  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
   t.c_cflag |= CS8 | CREAD | CLOCAL;
   t.c_iflag &= ~(IXON | IXOFF | IXANY);
   t.c_iflag |= INPCK;  // the parity-check flag; no effect without parity
