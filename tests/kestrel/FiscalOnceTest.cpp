@@ -18,6 +18,7 @@
 #include "kestrel/framework/FiscalStep.h"
 #include "kestrel/framework/fmuSelectWorkType.h"
 #include "kestrel/pages/fmuFiscalization.h"
+#include "kestrel/pages/fmuRegParams.h"
 #include "tests/kestrel/VkktWizardFixture.h"
 
 using ::testing::HasSubstr;
@@ -228,6 +229,48 @@ TEST_F(FiscalOnceTest, TheWindowLivesWhileTheDeviceWorks) {
   EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "FNBuildRegistrationReport"), 7);
   EXPECT_TRUE(FMain->btnNext->isEnabled());
   EXPECT_TRUE(Before->lblProgress->text().isEmpty());
+}
+
+// A 12-digit INN read from the KKT on a re-registration proposes an
+// individual entrepreneur and is never cut, whatever type is chosen; the
+// re-registration keeps it.
+TEST_F(FiscalOnceTest, ATwelveDigitINNSurvivesAReRegistration) {
+  Register();
+  const QString INN = Registration().INN;
+  ASSERT_EQ(INN.size(), 12);
+  Controller().BeginJobRun();
+  TRegParams& R = Controller().RegParams;
+  R.FirstTime = false;
+  R.NewFN = false;
+  auto* Client = Show<TfmSelectClientType>("TfmSelectClientType");
+  EXPECT_EQ(Client->lbClientType->currentRow(), 1);  // "Индивидуальный предприниматель"
+  Client->lbClientType->setCurrentRow(0);  // a legal entity chosen all the same
+  FMain->Next();
+  EXPECT_TRUE(Controller().Yur);
+  auto* Inn = Show<TfmINN>("TfmINN");
+  EXPECT_EQ(Inn->edtINN->text(), INN);
+  R.FFD = 2;
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmWorkMode")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(R.INN, INN);
+
+  const TRegParams Reg = Registration();
+  R.User = Reg.User;
+  R.Cashier = Reg.Cashier;
+  R.Address = Reg.Address;
+  R.PayPlace = Reg.PayPlace;
+  R.OFDName = Reg.OFDName;
+  R.OFDINN = Reg.OFDINN;
+  R.RNM = Reg.RNM;
+  R.TaxSystem = 1;
+  R.WorkMode = 0;
+  R.WorkModeEx = 0;
+  R.ReasonCode = 3;
+  Show("TfmFiscalizationBefore");
+  FMain->Next();
+  ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationInfo")) << FDialogs.Errors.join(' ').toStdString();
+  EXPECT_EQ(ReadTableStr(Driver(), 18, 1, 2).trimmed(), INN);
+  EXPECT_EQ(Controller().RegParams.INN, INN);
 }
 
 }  // namespace
