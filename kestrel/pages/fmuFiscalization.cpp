@@ -231,9 +231,11 @@ void TfmFiscalizationBefore::Next() {
                       Registration.RegisterKKT();
                     });
     } catch (...) {
+      Registration.SetProgress({});  // the task that was told is gone
       lblProgress->clear();
       throw;
     }
+    Registration.SetProgress({});
     lblProgress->clear();
     FDone = true;
   }
