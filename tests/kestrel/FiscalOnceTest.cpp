@@ -155,10 +155,10 @@ TEST_F(FiscalOnceTest, AKillBeforeTheReportIsToldAsNotRegistered) {
   EXPECT_TRUE(FiscalGuard().All().empty());
 }
 
-// A record of an earlier run reaches the confirmation page (the program was
-// killed and the KKT re-registered with the FN replaced): the registration
-// it found is told and not repeated; Next pressed again is the operator's
-// own decision.
+// A record of an earlier run reaches the confirmation page (that run was
+// killed after the device registered, and the job choice was not shown
+// since): the registration found is told, not taken for this run's outcome
+// and not repeated; Next pressed again is the operator's own decision.
 TEST_F(FiscalOnceTest, AnEarlierRunsRegistrationIsNotTakenForThisOne) {
   Register();
   const TRegParams Done = WithSerials();
