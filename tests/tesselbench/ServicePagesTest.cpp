@@ -276,7 +276,7 @@ TEST_F(ServicePages, SDCardTakesTheFileBlockByBlock) {
   QTimer::singleShot(0, &Page, [&Page] { Page.Press(QStringLiteral("btnStop")); });
   Page.Press(QStringLiteral("btnLoadLoader"));
   EXPECT_EQ(FDialogs.Errors.value(1), "Операция отменена");
-  EXPECT_EQ(Card.SDFiles.at(0), QByteArray(128, 'M'));
+  EXPECT_EQ(Card.SDFiles.at(0), Loader);  // the stopped file replaced nothing
   EXPECT_TRUE(Page.Button("btnLoadLoader")->isEnabled());
   EXPECT_FALSE(Page.Button("btnStop")->isEnabled());
 
