@@ -135,6 +135,8 @@ TEST_F(ServicePages, WorkerReadsTheProgramMemoryWhole) {
   ASSERT_EQ(FDialogs.Messages.size(), 2);
   EXPECT_THAT(FDialogs.Messages[0].toStdString(), HasSubstr("|Прошивка совпадает с эталонной."));
   EXPECT_THAT(FDialogs.Messages[1].toStdString(), HasSubstr("|Прошивка не совпадает с эталонной."));
+  EXPECT_EQ(FDialogs.OpenTitles,
+            QStringList({QStringLiteral("Выбрать эталонный файл"), QStringLiteral("Выбрать эталонный файл")}));
 }
 
 // A block the device refuses ends the read: a warning titled with the
