@@ -7,6 +7,7 @@
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
 #include "tesselbench/pages/StatusReports.h"
+#include "tesselbench/pages/Totalizers.h"
 #include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/TextValues.h"
@@ -173,7 +174,8 @@ std::vector<TStep> RegisterSteps() {
             Do([](TEnginePage& P) {
               Memo(P).Add(RegisterLine(
                   P.LoopIndex(), Prop(DRIVER_NAME("NameOperationReg")).toString(),
-                  QString::number(Prop(DRIVER_NAME("ContentsOfOperationRegister")).toLongLong())));
+                  Driver().AmountToStr(WholeAmount(
+                      Prop(DRIVER_NAME("ContentsOfOperationRegister")).toLongLong()))));
             })})
           .WhenStopped(Stopped)
           .WhenFailed(Failed),
@@ -198,12 +200,13 @@ TPageSpec FullStatusSpec() {
   Spec.Controls = {ReportField(kMemo, {24, 33, 52})};
   Spec.Buttons = {
       Button("btnGet", N_("Получить"))
-          .Does(Steps({{ClearReport(kMemo), ReadStatusFacts(),
+          .Does(Steps({{ClearReport(kMemo),
                         Report(kMemo, {Blank(), Separator(), Title(N_(" Полное состояние")),
                                        Separator()})},
                        Checked(DRIVER_NAME("GetDeviceMetrics")),
                        Checked(DRIVER_NAME("GetECRStatus")),
-                       {Report(kMemo, FullStatusLines())},
+                       {ReadStatusFacts({TStatusFact::CashCore, TStatusFact::FN}),
+                        Report(kMemo, FullStatusLines())},
                        Checked(DRIVER_NAME("GetDeviceMetrics")),
                        Checked(DRIVER_NAME("GetShortECRStatus")),
                        {Report(kMemo, ShortLines())},
