@@ -1,6 +1,7 @@
 #include "tessel/Codec.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,34 @@ using W = TWireType;
 
 [[noreturn]] void Fail(ECodecError::TKind Kind, const std::string& Message) {
   throw ECodecError(Kind, Message);
+}
+
+// The device's code page is Windows-1251, which leaves byte 0x98 without a
+// character; a text carries that byte as U+0098, so that a page printing
+// every code of the device (the font test) reaches it with each byte
+// itself. Control codes below 0x20 and 0x7F pass as they are.
+constexpr char16_t kUndefinedChar = 0x0098;
+constexpr char kUndefinedByte = '\x98';
+
+std::string DeviceTextBytes(const QString& Text) {
+  std::string Bytes;
+  const QStringList Parts = Text.split(QChar(kUndefinedChar));
+  for (qsizetype I = 0; I < Parts.size(); ++I) {
+    if (I > 0) Bytes.push_back(kUndefinedByte);
+    Bytes += varkon::Utf8ToCp1251(Parts[I].toStdString());
+  }
+  return Bytes;
+}
+
+QString DeviceTextOf(std::string_view Bytes) {
+  QString Text;
+  for (std::size_t From = 0;;) {
+    const std::size_t At = Bytes.find(kUndefinedByte, From);
+    Text += QString::fromStdString(varkon::Cp1251ToUtf8(Bytes.substr(From, At - From)));
+    if (At == std::string_view::npos) return Text;
+    Text += QChar(kUndefinedChar);
+    From = At + 1;
+  }
 }
 
 std::string FieldLabel(const TFieldDef& Field) {
@@ -144,7 +173,7 @@ void EncodeField(std::string& Out, const TFieldDef& Field, const QVariant& Value
       PutUInt(Out, static_cast<std::uint64_t>(std::llround(Value.toDouble() * kQuantityScale)), 5);
       return;
     case W::Text: {
-      std::string Bytes = varkon::Utf8ToCp1251(Value.toString().toStdString());
+      std::string Bytes = DeviceTextBytes(Value.toString());
       if (Field.Size > 0) {
         Bytes.resize(Field.Size, '\0');  // a longer text is cut at the field's length
       }
@@ -197,7 +226,7 @@ QVariant DecodeField(const TFieldDef& Field, std::string_view In) {
         const auto End = T.find('\0');
         if (End != std::string_view::npos) T = T.substr(0, End);
       }
-      return QVariant::fromValue(QString::fromStdString(varkon::Cp1251ToUtf8(T)));
+      return QVariant::fromValue(DeviceTextOf(T));
     }
     case W::Bytes:
       return QVariant::fromValue(QByteArray(In.data(), static_cast<qsizetype>(In.size())));

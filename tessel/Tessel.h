@@ -224,10 +224,8 @@ struct TTableCell {
 using TTablesDialog = std::function<bool(std::vector<TTableCell>& Cells)>;
 void SetTablesDialog(TTablesDialog Dialog);
 // The tables' file: one line "table;row;field;value" a cell, text values in
-// double quotes (a quote doubled inside); false and the line's number for a
-// line that does not read.
+// double quotes (a quote doubled inside). Its reader is TablesFile.h.
 QString TablesFileText(const std::vector<TTableCell>& Cells);
-bool ParseTablesFile(const QString& Text, std::vector<TTableCell>& Cells, int& BadLine);
 
 // Makes TTessel the driver that CreateDriver creates.
 void RegisterTesselDriver();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <map>
 #include <tuple>
 #include <mutex>
 
@@ -17,6 +18,7 @@
 #include "tessel/Crc32.h"
 #include "tessel/DeviceErrors.h"
 #include "tessel/ServiceCommandCodes.h"
+#include "tessel/TablesFile.h"
 #include "tessel/Tessel.h"
 
 using namespace tessel;
@@ -67,43 +69,6 @@ QString TablesFileText(const std::vector<TTableCell>& Cells) {
                .arg(C.IsText ? Quoted(C.Value) : C.Value);
   }
   return Out;
-}
-
-bool ParseTablesFile(const QString& Text, std::vector<TTableCell>& Cells, int& BadLine) {
-  Cells.clear();
-  const QStringList Lines = Text.split(QLatin1Char('\n'));
-  for (int I = 0; I < Lines.size(); ++I) {
-    QString Line = Lines[I];
-    if (Line.endsWith(QLatin1Char('\r'))) Line.chop(1);
-    if (Line.trimmed().isEmpty()) continue;
-    BadLine = I + 1;
-    const QStringList Head = Line.section(QLatin1Char(';'), 0, 2).split(QLatin1Char(';'));
-    const QString Value = Line.section(QLatin1Char(';'), 3);
-    if (Head.size() != 3 || Line.count(QLatin1Char(';')) < 3) return false;
-    TTableCell C;
-    bool Ok[3] = {};
-    C.Table = Head[0].trimmed().toInt(&Ok[0]);
-    C.Row = Head[1].trimmed().toInt(&Ok[1]);
-    C.Field = Head[2].trimmed().toInt(&Ok[2]);
-    if (!Ok[0] || !Ok[1] || !Ok[2]) return false;
-    if (Value.startsWith(QLatin1Char('"'))) {
-      if (Value.size() < 2 || !Value.endsWith(QLatin1Char('"'))) return false;
-      QString Inner = Value.mid(1, Value.size() - 2);
-      // Inside, a quote stands only doubled.
-      if (Inner.count(QLatin1Char('"')) % 2 != 0) return false;
-      Inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-      C.IsText = true;
-      C.Value = Inner;
-    } else {
-      bool Number = false;
-      Value.trimmed().toLongLong(&Number);
-      if (!Number) return false;
-      C.Value = Value.trimmed();
-    }
-    Cells.push_back(C);
-  }
-  BadLine = 0;
-  return true;
 }
 
 bool TTessel::RunServiceMethod(TMethodId Id, int& Code) {
@@ -287,14 +252,49 @@ int TTessel::RunExportTables() {
   return FinishCode(kResultOk);
 }
 
+// The whole file is read and every value checked against its field's type
+// (asked of the device once a field) before the first write: a line that
+// does not read, a field the device lacks or a value that does not fit its
+// field writes nothing and names its line.
 int TTessel::RunImportTables() {
   QFile File(Stored(P::FileName).toString());
   if (!File.open(QIODevice::ReadOnly)) return FinishCode(kResultFileNotRead);
-  std::vector<TTableCell> Cells;
+  if (File.size() > kMaxTablesFileSize)
+    return Finish(kResultBadValue, Tr("Файл таблиц больше %1 байт").arg(kMaxTablesFileSize));
+  std::vector<TTablesFileLine> Lines;
   int BadLine = 0;
-  // The whole file is read first: a damaged line writes nothing.
-  if (!ParseTablesFile(QString::fromUtf8(File.readAll()), Cells, BadLine))
-    return Finish(kResultBadValue, Tr("Строка %1 файла таблиц не читается").arg(BadLine));
+  QString Why;
+  if (!ReadTablesFile(File.read(kMaxTablesFileSize + 1), Lines, BadLine, Why))
+    return Finish(kResultBadValue, Why);
+  const int Password = Stored(P::Password).toInt();
+  const TCommandDef& FieldStruct = *FindCommand(cmd::kFieldStruct);
+  std::map<std::pair<int, int>, TTableFieldType> Types;
+  std::vector<TTableCell> Cells;
+  for (const TTablesFileLine& L : Lines) {
+    auto Type = Types.find({L.Table, L.Field});
+    if (Type == Types.end()) {
+      TFieldValues Ask(FieldStruct.Request);
+      Ask.Set("Table", L.Table);
+      Ask.Set("Field", L.Field);
+      TAnswer Def;
+      if (const int Code = Exchange(FieldStruct, Password, Ask, Def)) {
+        return Finish(Code, Tr("Строка %1 файла таблиц: %2")
+                                .arg(L.Line)
+                                .arg(Stored(P::ResultCodeDescription).toString()));
+      }
+      TTableFieldType T;
+      T.IsText = Def.Fields.UInt("Type") == 1;
+      T.Size = static_cast<int>(Def.Fields.UInt("Size"));
+      T.Min = Def.Fields.UInt("Min");
+      T.Max = Def.Fields.UInt("Max");
+      Type = Types.emplace(std::make_pair(L.Table, L.Field), T).first;
+    }
+    TTableCell Cell;
+    if (!TableCellOf(L, Type->second, Cell))
+      return Finish(kResultBadValue,
+                    Tr("Строка %1 файла таблиц: значение не подходит полю").arg(L.Line));
+    Cells.push_back(Cell);
+  }
   return WriteChangedCells(Cells);
 }
 

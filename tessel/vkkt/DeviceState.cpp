@@ -154,8 +154,7 @@ void SaveServiceMemory(const TServiceMemory& M, bool BlobHashes, QJsonObject& St
                              {"text", W.Text}});
   QJsonArray Files;
   for (const auto& [Type, Bytes] : M.SDFiles)
-    if (M.SDFileWhole(Type))
-      Files.append(QJsonObject{{"type", Type}, {"data", Blob(Bytes)}});
+    Files.append(QJsonObject{{"type", Type}, {"data", Blob(Bytes)}});
   State.insert("wares", Wares);
   State.insert("firmware", QJsonObject{{"image", Blob(M.Firmware)},
                                        {"status", M.FirmwareStatus}});

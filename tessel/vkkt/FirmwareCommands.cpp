@@ -3,7 +3,8 @@
 // CRC-32, and only an image of that size and CRC is installed (it becomes
 // the program memory a dump reads). The SD card takes a loader or firmware
 // file in 128-byte blocks numbered from 0, in order, each but the last
-// full; an empty block closes the file. Both need the administrator.
+// full; an empty block closes the file, which replaces the card's file of
+// its type only once whole (ServiceMemory.h). Both need the administrator.
 
 #include "tessel/Crc32.h"
 #include "tessel/ServiceCommandCodes.h"
@@ -23,6 +24,38 @@ void SetStatus(TServiceMemory& M, tessel::TFieldValues& A, int Status, const QSt
   A.Set("Message", Message);
 }
 
+qsizetype SDMinSize(int Type) {
+  return Type == 0 ? kSDLoaderMinSize : kSDFirmwareMinSize;
+}
+
+// Adds a block to the file being written; when the file is whole with it,
+// it becomes the card's file (the one it replaces kept, in case the file
+// was only whole at the smallest size and goes on).
+std::uint8_t AppendSDBlock(TServiceMemory& M, const QByteArray& Data) {
+  TServiceMemory::TSDWrite& W = *M.SDWrite;
+  if (W.Data.size() + Data.size() > kMaxSDFileSize) return kBadParameter;
+  if (W.Taken) {  // longer than the smallest size: the old file is back meanwhile
+    if (W.HadOld) {
+      M.SDFiles[W.Type] = W.Old;
+    } else {
+      M.SDFiles.erase(W.Type);
+    }
+    W.Taken = false;
+    W.Old.clear();
+  }
+  W.Data += Data;
+  ++W.NextBlock;
+  W.LastBlockShort = Data.size() < kSDBlockSize;
+  if (W.LastBlockShort || W.Data.size() == SDMinSize(W.Type)) {
+    const auto Was = M.SDFiles.find(W.Type);
+    W.HadOld = Was != M.SDFiles.end();
+    if (W.HadOld) W.Old = Was->second;
+    M.SDFiles[W.Type] = W.Data;
+    W.Taken = true;
+  }
+  return kOk;
+}
+
 std::uint8_t LoadSDBlock(TServiceMemory& M, const tessel::TFieldValues& R) {
   const int Type = static_cast<int>(R.UInt("FileType"));
   const int Number = static_cast<int>(R.UInt("BlockNumber"));
@@ -30,26 +63,22 @@ std::uint8_t LoadSDBlock(TServiceMemory& M, const tessel::TFieldValues& R) {
   if ((Type != 0 && Type != 1) || Data.size() > kSDBlockSize) return kBadParameter;
   if (Number == 0) {
     if (Data.isEmpty()) return kBadParameter;
-    M.SDFiles[Type] = Data;
-    M.SDWrite = TServiceMemory::TSDWrite{Type, 1, Data.size() < kSDBlockSize};
-    return kOk;
+    // A new file; one left unfinished is dropped (one whole was taken).
+    M.SDWrite = TServiceMemory::TSDWrite{Type, 0, false, {}, false, false, {}};
+    return AppendSDBlock(M, Data);
   }
   if (!M.SDWrite) return kWrongMode;
   TServiceMemory::TSDWrite& W = *M.SDWrite;
   // A block out of order, of another file, or after a short block is refused
   // and the file stays as it was.
   if (Type != W.Type || Number != W.NextBlock) return kBadParameter;
-  if (Data.isEmpty()) {
-    M.SDWrite.reset();  // the file is complete
+  if (Data.isEmpty()) {  // the file is complete
+    M.SDFiles[Type] = W.Data;
+    M.SDWrite.reset();
     return kOk;
   }
   if (W.LastBlockShort) return kBadParameter;
-  QByteArray& File = M.SDFiles[Type];
-  if (File.size() + Data.size() > kMaxSDFileSize) return kBadParameter;
-  File += Data;
-  ++W.NextBlock;
-  W.LastBlockShort = Data.size() < kSDBlockSize;
-  return kOk;
+  return AppendSDBlock(M, Data);
 }
 
 }  // namespace

@@ -73,27 +73,26 @@ struct TServiceMemory {
   QByteArray Firmware;
   int FirmwareStatus = kFirmwareIdle;
 
-  // The SD card's files by type (0 loader, 1 firmware), and the file being
-  // written: its type, the next block number, whether it is complete.
+  // The SD card's whole files by type (0 loader, 1 firmware), and the file
+  // being written: its type, the next block number, whether its last block
+  // was short, and its bytes so far. A new file replaces the card's file of
+  // its type only once it is whole: ended by a short block or an empty one,
+  // or exactly as long as the type's smallest file (an upload of that size
+  // is not closed). Should blocks follow a file taken at that size, the
+  // file it replaced comes back until the longer one is whole; so a stopped
+  // or failed upload leaves the card's old file as it was.
   std::map<int, QByteArray> SDFiles;
   struct TSDWrite {
     int Type = 0;
     int NextBlock = 0;
     bool LastBlockShort = false;
+    QByteArray Data;
+    bool Taken = false;     // Data is the card's file now
+    bool HadOld = false;    // the card had a file of this type before
+    QByteArray Old;         // that file, while Taken
   };
   std::optional<TSDWrite> SDWrite;
   int SDFormats = 0;  // how often the card was formatted
-
-  // Whether the card's file of this type is whole: closed by an empty block,
-  // ended by a short block, or as long as the type's smallest file (an
-  // upload of that size is not closed). A file short of that whose blocks
-  // stopped coming is one being written.
-  bool SDFileWhole(int Type) const {
-    if (!SDWrite || SDWrite->Type != Type || SDWrite->LastBlockShort) return true;
-    const auto File = SDFiles.find(Type);
-    return File != SDFiles.end() &&
-           File->second.size() >= (Type == 0 ? kSDLoaderMinSize : kSDFirmwareMinSize);
-  }
 
   std::map<int, TWare> Wares;  // by code 1..9999
 };

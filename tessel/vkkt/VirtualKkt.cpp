@@ -18,6 +18,23 @@ namespace tessel {
 
 namespace {
 
+// A printed line as the terminal shows it: the control codes a line may
+// carry (a font test prints every byte) appear as their pictures, so that
+// none reaches the terminal as a control sequence.
+QString Printable(QString Line) {
+  for (QChar& C : Line) {
+    const char16_t U = C.unicode();
+    if (U < 0x20) {
+      C = QChar(static_cast<char16_t>(0x2400 + U));
+    } else if (U == 0x7F) {
+      C = QChar(static_cast<char16_t>(0x2421));
+    } else if (U >= 0x80 && U < 0xA0) {
+      C = QChar(static_cast<char16_t>(0xFFFD));
+    }
+  }
+  return Line;
+}
+
 class TVirtualKkt : public IKktDevice {
  public:
   TVirtualKkt(const std::string& StateFile, bool RunningClock, const std::string& ModelName = {})
@@ -60,7 +77,7 @@ class TVirtualKkt : public IKktDevice {
 
   std::vector<std::string> TakePrinted() override {
     std::vector<std::string> Lines;
-    for (const QString& Line : FDevice->TakeTape()) Lines.push_back(Line.toStdString());
+    for (const QString& Line : FDevice->TakeTape()) Lines.push_back(Printable(Line).toStdString());
     return Lines;
   }
 

@@ -1,5 +1,10 @@
 #include "tesselbench/fn/FnArchive.h"
 
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <algorithm>
+
 #include "common/text/Intl.h"
 #include "tesselbench/shell/TextValues.h"
 
@@ -52,6 +57,24 @@ QString TextFileFilter() {
 QString WithExtension(const QString& Path, const QString& Extension) {
   if (Path.endsWith(Extension, Qt::CaseInsensitive)) return Path;
   return Path + Extension;
+}
+
+int ArchiveKindOfFilter(const QString& ChosenFilter) {
+  const QStringList Filters = ArchiveFilter().split(QStringLiteral(";;"));
+  return std::max<int>(0, static_cast<int>(Filters.indexOf(ChosenFilter)));
+}
+
+QString SaveName(const QString& Chosen, const QString& Extension) {
+  if (!QFileInfo(Chosen).suffix().isEmpty()) return Chosen;
+  return WithExtension(Chosen, Extension);
+}
+
+void WriteWholeFile(const QString& Name, const QByteArray& Bytes) {
+  QSaveFile File(Name);
+  if (!File.open(QIODevice::WriteOnly) || File.write(Bytes) != Bytes.size() || !File.commit()) {
+    throw EUserError(
+        Tr(N_("Не удалось записать файл \"%1\": %2")).arg(Name, File.errorString()));
+  }
 }
 
 int ProgressPercent(qint64 Done, qint64 Total) {

@@ -2,6 +2,7 @@
 // The rules of the FN archive export and of the document ranges: the range
 // check, the file names and filters, the progress figure.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -27,6 +28,19 @@ QString TextFileFilter();
 // The path with the extension appended, unless it ends with it already
 // (whatever the case).
 QString WithExtension(const QString& Path, const QString& Extension);
+
+// The archive's kind (the filter's index: 0 crpt, 1 text) by the filter the
+// user chose in the save dialog, whatever the name ends with.
+int ArchiveKindOfFilter(const QString& ChosenFilter);
+
+// The name a save button writes: the chosen one as it stands when it has an
+// extension of its own ("doc.bin"), else with Extension appended.
+QString SaveName(const QString& Chosen, const QString& Extension);
+// Writes the bytes to the file through a temporary one that replaces it
+// only when everything was written; raises EUserError "Не удалось записать
+// файл \"%1\": %2" when the file cannot be written, leaving any older file as
+// it was.
+void WriteWholeFile(const QString& Name, const QByteArray& Bytes);
 
 // Done of Total as a whole per cent, halves to even; 64-bit throughout, so a
 // range up to 2^31-1 documents does not overflow. 0 for Total <= 0.

@@ -99,6 +99,15 @@ std::vector<TDocumentRec> TDocumentReader::Documents() const {
   return FDocuments;
 }
 
+QString TDocumentReader::FailureText() const {
+  std::lock_guard Lock(FMutex);
+  if (FResultCode == 0) return {};
+  return QString::fromUtf8(_("Чтение списка документов прервано: документ %1, (%2) %3"))
+      .arg(FFailedNumber)
+      .arg(FResultCode.load())
+      .arg(FResultDescription);
+}
+
 void TDocumentReader::Run() {
   // 64-bit, so that a range ending at the largest number ends.
   const auto Stopping = [this] { return FStop || (FAlsoStop && *FAlsoStop); };
@@ -109,6 +118,9 @@ void TDocumentReader::Run() {
       const auto Hold = FDriver.Lock();
       FDriver.SetDocumentNumber(static_cast<int>(Number));
       if (const int Code = FDriver.FNFindDocument()) {
+        std::lock_guard Lock(FMutex);
+        FFailedNumber = Number;
+        FResultDescription = FDriver.ResultCodeDescription();
         FResultCode = Code;
         break;
       }

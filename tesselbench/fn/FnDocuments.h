@@ -60,6 +60,10 @@ class TDocumentReader {
   // stopped).
   std::vector<TDocumentRec> Documents() const;
   int ResultCode() const { return FResultCode; }
+  // "Чтение списка документов прервано: документ %1, (%2) %3" with the
+  // document whose search failed, the code and its description; empty when
+  // none failed.
+  QString FailureText() const;
   bool Stopped() const { return FStop; }
 
  private:
@@ -71,6 +75,8 @@ class TDocumentReader {
   const std::atomic<bool>* FAlsoStop = nullptr;
   std::atomic<bool> FRunning{false};
   std::atomic<int> FResultCode{0};
+  std::uint32_t FFailedNumber = 0;  // under FMutex, as the description
+  QString FResultDescription;
   mutable std::mutex FMutex;
   std::vector<TDocumentRec> FDocuments;
   std::function<void()> FOnEnd;

@@ -42,9 +42,7 @@ TButtonSpec SaveReportButton(QString Name) {
   return Button(std::move(Name), N_("Сохранить...")).WithoutProtocol().Running([](TEnginePage& P) {
     const QString Chosen = Dialogs().SaveFileNameAs(&P, TextFileFilter(), QString());
     if (Chosen.isEmpty()) return;
-    QFile F(WithExtension(Chosen, QStringLiteral(".txt")));
-    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EUserError(F.errorString());
-    F.write(P.Text(kFnMemo).toUtf8());
+    WriteWholeFile(SaveName(Chosen, QStringLiteral(".txt")), P.Text(kFnMemo).toUtf8());
   });
 }
 

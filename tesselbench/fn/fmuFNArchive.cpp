@@ -21,12 +21,13 @@ void ExportArchive(TEnginePage& P) {
   CheckFNHasDocuments(Driver()->DocumentNumber());
   const qint64 First = P.IntValue(QStringLiteral("seFirstDocumentNumber"));
   const qint64 Last = P.IntValue(QStringLiteral("seLastDocumentNumber"));
-  const QString Chosen = Dialogs().SaveFileNameAs(
-      &P, ArchiveFilter(), ArchiveFileName(Driver()->SerialNumber(), First, Last));
+  QString Filter;
+  const QString Chosen = Dialogs().SaveFileNameWithFilter(
+      &P, ArchiveFilter(), ArchiveFileName(Driver()->SerialNumber(), First, Last), Filter);
   if (Chosen.isEmpty()) return;
   CheckDocumentRange(First, Last);
-  // The kind follows the name: a text report for ".txt", else a crpt report.
-  const int Kind = Chosen.endsWith(ArchiveExtension(1), Qt::CaseInsensitive) ? 1 : 0;
+  // The kind follows the filter the user chose.
+  const int Kind = ArchiveKindOfFilter(Filter);
   const QString Name = WithExtension(Chosen, ArchiveExtension(Kind));
 
   P.SetProgress(QStringLiteral("pbProgress"), 0, static_cast<int>(Last - First));

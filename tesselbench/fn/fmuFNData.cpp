@@ -82,9 +82,7 @@ void SaveMemo(TEnginePage& P) {
                            QStringLiteral(".hex");
   const QString Chosen = Dialogs().SaveFileNameAs(&P, HexFileFilter(), Proposed);
   if (Chosen.isEmpty()) return;
-  QFile F(WithExtension(Chosen, QStringLiteral(".hex")));
-  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EUserError(F.errorString());
-  F.write(P.Text(kMemo).toUtf8());
+  WriteWholeFile(SaveName(Chosen, QStringLiteral(".hex")), P.Text(kMemo).toUtf8());
 }
 
 TJobSpec ListReading() {
@@ -117,6 +115,9 @@ TJobSpec ListReading() {
     std::vector<QStringList> Rows;
     for (const TDocumentRec& Doc : Reader->Documents()) Rows.push_back(DocumentRow(Doc));
     P.SetTableRows(kList, Rows);
+    // A list cut short by a failed search says so; reading its first row
+    // would show that read's success instead.
+    if (Reader->ResultCode() != 0) throw EUserError(Reader->FailureText());
     if (Rows.empty()) return;
     P.SetCurrentRow(kList, 0);
     P.SetText(QStringLiteral("edtDocumentNumber"), Rows.front().front());

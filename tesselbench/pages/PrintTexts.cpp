@@ -61,6 +61,26 @@ QString DeviceCharacter(int Code) {
   return C;
 }
 
+void TFirstFailure::Note(int Number, int Code, const QString& Description) {
+  if (Code == 0 || FCode != 0) return;
+  FNumber = Number;
+  FCode = Code;
+  FDescription = Description;
+}
+
+QString TFirstFailure::Text() const {
+  if (FCode == 0) return {};
+  return QString::fromUtf8(_("Реквизит %1 не напечатан: (%2) %3"))
+      .arg(FNumber)
+      .arg(FCode)
+      .arg(FDescription);
+}
+
+QString DevicePrintCharacter(int Code) {
+  const QString C = DeviceCharacter(Code);
+  return C.startsWith(QLatin1String("&#")) ? QString(QChar(static_cast<char16_t>(Code))) : C;
+}
+
 QStringList CodePageLines() {
   QStringList Lines;
   for (int I = 0; I < 16; ++I) {

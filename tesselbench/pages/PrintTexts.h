@@ -27,6 +27,29 @@ QStringList DeviceCodePageLines();
 QStringList ArmenianLines();
 // The character of one code of the device's code page, or its reference.
 QString DeviceCharacter(int Code);
+// The character the driver sends to the device as the byte Code itself, for
+// printing: the code page's character, the control code as it is (0-31,
+// 127), U+0098 for the byte the code page leaves undefined (152).
+QString DevicePrintCharacter(int Code);
+
+// "Печать реквизитов" tries every number whatever each answers; the first
+// failure is kept and reported once all are tried, so that neither a stop
+// at the first refusal nor the last number's success hides it.
+class TFirstFailure {
+ public:
+  void Reset() { *this = TFirstFailure(); }
+  // Keeps Number's result when it is the first that failed.
+  void Note(int Number, int Code, const QString& Description);
+  bool Failed() const { return FCode != 0; }
+  // "Реквизит %1 не напечатан: (%2) %3" with the number, code and
+  // description of the first failure; empty when none failed.
+  QString Text() const;
+
+ private:
+  int FNumber = 0;
+  int FCode = 0;
+  QString FDescription;
+};
 
 // Lines per second as "%.3f"; empty while no time has been measured.
 QString PrintSpeedText(qint64 Lines, qint64 ElapsedNs);

@@ -33,15 +33,35 @@ TReportLine Flags(const char* Label, const char* Property, TFormat Format) {
 
 }  // namespace
 
-TStep ReadStatusFacts() {
-  return Do([](TEnginePage& Page) {
+TStep ReadStatusFacts(std::vector<TStatusFact> Facts) {
+  return Do([Facts = std::move(Facts)](TEnginePage& Page) {
     TDriver& D = Driver();
-    QVariantMap& Facts = Page.ReportContext().Facts;
-    Facts[QStringLiteral("FN")] = D.CapFN();
-    Facts[QStringLiteral("CashCore")] = D.CapCashCore();
-    Facts[QStringLiteral("SKNO")] = D.CapSKNO();
-    Facts[QStringLiteral("Model254")] = D.GetModelID() == 254;
-    Facts[QStringLiteral("LastPrintResult")] = D.CapLastPrintResult();
+    QVariantMap& Known = Page.ReportContext().Facts;
+    const auto Flag = [&D](int Param) {
+      const std::optional<QVariant> V = D.ReadParamIfPresent(Param);
+      return V && V->typeId() == QMetaType::Bool && V->toBool();
+    };
+    for (TStatusFact Fact : Facts) {
+      switch (Fact) {
+        case TStatusFact::FN:
+          Known[QStringLiteral("FN")] = Flag(71);
+          break;
+        case TStatusFact::CashCore:
+          Known[QStringLiteral("CashCore")] = Flag(28);
+          break;
+        case TStatusFact::SKNO:
+          Known[QStringLiteral("SKNO")] = Flag(57);
+          break;
+        case TStatusFact::Model254: {
+          const std::optional<QVariant> Id = D.ReadParamIfPresent(32);
+          Known[QStringLiteral("Model254")] = Id && Id->toString().toInt() == 254;
+          break;
+        }
+        case TStatusFact::LastPrintResult:
+          Known[QStringLiteral("LastPrintResult")] = Flag(50);
+          break;
+      }
+    }
   });
 }
 

@@ -8,10 +8,13 @@
 #include "tesselbench/shell/PageEngine.h"
 #include "tesselbench/shell/Report.h"
 
-// Facts the status lines depend on, read from the model once per button:
-// "FN" (CapFN), "CashCore" (CapCashCore), "SKNO" (CapSKNO), "Model254"
-// (GetModelID is 254), "LastPrintResult" (CapLastPrintResult).
-TStep ReadStatusFacts();
+// Facts the status lines depend on, read from the model once per button,
+// each report reading only those its lines need: "FN" (CapFN), "CashCore"
+// (CapCashCore), "SKNO" (CapSKNO), "Model254" (GetModelID is 254),
+// "LastPrintResult" (CapLastPrintResult). A parameter the model lacks (93)
+// is a fact that does not hold, not a failure.
+enum class TStatusFact { FN, CashCore, SKNO, Model254, LastPrintResult };
+TStep ReadStatusFacts(std::vector<TStatusFact> Facts);
 
 // Steps 1-5 of the long status: title, mode, versions, the device's state
 // and its flags block.

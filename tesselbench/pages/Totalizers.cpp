@@ -25,3 +25,7 @@ bool IsCountCashRegister(int Register) {
       4306, 4319, 4332, 4345, 4346, 4348, 4350, 4352, 4354, 4355, 4357, 4359, 4361};
   return std::binary_search(Counts.begin(), Counts.end(), Register);
 }
+
+TMoney WholeAmount(qint64 Count) {
+  return TMoney::FromUnits(Count * TMoney::kScale);
+}

@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include "driver/Money.h"
+
 // The total of a pair, low word first: (high x 65536) OR low, both halves
 // taken as unsigned 16-bit values and the result unsigned, so that a high
 // word of 0x8000 and above stays positive.
@@ -20,3 +22,7 @@ TPairRole PairRoleOf(int Register, bool FnModel);
 // Extended cash registers (4096 ... 4490) that hold counts, shown as whole
 // numbers.
 bool IsCountCashRegister(int Register);
+
+// An operation register's count as the amount AmountToStr shows: the count
+// taken as whole roubles ("12" or "12.00").
+TMoney WholeAmount(qint64 Count);

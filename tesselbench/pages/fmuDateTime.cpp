@@ -8,6 +8,7 @@
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
 #include "tesselbench/shell/Driver.h"
+#include "tesselbench/shell/TextValues.h"
 
 namespace {
 
@@ -17,12 +18,8 @@ TPageSpec DateTimeSpec() {
   Spec.Caption = N_("Дата и время");
   Spec.Controls = {
       DateField("edtDate", N_("Дата:")).Live(), TimeField("edtTime", N_("Время:")).Live(),
-      LiveLabelField("lblNow", N_("Текущие дата и время"), [] {
-        const QDateTime Now = QDateTime::currentDateTime();
-        const QLocale Locale;
-        return Locale.toString(Now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
-               Locale.toString(Now.time(), QLocale::LongFormat);
-      })};
+      LiveLabelField("lblNow", N_("Текущие дата и время"),
+                     [] { return ClockText(QDateTime::currentDateTime(), QLocale()); })};
   Spec.Buttons = {
       Button("btnCurrentDate", N_("Текущая дата"))
           .Running([](TEnginePage& Page) {

@@ -45,10 +45,15 @@ TPageSpec DeviceStatusSpec() {
   constexpr int kVersionWidth = 14;
   Spec.Buttons = {
       Button("btnLongStatus", N_("Длинный запрос"))
-          .Does({ClearReport(kMemo), ReadStatusFacts(), Call(DRIVER_NAME("GetECRStatus")),
+          .Does({ClearReport(kMemo),
+                 ReadStatusFacts({TStatusFact::FN, TStatusFact::CashCore, TStatusFact::SKNO}),
+                 Call(DRIVER_NAME("GetECRStatus")),
                  Report(kMemo, LongStatusLines())}),
       Button("btnShortStatus", N_("Краткий запрос"))
-          .Does({ClearReport(kMemo), ReadStatusFacts(), Call(DRIVER_NAME("GetShortECRStatus")),
+          .Does({ClearReport(kMemo),
+                 ReadStatusFacts({TStatusFact::FN, TStatusFact::Model254,
+                                  TStatusFact::LastPrintResult}),
+                 Call(DRIVER_NAME("GetShortECRStatus")),
                  Report(kMemo, ShortStatusLines())}),
       Button("btnDeviceMetrics", N_("Параметры устройства"))
           .Does({ClearReport(kMemo), Call(DRIVER_NAME("GetDeviceMetrics")),

@@ -62,7 +62,7 @@ std::vector<TStep> LoadFontSteps(std::function<QString(TEnginePage&)> File) {
 // "0x%.2x " and the characters of the codes 16·i ... 16·i + 15.
 QString SampleLine(int I) {
   QString Line = QStringLiteral("0x%1 ").arg(16 * I, 2, 16, QLatin1Char('0'));
-  for (int Code = 16 * I; Code < 16 * I + 16; ++Code) Line += DeviceCharacter(Code);
+  for (int Code = 16 * I; Code < 16 * I + 16; ++Code) Line += DevicePrintCharacter(Code);
   return Line;
 }
 

@@ -7,6 +7,7 @@
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
 #include "tesselbench/pages/StatusReports.h"
+#include "tesselbench/pages/Totalizers.h"
 #include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/TextValues.h"
@@ -151,7 +152,7 @@ std::vector<TStep> RegisterSteps() {
            {SetLoopIndex(DRIVER_NAME("RegisterNumber"), "Register"),
             Call(DRIVER_NAME("GetOperationReg")),
             Report(kMemo, {RegisterLine(DRIVER_NAME("NameOperationReg"),
-                                        PropArg(DRIVER_NAME("ContentsOfOperationRegister")))})}),
+                                        AmountArg(DRIVER_NAME("ContentsOfOperationRegister")))})}),
   };
 }
 
@@ -173,12 +174,13 @@ TPageSpec FullStatusSpec() {
   Spec.Controls = {ReportField(kMemo, {24, 33, 52})};
   Spec.Buttons = {
       Button("btnGet", N_("Получить"))
-          .Does(Steps({{ClearReport(kMemo), ReadStatusFacts(),
+          .Does(Steps({{ClearReport(kMemo),
                         Report(kMemo, {Blank(), Separator(), Title(N_(" Полное состояние")),
                                        Separator()})},
                        Checked(DRIVER_NAME("GetDeviceMetrics")),
                        Checked(DRIVER_NAME("GetECRStatus")),
-                       {Report(kMemo, FullStatusLines())},
+                       {ReadStatusFacts({TStatusFact::CashCore, TStatusFact::FN}),
+                        Report(kMemo, FullStatusLines())},
                        Checked(DRIVER_NAME("GetDeviceMetrics")),
                        Checked(DRIVER_NAME("GetShortECRStatus")),
                        {Report(kMemo, ShortLines())},

@@ -1,12 +1,18 @@
 #include "tesselbench/pages/fmuPrintAttribute.h"
 
+#include <memory>
+
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
+#include "tesselbench/pages/PrintTexts.h"
+#include "tesselbench/shell/Driver.h"
+#include "tesselbench/shell/TextValues.h"
 
 namespace {
 
 TPageSpec PrintAttributeSpec() {
   TPageSpec Spec;
+  auto First = std::make_shared<TFirstFailure>();
   Spec.ObjectName = QStringLiteral("fmPrintAttribute");
   Spec.Caption = N_("Реквизиты");
   Spec.Controls = {
@@ -18,14 +24,20 @@ TPageSpec PrintAttributeSpec() {
           .Does({Set(DRIVER_NAME("AttributeNumber"), "edtAttributeNumber", TConv::Int),
                  Set(DRIVER_NAME("AttributeValue"), "edtAttributeValue", TConv::Text),
                  Call(DRIVER_NAME("PrintAttribute"))}),
-      // Every number with a blank value. A failing attribute ends the run with
-      // its own code in the result panel (the last attribute's code would hide
-      // it).
+      // Every number with a blank value, each tried whatever the one before
+      // answered; the first failure is shown once all are done.
       Button("btnPrintAttributes", N_("Печать реквизитов"))
-          .Does({SetConst(DRIVER_NAME("AttributeValue"), QStringLiteral(" ")),
+          .Does({Do([First](TEnginePage&) { First->Reset(); }),
+                 SetConst(DRIVER_NAME("AttributeValue"), QStringLiteral(" ")),
                  Loop(0, 255,
                       {SetLoopIndex(DRIVER_NAME("AttributeNumber")),
-                       Call(DRIVER_NAME("PrintAttribute"))})}),
+                       CallUnchecked(DRIVER_NAME("PrintAttribute")), Do([First](TEnginePage& P) {
+                         First->Note(P.LoopIndex(), Driver()->ResultCode(),
+                                     Driver()->ResultCodeDescription());
+                       })}),
+                 Do([First](TEnginePage&) {
+                   if (First->Failed()) throw EUserError(First->Text());
+                 })}),
   };
   return Spec;
 }

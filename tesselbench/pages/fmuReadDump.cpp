@@ -214,7 +214,8 @@ void TfmDump::Save() {
 }
 
 void TfmDump::Compare() {
-  const QString Name = Dialogs().OpenFileName(this, Tr(N_("Все файлы (*)")));
+  const QString Name = Dialogs().OpenFileNameTitled(this, Tr(N_("Выбрать эталонный файл")),
+                                                    Tr(N_("Все файлы (*)")));
   if (Name.isEmpty()) return;
   QFile File(Name);
   if (!File.open(QIODevice::ReadOnly)) {

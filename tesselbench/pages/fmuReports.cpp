@@ -5,7 +5,7 @@
 
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
-#include "tesselbench/shell/CodeTables.h"
+#include "tesselbench/fn/FnFiscalization.h"
 #include "tesselbench/shell/Driver.h"
 
 namespace {
@@ -19,18 +19,14 @@ QString ValueLine(const char* Label, const QString& Value) {
   return QStringLiteral(" %1: %2").arg(Tr(Label).leftJustified(24), Value);
 }
 
+// The key update's outcome as the FN reports it after the shift opened
+// (UpdateKeysResultCode, UpdateKeysStatus), one memo line per text line.
 void AddKeyUpdate(TEnginePage& Page) {
   auto& R = Page.ReportOf(kMemo);
-  const int Status = Driver()->UpdateKeysStatus();
   R.Add(Tr(N_("Состояние обновления ключей:")));
-  QString Text = UpdateKeysResultText(Driver()->ResultCode(), Status);
-  if (Status & 0x3) {
-    Text += QLatin1Char('\n');
-    Text += (Status & 0x2) ? Tr(N_("Обновление ключей проверки не выполнено. Обратитесь в службу "
-                                   "технической поддержки"))
-                           : Tr(N_("Обновление ключей проверки не выполнено."));
-  }
-  for (const QString& Line : Text.split(QLatin1Char('\n'))) R.Add(Line);
+  const QString Text =
+      FNUpdateKeysLine(Driver()->UpdateKeysResultCode(), Driver()->UpdateKeysStatus());
+  for (const QString& Line : Text.split(QStringLiteral("\r\n"))) R.Add(Line);
 }
 
 TButtonSpec Simple(const char* Name, const char* Caption, const char* Method) {

@@ -40,9 +40,12 @@ TPageSpec TotalizersSpec() {
   const TStep Number = Set(DRIVER_NAME("RegisterNumber"), "edtRegisterNumber", TConv::Int);
   Spec.Buttons = {
       Button("btnOperationReg", N_("Операционный регистр"))
-          .Does({Number, Call(DRIVER_NAME("GetOperationReg"))})
-          .Reads({{"edtRegisterName", DRIVER_NAME("NameOperationReg"), TConv::Text},
-                  {"edtRegisterContent", DRIVER_NAME("ContentsOfOperationRegister"), TConv::Text}})
+          .Does({Number, Call(DRIVER_NAME("GetOperationReg")), Do([](TEnginePage& Page) {
+                   Page.SetText(QStringLiteral("edtRegisterContent"),
+                                Driver().AmountToStr(
+                                    WholeAmount(Driver()->ContentsOfOperationRegister())));
+                 })})
+          .Reads({{"edtRegisterName", DRIVER_NAME("NameOperationReg"), TConv::Text}})
           .ClearingOnFailure(Outputs),
       Button("btnCashReg", N_("Денежный регистр"))
           .Does({Number, Call(DRIVER_NAME("GetCashReg"))})
@@ -78,6 +81,7 @@ TButtonSpec CashList(const char* Name, const char* Caption, const char* Title, i
                          GetPropertyByName(Driver().Instance(), QString::fromLatin1(NameProperty))
                              .toString();
                      Page.ReportOf(kMemo).Add(RegisterLine(Number, RegName, 56, Text));
+                     Page.FlushReports();  // the list shows each register as it comes
                    })})
                  .WhenStopped(AddStopped)
                  .WhenFailed(AddFailed)})
@@ -149,6 +153,7 @@ TPageSpec WorkTotalizerSpec() {
                                Page.ReportOf(kMemo).Add(
                                    RegisterLine(Number, Name, 50, QString::number(Value)) +
                                    QStringLiteral(" (Total: %1)").arg(PairTotal(S->Low, Value)));
+                               Page.FlushReports();
                                return;
                              }
                              break;
@@ -158,6 +163,7 @@ TPageSpec WorkTotalizerSpec() {
                          FlushPending(Page, *S);
                          Page.ReportOf(kMemo).Add(
                              RegisterLine(Number, Name, 50, QString::number(Value)));
+                         Page.FlushReports();  // shown as it comes
                        })})
                      .EndingOn({51})
                      .WhenStopped([S](TEnginePage& Page) {

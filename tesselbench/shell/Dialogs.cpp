@@ -42,6 +42,11 @@ class TQtDialogs : public IDialogs {
                          const QString& ProposedName) override {
     return QFileDialog::getSaveFileName(Parent, QString(), ProposedName, Filter);
   }
+  QString SaveFileNameWithFilter(QWidget* Parent, const QString& Filter,
+                                 const QString& ProposedName, QString& ChosenFilter) override {
+    ChosenFilter = Filter.section(QStringLiteral(";;"), 0, 0);
+    return QFileDialog::getSaveFileName(Parent, QString(), ProposedName, Filter, &ChosenFilter);
+  }
   bool InputText(QWidget* Parent, const QString& Prompt, QString& Value) override {
     bool Ok = false;
     const QString Text =
@@ -51,6 +56,10 @@ class TQtDialogs : public IDialogs {
   }
   QString OpenFileName(QWidget* Parent, const QString& Filter) override {
     return QFileDialog::getOpenFileName(Parent, QString(), QString(), Filter);
+  }
+  QString OpenFileNameTitled(QWidget* Parent, const QString& Title,
+                             const QString& Filter) override {
+    return QFileDialog::getOpenFileName(Parent, Title, QString(), Filter);
   }
   QString SaveFileName(QWidget* Parent, const QString& Filter) override {
     return QFileDialog::getSaveFileName(Parent, QString(), QString(), Filter);

@@ -32,6 +32,11 @@ class IDialogs {
   virtual bool InputText(QWidget* Parent, const QString& Prompt, QString& Value) = 0;
   // An empty name when the user cancels. Filter as "Текстовый файл (*.txt)".
   virtual QString OpenFileName(QWidget* Parent, const QString& Filter) = 0;
+  // The open dialog titled Title.
+  virtual QString OpenFileNameTitled(QWidget* Parent, const QString& Title, const QString& Filter) {
+    (void)Title;
+    return OpenFileName(Parent, Filter);
+  }
   virtual QString SaveFileName(QWidget* Parent, const QString& Filter) = 0;
   // The save dialog with a proposed file name; filters as "Текстовые файлы
   // (*.txt);;Все файлы (*)" (patterns without brackets never match).
@@ -39,6 +44,13 @@ class IDialogs {
                                  const QString& ProposedName) {
     (void)ProposedName;
     return SaveFileName(Parent, Filter);
+  }
+  // The same, also giving the filter the user chose (one of Filter's parts,
+  // as written there); the first one when the dialog has no choice.
+  virtual QString SaveFileNameWithFilter(QWidget* Parent, const QString& Filter,
+                                         const QString& ProposedName, QString& ChosenFilter) {
+    ChosenFilter = Filter.section(QStringLiteral(";;"), 0, 0);
+    return SaveFileNameAs(Parent, Filter, ProposedName);
   }
   // The font dialog starting from Font; false when the user cancels.
   virtual bool ChooseFont(QWidget* Parent, QFont& Font) {

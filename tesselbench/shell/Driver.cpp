@@ -68,6 +68,14 @@ int TDriver::ReadIntParam(int ParamID) {
   return Result;
 }
 
+std::optional<QVariant> TDriver::ReadParamIfPresent(int ParamID) {
+  FInstance->SetModelParamNumber(ParamID);
+  const int Code = FInstance->ReadModelParamValue();
+  if (Code == kResultFieldMissing) return std::nullopt;
+  Check(Code);
+  return FInstance->ModelParamValue();
+}
+
 bool TDriver::ReadBoolParam(int ParamID) {
   FInstance->SetModelParamNumber(ParamID);
   Check(FInstance->ReadModelParamValue());

@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "driver/IDriver.h"
 
@@ -24,6 +25,10 @@ class TDriver {
   // Model parameters through ReadModelParamValue (checked).
   int ReadIntParam(int ParamID);
   bool ReadBoolParam(int ParamID);
+  // A parameter the model may lack: its value, or none when the model
+  // answers that it has no such parameter (93); any other failure is
+  // checked.
+  std::optional<QVariant> ReadParamIfPresent(int ParamID);
 
 #define TB_BOOL_PARAM(Name, Id) \
   bool Name() {                 \

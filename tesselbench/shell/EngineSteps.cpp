@@ -404,8 +404,11 @@ void TEnginePage::ExecSteps(const std::vector<TStep>& Steps,
       case TStep::TKind::Report: {
         FReportContext.Driver = &D;
         if (!FReportContext.Amount) {
+          // A count (an operation register) is shown as an amount of whole units.
           FReportContext.Amount = [](const QVariant& V) {
-            return Driver().AmountToStr(V.value<TMoney>());
+            return Driver().AmountToStr(V.metaType() == QMetaType::fromType<TMoney>()
+                                            ? V.value<TMoney>()
+                                            : TMoney::FromUnits(V.toLongLong() * TMoney::kScale));
           };
         }
         FReportContext.Indexes.clear();

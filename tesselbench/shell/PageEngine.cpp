@@ -30,6 +30,7 @@
 #include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
+#include "tesselbench/shell/ReportMemo.h"
 #include "driver/ValueType.h"
 #include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Driver.h"
@@ -257,14 +258,8 @@ TReportText& TEnginePage::ReportOf(const QString& Memo) {
 }
 
 void TEnginePage::FlushReports() {
-  for (auto& [Name, Report] : FReports) {
-    auto* M = qobject_cast<QPlainTextEdit*>(Control(Name));
-    if (!M) continue;
-    const QString Text = Report.Text();
-    if (M->toPlainText() == Text) continue;
-    M->setPlainText(Text);
-    M->verticalScrollBar()->setValue(0);
-  }
+  for (auto& [Name, Report] : FReports)
+    if (auto* M = qobject_cast<QPlainTextEdit*>(Control(Name))) ShowReportIn(M, Report);
 }
 
 

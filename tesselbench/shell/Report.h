@@ -154,14 +154,22 @@ class TReportText {
   void AddSeparator();
   void Add(const QString& Line) { FLines << Line; }
   void AddLines(const std::vector<TReportLine>& Lines, const TReportContext& Context);
-  void Clear() { FLines.clear(); }
+  void Clear() {
+    FLines.clear();
+    ++FRevision;
+  }
 
   const QStringList& Lines() const { return FLines; }
   QString Text() const { return FLines.join(QLatin1Char('\n')); }
+  // Lines are only ever added until the report is emptied; this counts the
+  // emptyings, so that a memo showing the report appends what came since it
+  // last showed it while the count stays the same (ReportMemo.h).
+  quint64 Revision() const { return FRevision; }
 
  private:
   TReportLayout FLayout;
   QStringList FLines;
+  quint64 FRevision = 0;
 };
 
 // A value written in a report format (code table for NumberText).

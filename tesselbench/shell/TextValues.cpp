@@ -1,5 +1,7 @@
 #include "tesselbench/shell/TextValues.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -133,4 +135,13 @@ int BaudRateOfCode(int Code) {
 int GetCycleValue(int N, int Bound) {
   if (Bound < 1) return Bound;
   return ((N - 1) % Bound) + 1;
+}
+
+QString ClockText(const QDateTime& Now, const QLocale& Locale) {
+  QString Format = Locale.timeFormat(QLocale::LongFormat);
+  // The zone's letters ("t" ... "tttt") and the blanks beside them go.
+  static const QRegularExpression Zone(QStringLiteral("\\s*(?<![A-Za-z])t+(?![A-Za-z])\\s*"));
+  Format.replace(Zone, QStringLiteral(" "));
+  return Locale.toString(Now.date(), QLocale::ShortFormat) + QStringLiteral("  ") +
+         Locale.toString(Now.time(), Format.trimmed());
 }

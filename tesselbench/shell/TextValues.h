@@ -9,6 +9,9 @@
 
 #include "driver/Money.h"
 
+class QDateTime;
+class QLocale;
+
 // An error whose text is shown to the user in a message box; the text is
 // already translated. what() holds it in UTF-8.
 class EUserError : public std::runtime_error {
@@ -51,6 +54,11 @@ QByteArray HexTextToBytes(const QString& Text);
 // The pieces PrintText prints: every line of the text (an empty line once)
 // cut into pieces of Width characters; a width below 1 counts as 40.
 QStringList SplitPrintText(const QString& Text, int Width);
+
+// The computer's clock as "Текущие дата и время" shows it: the short date,
+// two blanks and the time with seconds in the locale's own form, without a
+// time zone.
+QString ClockText(const QDateTime& Now, const QLocale& Locale);
 
 // The device's one-byte TCP port code and the port it stands for.
 int TcpPortOfCode(int Code);

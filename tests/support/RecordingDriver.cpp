@@ -86,6 +86,10 @@ void TRecordingDriver::DoSetValue(TPropertyId Id, const QVariant& Value) {
   TStoredDriver::DoSetValue(Id, Value);
 }
 
+void TRecordingDriver::ScriptBy(TMethodId Method, std::function<TAnswer(const TCall&)> Answer) {
+  FResponders[Method] = std::move(Answer);
+}
+
 int TRecordingDriver::DoCall(TMethodId Id) {
   FCalls.push_back({Id, std::move(FPending)});
   FPending.clear();
@@ -94,6 +98,8 @@ int TRecordingDriver::DoCall(TMethodId Id) {
   if (Queue != FQueues.end() && !Queue->second.empty()) {
     Answer = std::move(Queue->second.front());
     Queue->second.pop_front();
+  } else if (auto By = FResponders.find(Id); By != FResponders.end()) {
+    Answer = By->second(FCalls.back());
   } else if (auto Default = FDefaults.find(Id); Default != FDefaults.end()) {
     Answer = Default->second;
   }

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -57,6 +58,9 @@ class TRecordingDriver : public TStoredDriver {
   void Script(TMethodId Method, TAnswer Answer);
   // The answer of the method's calls once its queue is empty.
   void ScriptDefault(TMethodId Method, TAnswer Answer);
+  // An answer made from the call (its settings) once the method's queue is
+  // empty, before its default: a device that answers by what was asked.
+  void ScriptBy(TMethodId Method, std::function<TAnswer(const TCall&)> Answer);
   // Sets a property without recording it: a state the device reports.
   void Preset(TPropertyId Property, const QVariant& Value);
 
@@ -80,4 +84,5 @@ class TRecordingDriver : public TStoredDriver {
   std::vector<TSetting> FPending;
   std::map<TMethodId, std::deque<TAnswer>> FQueues;
   std::map<TMethodId, TAnswer> FDefaults;
+  std::map<TMethodId, std::function<TAnswer(const TCall&)>> FResponders;
 };

@@ -215,6 +215,20 @@ TEST(CommandTableTest, FixedTextIsCutAndRestTextMustFitTheBlock) {
   }
 }
 
+// Text goes to the device in its code page byte for byte: control codes,
+// 127, and 152 (which Windows-1251 leaves undefined, carried as U+0098)
+// reach it as those bytes and read back as the same text.
+TEST(CommandTableTest, TextCarriesEveryByteOfTheCodePage) {
+  const TCommandDef& P = *FindCommand(cmd::kPrintStringWithFont);
+  TFieldValues R(P.Request);
+  const QString Text = QString(QChar(0x01)) + QChar(0x1F) + QChar(0x7F) + QChar(0x98) +
+                       QStringLiteral("Я™?") + QChar(0x98);
+  R.Set("Text", Text);
+  const std::string Block = EncodeRequest(P, 0, R);
+  EXPECT_NE(Block.find(std::string("\x01\x1F\x7F\x98\xDF\x99?\x98", 8)), std::string::npos);
+  EXPECT_EQ(DecodeRequest(Block).Fields.Text("Text"), Text);
+}
+
 TEST(CommandTableTest, BlocksThatDoNotFitTheTableAreRejected) {
   using K = ECodecError::TKind;
   const struct {

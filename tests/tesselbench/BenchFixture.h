@@ -49,6 +49,11 @@ class TRecordingDialogs : public IDialogs {
     return InputAnswer;
   }
   QString OpenFileName(QWidget*, const QString&) override { return FileName; }
+  QStringList OpenTitles;  // the titles of the open dialogs that have one
+  QString OpenFileNameTitled(QWidget* Parent, const QString& Title, const QString& Filter) override {
+    OpenTitles << Title;
+    return OpenFileName(Parent, Filter);
+  }
   QString SaveFileName(QWidget*, const QString& Filter) override {
     Filters << Filter;
     return FileName;
@@ -58,6 +63,14 @@ class TRecordingDialogs : public IDialogs {
   QString SaveFileNameAs(QWidget* Parent, const QString& Filter, const QString& Proposed) override {
     ProposedNames << Proposed;
     return SaveFileName(Parent, Filter);
+  }
+  // The filter the user picks in a save dialog that reports it (empty: the
+  // first one offered).
+  QString ChosenFilter;
+  QString SaveFileNameWithFilter(QWidget* Parent, const QString& Filter, const QString& Proposed,
+                                 QString& Chosen) override {
+    Chosen = ChosenFilter.isEmpty() ? Filter.section(QStringLiteral(";;"), 0, 0) : ChosenFilter;
+    return SaveFileNameAs(Parent, Filter, Proposed);
   }
   QStringList Modals;  // object names of the forms shown
   // What the user does in a form shown modally (checks boxes, accepts it).

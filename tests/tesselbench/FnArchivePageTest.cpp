@@ -67,6 +67,14 @@ TEST_F(FnArchivePage, OneDocumentIsExportedAtOneHundredPercent) {
   FDialogs.FileName = Folder() + QStringLiteral("/plain");
   P.Press("btnReadFNArchive");
   EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("/plain.crpt")));
+  // The text filter chosen: a text report under ".txt", whatever the name.
+  FDialogs.ChosenFilter = QString::fromUtf8("Отчет о считывании ФД (*.txt)");
+  FDialogs.FileName = Folder() + QStringLiteral("/text");
+  P.Press("btnReadFNArchive");
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(Folder() + QStringLiteral("/text.txt")));
+  EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/text.crpt")));
+  EXPECT_EQ(Driver()->FNArchiveType(), 1);
 }
 
 TEST_F(FnArchivePage, AReversedRangeAndAnEmptyFNAreRefused) {

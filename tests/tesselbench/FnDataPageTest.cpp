@@ -148,6 +148,25 @@ TEST_F(FnDataPage, ListReadingStopsFromItsButtonUnderTheBusyGuard) {
   EXPECT_EQ(static_cast<qint64>(P.TableRows(QStringLiteral("lvDocuments")).size()), Found);
 }
 
+// A list cut short by a failed document search shows the failure (which
+// document, the code, its description) with the documents read before it,
+// and reads no row afterwards whose success would hide it.
+TEST_F(FnDataPage, AListCutShortShowsItsFailure) {
+  Recorder().Script(TMethodId::FNGetStatus, {0, {{TPropertyId::DocumentNumber, 5}}});
+  Recorder().Script(TMethodId::FNFindDocument, {0, {{TPropertyId::DocumentType, 3}}});
+  Recorder().Script(TMethodId::FNFindDocument, {0, {{TPropertyId::DocumentType, 3}}});
+  Recorder().Script(TMethodId::FNFindDocument, {2, {}, QStringLiteral("Другое состояние ФН")});
+  FDialogs.OnModal = [](QWidget* Form) { qobject_cast<QDialog*>(Form)->accept(); };
+  TfmFNData P;
+  P.Press(QStringLiteral("btnUpdateDocuments"));
+  ASSERT_TRUE(P.WaitForJob());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(P.TableRows(QStringLiteral("lvDocuments")).size(), 2u);
+  EXPECT_EQ(FDialogs.Errors,
+            QStringList{U("Чтение списка документов прервано: документ 3, (2) Другое состояние ФН")});
+  EXPECT_THAT(Recorder().MethodNames(), Not(Contains("FNGetDocumentAsString")));
+}
+
 // The page freed while its worker reads: the worker is stopped and joined
 // first, and the busy guard is free again.
 TEST_F(FnDataPage, FreedWhileReading) {

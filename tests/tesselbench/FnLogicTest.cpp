@@ -422,3 +422,26 @@ TEST(FnDocumentReader, StopsWhenAskedAndIsJoinedWhenDestroyed) {
   Busy.reset();
   QCoreApplication::processEvents();
 }
+
+// The FN pages' save buttons keep an extension the user gave, write the whole
+// file or nothing, and say when they cannot; the archive's kind follows the
+// filter chosen, not the name.
+TEST(FnSaving, NamesKeepTheirExtensionAndFailedWritesAreReported) {
+  EXPECT_EQ(SaveName(QStringLiteral("/a/doc.bin"), QStringLiteral(".hex")), "/a/doc.bin");
+  EXPECT_EQ(SaveName(QStringLiteral("/a/doc"), QStringLiteral(".hex")), "/a/doc.hex");
+  EXPECT_EQ(SaveName(QStringLiteral("/a.b/doc"), QStringLiteral(".txt")), "/a.b/doc.txt");
+  EXPECT_EQ(SaveName(QStringLiteral("/a/doc.TXT"), QStringLiteral(".txt")), "/a/doc.TXT");
+
+  EXPECT_EQ(ArchiveKindOfFilter(ArchiveFilter().section(QStringLiteral(";;"), 1, 1)), 1);
+  EXPECT_EQ(ArchiveKindOfFilter(ArchiveFilter().section(QStringLiteral(";;"), 0, 0)), 0);
+  EXPECT_EQ(ArchiveKindOfFilter(QString()), 0);
+
+  const QString Missing = QStringLiteral("/nonexistent-varkon-folder/doc.hex");
+  try {
+    WriteWholeFile(Missing, "01 02");
+    ADD_FAILURE() << "a file in a missing folder was written";
+  } catch (const EUserError& E) {
+    EXPECT_TRUE(QString::fromUtf8(E.what()).startsWith(QString::fromUtf8("Не удалось записать файл")))
+        << E.what();
+  }
+}

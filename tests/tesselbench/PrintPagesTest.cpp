@@ -126,20 +126,49 @@ TEST_F(PrintPages, BlackLineLength) {
   EXPECT_EQ(FDialogs.Errors.size(), 1);
 }
 
-// The first failing attribute ends the run with its own code.
-TEST_F(PrintPages, AttributesStopAtTheFirstFailure) {
+// Every attribute number is tried whatever the others answer; the first
+// failure (its number and code) is shown at the end, not hidden by the
+// last number's success.
+TEST_F(PrintPages, AttributesAreAllTriedAndTheFirstFailureShown) {
   TfmPrintAttribute P;
   Recorder().Script(TMethodId::PrintAttribute, 0);
   Recorder().Script(TMethodId::PrintAttribute, 0);
-  Recorder().Script(TMethodId::PrintAttribute, 0x33);
+  Recorder().Script(TMethodId::PrintAttribute, {0x33, {}, QStringLiteral("Некорректный параметр")});
+  Recorder().Script(TMethodId::PrintAttribute, 0);
+  Recorder().Script(TMethodId::PrintAttribute, 0x74);
   P.Press(QStringLiteral("btnPrintAttributes"));
-  EXPECT_EQ(Recorder().Calls().size(), 3u);
-  EXPECT_EQ(Recorder().Calls().back().Setting(TPropertyId::AttributeNumber), 2);
-  EXPECT_EQ(Driver()->ResultCode(), 0x33);
+  ASSERT_EQ(Recorder().Calls().size(), 256u);
+  EXPECT_EQ(Recorder().Calls().back().Setting(TPropertyId::AttributeNumber), 255);
+  EXPECT_EQ(Recorder().Calls().front().Setting(TPropertyId::AttributeValue), QStringLiteral(" "));
+  EXPECT_EQ(FDialogs.Errors,
+            QStringList{QStringLiteral("Реквизит 2 не напечатан: (51) Некорректный параметр")});
+  // A run without failures shows nothing; the next run forgets the last.
   Recorder().ForgetCalls();
   P.Press(QStringLiteral("btnPrintAttributes"));
   EXPECT_EQ(Recorder().Calls().size(), 256u);
-  EXPECT_EQ(Recorder().Calls().front().Setting(TPropertyId::AttributeValue), QStringLiteral(" "));
+  EXPECT_EQ(FDialogs.Errors.size(), 1);
+}
+
+// "Пробная печать" sends each code of the device's code page as the byte
+// itself: control codes, 127 and the undefined 152 included, never their
+// "&#N;" display form; the driver passes them to the device unchanged.
+TEST_F(PrintPages, FontTestPrintSendsTheBytesThemselves) {
+  TfmFont P;
+  P.Press(QStringLiteral("btnTestPrint"));
+  std::vector<QString> Lines;
+  for (const auto& Call : Recorder().Calls())
+    if (Call.Method == TMethodId::PrintStringWithFont)
+      Lines.push_back(Call.Setting(TPropertyId::StringForPrinting).toString());
+  ASSERT_EQ(Lines.size(), 17u);
+  for (const QString& Line : Lines) EXPECT_FALSE(Line.contains(QStringLiteral("&#"))) << Line.toStdString();
+  EXPECT_EQ(Lines[2], QStringLiteral("0x10 ") + [] {
+    QString Codes;
+    for (char16_t C = 0x10; C < 0x20; ++C) Codes += QChar(C);
+    return Codes;
+  }());
+  EXPECT_EQ(Lines[8].right(1), QString(QChar(0x7F)));
+  EXPECT_EQ(Lines[10].mid(5 + 8, 1), QString(QChar(0x98)));
+  EXPECT_EQ(Lines[10].mid(5 + 9, 1), QStringLiteral("™"));
 }
 
 // A port held by another copy counts repetitions, never errors; a failed

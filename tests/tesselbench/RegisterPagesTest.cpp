@@ -320,6 +320,60 @@ TEST_F(RegisterPagesOnKkt, ReportButtonsAnswer) {
 
 namespace {
 
+// An operation register's content is shown through AmountToStr as a whole
+// amount; the register lists show each register as it is read, not only at
+// the end of the 256 or 395 reads.
+TEST_F(RegisterPages, RegisterContentsAndListsAsTheyAreRead) {
+  TfmTotalizers Page;
+  Recorder().Preset(P::PointPosition, true);
+  Recorder().Script(M::GetOperationReg,
+                    {0, {{P::ContentsOfOperationRegister, 12},
+                         {P::NameOperationReg, QStringLiteral("Чеков продаж")}}});
+  Page.Press(QStringLiteral("btnOperationReg"));
+  EXPECT_EQ(Page.Text(QStringLiteral("edtRegisterContent")), QStringLiteral("12.00"));
+  EXPECT_EQ(Page.Text(QStringLiteral("edtRegisterName")), QStringLiteral("Чеков продаж"));
+
+  TfmCashTotalizer Cash;
+  int ShownAtFifth = -1;
+  Recorder().ScriptBy(M::GetCashReg, [&](const TRecordingDriver::TCall& Call) {
+    if (Call.Setting(P::RegisterNumber).toInt() == 5) ShownAtFifth = MemoLines(Cash).size();
+    return TRecordingDriver::TAnswer(0);
+  });
+  Cash.Press(QStringLiteral("btnReadCashRegs"));
+  EXPECT_EQ(ShownAtFifth, 1 + 5);  // the caption and registers 0 ... 4
+  EXPECT_EQ(MemoLines(Cash).size(), 1 + 256);
+}
+
+// "Открыть смену" on model 254 shows the key update as the FN reported it
+// (UpdateKeysResultCode and UpdateKeysStatus), never the success of the
+// status read that fetched it.
+TEST_F(RegisterPages, OpenSessionShowsTheKeyUpdateAsReported) {
+  TfmReports Page;
+  const QString Head = QStringLiteral("Состояние обновления ключей:");
+  struct TCase {
+    int Code;
+    int Status;
+    QStringList Lines;
+  } Cases[] = {
+      {255, 0, {Head, QStringLiteral("НЕТ СВЯЗИ")}},
+      {254, 0, {Head, QStringLiteral("Обновление не требуется")}},
+      {3, 1, {Head, QStringLiteral("Отказ ФН"),
+              QStringLiteral("Обновление ключей проверки не выполнено.")}},
+      {0, (3 << 2) | 2,
+       {Head, QStringLiteral("ОБНОВЛЕНО КЛЮЧЕЙ: 3, ОШИБОК НЕТ"),
+        QStringLiteral("Обновление ключей проверки не выполнено. Обратитесь в службу технической "
+                       "поддержки")}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Code);
+    Recorder().Script(M::ReadModelParamValue, {0, {{P::ModelParamValue, 254}}});
+    Recorder().Script(M::GetShortECRStatus,
+                      {0, {{P::UpdateKeysResultCode, C.Code}, {P::UpdateKeysStatus, C.Status}}});
+    Page.Press(QStringLiteral("btnOpenSession"));
+    EXPECT_EQ(MemoLines(Page), C.Lines);
+  }
+}
+
 TEST_F(RegisterPages, ExtendedNonClearableSumsAddUp) {
   TfmNonClearableSumm Page;
   std::vector<TRecordingDriver::TSetting> Sums;

@@ -166,6 +166,8 @@ TEST_F(ServicePages, WorkerReadsTheProgramMemoryWhole) {
   ASSERT_EQ(FDialogs.Messages.size(), 2);
   EXPECT_THAT(FDialogs.Messages[0].toStdString(), HasSubstr("|Прошивка совпадает с эталонной."));
   EXPECT_THAT(FDialogs.Messages[1].toStdString(), HasSubstr("|Прошивка не совпадает с эталонной."));
+  EXPECT_EQ(FDialogs.OpenTitles,
+            QStringList({QStringLiteral("Выбрать эталонный файл"), QStringLiteral("Выбрать эталонный файл")}));
 }
 
 // A block the device refuses ends the read: a warning titled with the
@@ -342,7 +344,7 @@ TEST_F(ServicePages, SDCardTakesTheFileBlockByBlock) {
   QTimer::singleShot(0, &Page, [&Page] { Page.Press(QStringLiteral("btnStop")); });
   Page.Press(QStringLiteral("btnLoadLoader"));
   EXPECT_EQ(FDialogs.Errors.value(1), "Операция отменена");
-  EXPECT_EQ(Card.SDFiles.at(0), QByteArray(128, 'M'));
+  EXPECT_EQ(Card.SDFiles.at(0), Loader);  // the stopped file replaced nothing
   EXPECT_TRUE(Page.Button("btnLoadLoader")->isEnabled());
   EXPECT_FALSE(Page.Button("btnStop")->isEnabled());
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <map>
+#include <set>
 
 #include "BenchFixture.h"
 #include "KktFixture.h"
@@ -27,13 +29,28 @@ QStringList MemoLines(TEnginePage& P, const char* Name) {
 
 class StatusPages : public TBenchTest {
  protected:
-  // The model facts in the order the pages read them: CapFN, CapCashCore,
-  // CapSKNO, GetModelID, CapLastPrintResult.
-  void Model(bool FN, int ModelId = 0, bool CashCore = false) {
-    for (const QVariant& V : {QVariant(FN), QVariant(CashCore), QVariant(false),
-                              QVariant(ModelId), QVariant(false)}) {
-      Recorder().Script(TMethodId::ReadModelParamValue, {0, {{TPropertyId::ModelParamValue, V}}});
-    }
+  // The model's parameters by number: CapFN (71), CapCashCore (28),
+  // CapSKNO (57), GetModelID (32), CapLastPrintResult (50); any other, or
+  // one listed in Lacks, answers 93 as a model without it does.
+  void Model(bool FN, int ModelId = 0, bool CashCore = false, std::set<int> Lacks = {}) {
+    const std::map<int, QVariant> Params = {{71, FN},       {28, CashCore}, {57, false},
+                                            {32, ModelId}, {50, false}};
+    Recorder().ScriptBy(TMethodId::ReadModelParamValue,
+                        [Params, Lacks](const TRecordingDriver::TCall& Call)
+                            -> TRecordingDriver::TAnswer {
+                          const int Number = Call.Setting(TPropertyId::ModelParamNumber).toInt();
+                          const auto It = Params.find(Number);
+                          if (It == Params.end() || Lacks.count(Number)) return {93};
+                          return {0, {{TPropertyId::ModelParamValue, It->second}}};
+                        });
+  }
+  // The parameters read since the calls were last forgotten, in order.
+  std::vector<int> ParamsRead() {
+    std::vector<int> Numbers;
+    for (const auto& Call : Recorder().Calls())
+      if (Call.Method == TMethodId::ReadModelParamValue)
+        Numbers.push_back(Call.Setting(TPropertyId::ModelParamNumber).toInt());
+    return Numbers;
   }
 };
 
@@ -89,6 +106,43 @@ TEST_F(StatusPages, ShortStatusWithTheKeyUpdate) {
   EXPECT_THAT(Lines, Contains(QStringLiteral(" Статус обновления ключей  : 13, Требуется обновление")));
   EXPECT_THAT(Lines, Contains(QStringLiteral(" Кол-во обновленных ключей : 3")));
   EXPECT_THAT(Lines, Contains(QStringLiteral(" Напряжение батареи, В     : 3.00")));
+}
+
+// Each report reads only the model's facts its lines need, and a model that
+// lacks one (93) still gets its report, the fact taken as not holding.
+TEST_F(StatusPages, ReportsReadOnlyTheFactsTheyNeed) {
+  using ::testing::ElementsAre;
+  TfmDeviceStatus P;
+  Model(false, 254, true, {57, 50});
+  Recorder().Script(TMethodId::GetECRStatus, {0, {{TPropertyId::ECRMode, 4}}});
+  P.Press(QStringLiteral("btnLongStatus"));
+  EXPECT_EQ(Recorder().MethodNames().back(), "GetECRStatus");
+  EXPECT_EQ(Recorder().ResultCode(), 0);
+  EXPECT_THAT(ParamsRead(), ElementsAre(71, 28, 57));
+  EXPECT_THAT(MemoLines(P, "memStatus"), Contains(QStringLiteral(" Режим АСПД                       : [нет]")));
+  EXPECT_FALSE(MemoLines(P, "memStatus").join(QLatin1Char('\n')).contains(QStringLiteral("СКНО")));
+
+  Recorder().ForgetCalls();
+  P.Press(QStringLiteral("btnShortStatus"));
+  EXPECT_THAT(ParamsRead(), ElementsAre(71, 32, 50));
+  EXPECT_THAT(MemoLines(P, "memStatus"), Contains(QStringLiteral(" Краткий запрос состояния:")));
+
+  // The full report: the cash core and the FN, after the status; a model
+  // lacking both is an old model without the cash core.
+  TfmFullStatus Full;
+  Model(false, 0, false, {28, 71});
+  Recorder().Script(TMethodId::GetTableStruct, 93);
+  Recorder().ScriptDefault(TMethodId::GetCashReg, 3);
+  Recorder().ForgetCalls();
+  Full.Press(QStringLiteral("btnGet"));
+  EXPECT_THAT(ParamsRead(), ElementsAre(28, 71));
+  const std::vector<std::string> Names = Recorder().MethodNames();
+  ASSERT_GE(Names.size(), 3u);
+  EXPECT_THAT(std::vector<std::string>(Names.begin(), Names.begin() + 3),
+              ElementsAre("GetDeviceMetrics", "GetECRStatus", "ReadModelParamValue"));
+  const QStringList Lines = MemoLines(Full, "memFullStatus");
+  EXPECT_THAT(Lines, Contains(QStringLiteral(" ФП1 есть                         : [нет]")));
+  EXPECT_THAT(Lines, Contains(QStringLiteral(" ТАБЛИЦЫ:")));
 }
 
 TEST_F(StatusPages, ListsEndAtTheFirstFailure) {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QLocale>
+
 #include "tesselbench/shell/TextValues.h"
 
 using ::testing::ElementsAre;
@@ -132,4 +135,22 @@ TEST(GetCycleValue, CyclesAndNeverDividesByZero) {
   EXPECT_THAT(Values, ElementsAre(1, 2, 3, 1, 2));
   EXPECT_EQ(GetCycleValue(4, 0), 0);
   EXPECT_EQ(GetCycleValue(4, 1), 1);
+}
+
+// "Текущие дата и время": the short date, two blanks, the time with seconds,
+// and no time zone in any locale.
+TEST(ClockText, ShowsDateAndTimeWithoutTheZone) {
+  const QDateTime Now(QDate(2026, 12, 13), QTime(17, 5, 9), Qt::UTC);
+  for (const QLocale& Locale : {QLocale(QLocale::Russian, QLocale::Russia),
+                                QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c()}) {
+    SCOPED_TRACE(Locale.name().toStdString());
+    const QString Text = ClockText(Now, Locale);
+    EXPECT_TRUE(Text.startsWith(Locale.toString(Now.date(), QLocale::ShortFormat) +
+                                QStringLiteral("  ")))
+        << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral(":05:09"))) << Text.toStdString();
+    for (const char* Zone : {"UTC", "GMT", "+00", "MSK", "Coordinated"})
+      EXPECT_FALSE(Text.contains(QLatin1String(Zone))) << Text.toStdString();
+    EXPECT_EQ(Text, Text.trimmed());
+  }
 }

@@ -9,6 +9,7 @@
 
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
+#include "tessel/KktDevice.h"
 #include "tessel/PrintCommandCodes.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
@@ -89,4 +90,23 @@ TEST(VkktPrinting, PrintBufferAndDotLines) {
        {cmd::kJournalOperation, cmd::kLoadFont, cmd::kReadFontHash, cmd::kResetFont}) {
     EXPECT_EQ(Send(D, Lacking).Error, kNotSupported) << Lacking;
   }
+}
+
+// A line carries every byte the driver sent, control codes included (a font
+// test prints them all); the tape shown on the terminal has their pictures
+// instead, so that none acts on the terminal.
+TEST(VkktPrinting, ControlCodesReachTheDeviceAndNeverTheTerminal) {
+  const tessel::PKktDevice Kkt = tessel::CreateVirtualKkt();
+  const tessel::TCommandDef& Def = *tessel::FindCommand(tessel::cmd::kPrintStringWithFont);
+  tessel::TFieldValues Fields(Def.Request);
+  Fields.Set("Font", 1);
+  Fields.Set("Text", QStringLiteral("A") + QChar(0x1B) + QStringLiteral("[2J") + QChar(0x7F) +
+                         QChar(0x98) + QStringLiteral("Я"));
+  const std::string Answer = Kkt->Execute(tessel::EncodeRequest(Def, 30, Fields));
+  ASSERT_EQ(Answer.size() >= 2 ? Answer[1] : -1, 0);
+  const std::vector<std::string> Lines = Kkt->TakePrinted();
+  ASSERT_FALSE(Lines.empty());
+  EXPECT_EQ(Lines.back(), "A\u241B[2J\u2421\uFFFDЯ");
+  for (const std::string& Line : Lines)
+    for (unsigned char C : Line) EXPECT_TRUE(C >= 0x20 && C != 0x7F) << int(C);
 }

@@ -64,6 +64,55 @@ TEST(VkktFirmware, OnlyAWholeImageWithItsCrcIsInstalled) {
   EXPECT_EQ(Send(D, cmd::kFirmwareCancel, {}), kWrongMode);  // nothing begun
 }
 
+// A new file replaces the card's file only once it is whole: an upload that
+// stops partway (before the smallest size, or past it in a longer file)
+// leaves the old file; a refused block does not cost it either.
+TEST(VkktSDCard, AnUnfinishedUploadLeavesTheOldFile) {
+  TDevice D;
+  const TServiceMemory& M = D.ServiceMemory();
+  const auto Upload = [&D](int Type, const QByteArray& File, qsizetype Upto, bool Close) {
+    int Number = 0;
+    for (qsizetype At = 0; At < Upto; At += kSDBlockSize)
+      if (Block(D, Type, Number++, File.mid(At, kSDBlockSize)) != kOk) return false;
+    return !Close || Block(D, Type, Number, QByteArray()) == kOk;
+  };
+  const QByteArray Old(kSDLoaderMinSize + 300, 'o');
+  ASSERT_TRUE(Upload(0, Old, Old.size(), true));
+  ASSERT_EQ(M.SDFiles.at(0), Old);
+
+  const QByteArray New(kSDLoaderMinSize + 1000, 'n');
+  struct TCase {
+    const char* What;
+    qsizetype Upto;
+  } Cases[] = {{"the first block", kSDBlockSize},
+               {"short of the smallest size", kSDLoaderMinSize - kSDBlockSize},
+               {"at the smallest size, then one block more", kSDLoaderMinSize + kSDBlockSize},
+               {"all but the last block", kSDLoaderMinSize + 896}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    ASSERT_TRUE(Upload(0, New, C.Upto, false));
+    EXPECT_EQ(M.SDFiles.at(0), Old);
+  }
+  // A block out of order after a stopped upload: refused, the old file kept.
+  EXPECT_EQ(Block(D, 0, 500, QByteArray(kSDBlockSize, 'x')), kBadParameter);
+  EXPECT_EQ(M.SDFiles.at(0), Old);
+  // An upload of exactly the smallest size (no closing block) is whole.
+  const QByteArray Smallest(kSDLoaderMinSize, 's');
+  ASSERT_TRUE(Upload(0, Smallest, Smallest.size(), false));
+  EXPECT_EQ(M.SDFiles.at(0), Smallest);
+  // The whole longer file replaces it; the card's other file is untouched.
+  ASSERT_TRUE(Upload(1, QByteArray(300, 'f'), 300, true));
+  ASSERT_TRUE(Upload(0, New, New.size(), true));
+  EXPECT_EQ(M.SDFiles.at(0), New);
+  EXPECT_EQ(M.SDFiles.at(1), QByteArray(300, 'f'));
+  // A file saved with the state is only ever a whole one.
+  ASSERT_TRUE(Upload(0, Old, kSDLoaderMinSize + kSDBlockSize, false));
+  QString Why;
+  const auto Back = TDevice::LoadState(D.SaveState(), Why);
+  ASSERT_TRUE(Back) << Why.toStdString();
+  EXPECT_EQ(Back->ServiceMemory().SDFiles.at(0), New);
+}
+
 TEST(VkktSDCard, BlocksComeInOrderEachButTheLastFull) {
   TDevice D;
   const QByteArray Full(128, 'a');

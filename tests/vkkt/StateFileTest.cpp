@@ -93,8 +93,7 @@ void FillServiceMemory(TDevice& D) {
   M.Upload = TServiceMemory::TUpload{1, 600, QByteArray(240, 'u')};
   M.Dump = TServiceMemory::TDump{QByteArray(64, 'd'), 1};
   M.SDFiles[0] = QByteArray(kSDLoaderMinSize, 'L');
-  M.SDFiles[1] = QByteArray(256, 'F');
-  M.SDWrite = TServiceMemory::TSDWrite{1, 2, false};
+  M.SDWrite = TServiceMemory::TSDWrite{1, 2, false, QByteArray(256, 'F'), false, false, {}};
   M.SDFormats = 3;
 }
 
@@ -149,7 +148,8 @@ TEST(VkktStateFile, ServiceMemoryComesBackWithoutWhatWasInFlight) {
   TDevice Open;
   TServiceMemory& O = Open.ServiceMemory();
   O.SDFiles[0] = QByteArray(kSDLoaderMinSize, 'L');
-  O.SDWrite = TServiceMemory::TSDWrite{0, static_cast<int>(kSDLoaderMinSize / kSDBlockSize), false};
+  O.SDWrite = TServiceMemory::TSDWrite{0, static_cast<int>(kSDLoaderMinSize / kSDBlockSize), false,
+                                       O.SDFiles[0], true, false, {}};
   EXPECT_EQ(TDevice::LoadState(Open.SaveState(), Why)->ServiceMemory().SDFiles.size(), 1u);
   for (int Status : {kFirmwareIdle, kFirmwareInstalled, kFirmwareFailed, kFirmwareCancelled}) {
     O.FirmwareStatus = Status;
