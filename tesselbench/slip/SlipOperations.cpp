@@ -1,5 +1,6 @@
 #include "tesselbench/slip/SlipOperations.h"
 
+#include "common/text/Intl.h"
 #include "driver/IDriver.h"
 #include "driver/Money.h"
 #include "tesselbench/slip/SlipLayouts.h"
@@ -128,4 +129,26 @@ int RunSlipTestCheck(IDriver& Driver) {
   if (const int Code = Driver.PrintSlipDocument()) return Code;
   Driver.SetOperationBlockFirstString(0);
   return Driver.WaitForPrinting();
+}
+
+QStringList SlipBufferSampleText(int Lines) {
+  QStringList Text;
+  const QString Line = QString::fromUtf8(_("Текстовая строка "));
+  for (int I = 1; I <= Lines; ++I) Text.append(Line + QString::number(I));
+  return Text;
+}
+
+int FillSlipBuffer(IDriver& Driver, const QStringList& Lines) {
+  for (qsizetype I = 0; I < Lines.size(); ++I) {
+    Driver.SetStringNumber(static_cast<int>(I) + 1);
+    Driver.SetStringForPrinting(Lines[I]);
+    if (const int Code = Driver.FillSlipDocumentWithUnfiscalInfo()) return Code;
+  }
+  return 0;
+}
+
+int PrintSlip(IDriver& Driver, bool Reprint) {
+  const int Code = Reprint ? Driver.ReprintSlipDocument() : Driver.PrintSlipDocument();
+  if (Code == 0) Driver.SetOperationBlockFirstString(0);
+  return Code;
 }

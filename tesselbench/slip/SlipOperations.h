@@ -3,6 +3,8 @@
 // the advance of OperationBlockFirstString that follows it, and the
 // "Тестовый чек" of the print page.
 
+#include <QStringList>
+
 #include "driver/Catalogue.h"
 
 class IDriver;
@@ -36,3 +38,14 @@ int RunSlipOperation(IDriver& Driver, const TSlipOperation& Operation);
 // operations print), and OperationBlockFirstString returns to 0 once the
 // document is printed.
 int RunSlipTestCheck(IDriver& Driver);
+
+// "Заполнить текст" of the buffer page: N lines "Текстовая строка 1" ...
+QStringList SlipBufferSampleText(int Lines);
+
+// "Заполнить буфер": line i (from 0) of the text into buffer line i + 1;
+// the first failing fill ends it with its code.
+int FillSlipBuffer(IDriver& Driver, const QStringList& Lines);
+
+// "Печатать" and "Допечатать": the print, and after success the next
+// document's first line back at 0.
+int PrintSlip(IDriver& Driver, bool Reprint);

@@ -99,3 +99,25 @@ TEST(SlipSequence, OperationsAdvanceTheFirstLineAndShowTheirOwnResult) {
   EXPECT_EQ(Driver.ResultCode(), 69);
   EXPECT_EQ(Driver.OperationBlockFirstString(), 10);
 }
+
+TEST(SlipSequence, BufferFillAndPrintResetTheFirstLine) {
+  EXPECT_EQ(SlipBufferSampleText(2),
+            (QStringList{QStringLiteral("Текстовая строка 1"), QStringLiteral("Текстовая строка 2")}));
+  TRecordingDriver Driver;
+  Driver.Script(M::FillSlipDocumentWithUnfiscalInfo, 0);
+  Driver.Script(M::FillSlipDocumentWithUnfiscalInfo, 51);
+  EXPECT_EQ(FillSlipBuffer(Driver, SlipBufferSampleText(5)), 51);
+  EXPECT_EQ(Driver.Calls().size(), 2u);
+  EXPECT_EQ(Driver.Calls()[1].Setting(P::StringNumber).toInt(), 2);
+
+  for (bool Reprint : {false, true}) {
+    TRecordingDriver Printer;
+    Printer.Preset(P::OperationBlockFirstString, 40);
+    EXPECT_EQ(PrintSlip(Printer, Reprint), 0);
+    EXPECT_EQ(Printer.OperationBlockFirstString(), 0);
+    Printer.Preset(P::OperationBlockFirstString, 40);
+    Printer.Script(Reprint ? M::ReprintSlipDocument : M::PrintSlipDocument, 69);
+    EXPECT_EQ(PrintSlip(Printer, Reprint), 69);
+    EXPECT_EQ(Printer.OperationBlockFirstString(), 40);
+  }
+}
