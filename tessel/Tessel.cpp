@@ -111,6 +111,8 @@ QString TesselResultDescription(int Code) {
       return Tr("Нет больше документов");
     case kResultNoTablesDialog:
       return Tr("Окно редактирования таблиц недоступно");
+    case kResultInterrupted:
+      return Tr("Операция прервана пользователем");
     default:
       break;
   }
