@@ -3,6 +3,9 @@
 //   - direct: the link layer (TComPort and the protocol) on the pty;
 //   - Halden: a TCP client's SendData through Halden's dispatcher on
 //     loopback, Halden making the exchange on the pty;
+//   - Halden RFC 2217: a client that runs the standard protocol itself
+//     through Halden's COM port control listener (IAC doubled both ways),
+//     Halden relaying the bytes between the socket and the pty;
 //   - ser2net: a client that runs the standard protocol itself through
 //     ser2net in raw TCP mode on the same kind of pty, so every turn of the
 //     handshake crosses the network; with the character delay off (as low as
@@ -11,7 +14,8 @@
 //   - the rate of 7 clients on 7 ports, alone and while an eighth client
 //     waits on a silent device on its own port (the rate must not drop).
 // Goals: Halden within 1.5x of the direct exchange and no slower than the
-// ser2net road with its character delay off; 7 ports keep their rate while a
+// ser2net road with its character delay off; the RFC 2217 road within 1.2x
+// of Halden's JSON-RPC road; 7 ports keep their rate while a
 // silent device holds an eighth. The program prints figures and never fails on speed; a
 // road that cannot run (ser2net missing) is reported and skipped.
 #include <fcntl.h>
@@ -46,7 +50,9 @@
 #include "halden/link/ComPort.h"
 #include "halden/link/PrinterProtocol.h"
 #include "halden/client/JsonRpcClient.h"
+#include "halden/server/Rfc2217Server.h"
 #include "halden/server/TcpServer.h"
+#include "halden/server/Telnet.h"
 
 namespace {
 
@@ -378,6 +384,75 @@ double ThroughSer2net(const TSer2net& Server, int Count) {
   return Since(t0);
 }
 
+// A COM port control (RFC 2217) client of Halden's listener: it enables
+// the option, then runs the standard protocol itself over the relay.
+class TRfc2217Road {
+ public:
+  explicit TRfc2217Road(int TcpPort) {
+    FFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(TcpPort));
+    if (connect(FFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) std::abort();
+    const int on = 1;
+    setsockopt(FFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    WriteAll(FFd, telnet::Negotiation(telnet::WILL, telnet::COM_PORT_OPTION));
+    if (!Read([&] { return FComPort; })) std::abort();
+  }
+  ~TRfc2217Road() { close(FFd); }
+  int Fd() const { return FFd; }
+
+  // Seconds for Count exchanges, or below 0 when the road failed.
+  double Round(int Count) {
+    const std::string enq = telnet::Escape("\x05");
+    const std::string frame = telnet::Escape(StdFrame(kCommand));
+    const std::string ack = telnet::Escape("\x06");
+    const std::size_t answerSize = 1 + StdFrame(AnswerBlock()).size();
+    auto exchange = [&] {
+      return WriteAll(FFd, enq) && Data(1) && WriteAll(FFd, frame) && Data(answerSize) &&
+             WriteAll(FFd, ack);
+    };
+    const auto t0 = Clock::now();
+    for (int i = 0; i < Count; ++i)
+      if (!exchange()) return -1;
+    return Since(t0);
+  }
+
+ private:
+  // Reads until Done holds, within 2 s a read.
+  bool Read(const std::function<bool()>& Done) {
+    char buf[4096];
+    std::vector<TTelnetEvent> events;
+    while (!Done()) {
+      pollfd p{FFd, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) return false;
+      const ssize_t n = read(FFd, buf, sizeof buf);
+      if (n <= 0) return false;
+      events.clear();
+      FReader.Feed(std::string_view(buf, static_cast<std::size_t>(n)), events);
+      for (const TTelnetEvent& e : events) {
+        if (e.Kind == TTelnetEvent::Data) FData += e.Bytes;
+        if (e.Kind == TTelnetEvent::Negotiation && e.Verb == telnet::DO &&
+            e.Option == telnet::COM_PORT_OPTION)
+          FComPort = true;
+      }
+    }
+    return true;
+  }
+  // Exactly Count bytes of data, taken.
+  bool Data(std::size_t Count) {
+    if (!Read([&] { return FData.size() >= Count; })) return false;
+    FData.erase(0, Count);
+    return true;
+  }
+
+  int FFd = -1;
+  TTelnetReader FReader;
+  std::string FData;
+  bool FComPort = false;
+};
+
 // The figures hang on what else runs on the machine: every road crosses
 // threads, and a thread woken on a busy core waits for it.
 void PrintLoad(const char* When) {
@@ -398,7 +473,7 @@ int main(int argc, char** argv) {
 
   // One device per COM number: the direct road, Halden's client, the three
   // ser2net roads and the eight clients each have their own.
-  enum { kDirect, kHalden, kSerOff, kSerLowest, kSerDefault, kSilent, kEight };
+  enum { kDirect, kHalden, kSerOff, kSerLowest, kSerDefault, kRfc2217, kSilent, kEight };
   std::vector<std::unique_ptr<TInstantDevice>> devices;
   const auto map = dir / "ports.ini";
   {
@@ -424,13 +499,22 @@ int main(int argc, char** argv) {
     halden = std::make_unique<THaldenClient>(dispatcher.LocalPort(), kFirstCom + kHalden);
     callOnly = std::make_unique<THaldenClient>(dispatcher.LocalPort(), 0);
   });
+  TRfc2217Options rfcOptions;
+  rfcOptions.Ports = {{kFirstCom + kRfc2217, 0}};
+  rfcOptions.AnyFreePort = true;
+  TRfc2217Server rfc2217(rfcOptions);
+  std::unique_ptr<TRfc2217Road> rfcRoad;
+  ServeWhile([&] {
+    rfcRoad = std::make_unique<TRfc2217Road>(rfc2217.LocalPort(kFirstCom + kRfc2217));
+    if (rfcRoad->Round(kWarmUp) < 0) std::abort();
+  });
   TSer2net serOff(dir, devices[kSerOff]->SlavePath(), TSer2net::Off);
   TSer2net serLowest(dir, devices[kSerLowest]->SlavePath(), TSer2net::Lowest);
   const bool ser2net = serOff.Fd() >= 0 && serLowest.Fd() >= 0;
   if (!ser2net)
     std::printf("  ser2net could not be started (is it installed?): its roads are skipped\n");
 
-  TFigure fDirect, fHalden, fCallOnly, fSerOff, fSerLowest, fSerDefault;
+  TFigure fDirect, fHalden, fCallOnly, fRfc2217, fSerOff, fSerLowest, fSerDefault;
   const auto us = [&](double Seconds, int Count) { return Seconds / Count * 1e6; };
   for (int round = 0; round < kRounds; ++round) {
     fDirect.Rounds.push_back(us(direct.Round(perRound), perRound));
@@ -439,6 +523,8 @@ int main(int argc, char** argv) {
     fHalden.Rounds.push_back(us(seconds, perRound));
     ServeWhile([&] { seconds = callOnly->Exchanges(perRound, false); });
     fCallOnly.Rounds.push_back(us(seconds, perRound));
+    seconds = rfcRoad->Round(perRound);
+    if (seconds > 0) fRfc2217.Rounds.push_back(us(seconds, perRound));
     if (!ser2net) continue;
     seconds = ThroughSer2net(serOff, perRound);
     if (seconds > 0) fSerOff.Rounds.push_back(us(seconds, perRound));
@@ -455,11 +541,14 @@ int main(int argc, char** argv) {
   ServeWhile([&] {
     halden.reset();
     callOnly.reset();
+    rfcRoad.reset();
+    while (rfc2217.ActiveSessions() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
 
   Print("direct, link layer on the pty", fDirect);
   Print("Halden: TCP client -> dispatcher -> pty", fHalden);
   Print("Halden: a call that does not reach the device", fCallOnly);
+  Print("Halden RFC 2217: client -> listener -> pty", fRfc2217);
   Print("ser2net raw TCP, chardelay off", fSerOff);
   Print("ser2net raw TCP, chardelay at its lowest", fSerLowest);
   Print("ser2net raw TCP, default chardelay (one round)", fSerDefault);
@@ -523,6 +612,11 @@ int main(int argc, char** argv) {
 
   std::printf("  Halden / direct: %.2fx by the medians (goal <= 1.5x)\n",
               fHalden.Median() / fDirect.Median());
+  if (fRfc2217.Valid())
+    std::printf("  Halden RFC 2217 / Halden JSON-RPC: %.2fx by the medians (goal <= 1.2x)\n",
+                fRfc2217.Median() / fHalden.Median());
+  else
+    std::printf("  the RFC 2217 road failed during the run\n");
   if (fSerOff.Valid())
     std::printf("  Halden / ser2net with chardelay off: %.2fx by the medians (goal <= 1x)\n",
                 fHalden.Median() / fSerOff.Median());

@@ -4,6 +4,7 @@ standard library: create an object, connect, open and lock the port, send the
 status request (command 11h, operator password 30), unlock, close, release.
 
     halden_jsonrpc.py [HOST[:PORT]] COM_NUMBER
+    halden_jsonrpc.py --help
 
 HOST defaults to 127.0.0.1, PORT to Halden's 211 (Halden's TCP dispatcher
 must be on: halden /t211). Prints the KKT's answer in hexadecimal and its
@@ -30,10 +31,24 @@ class Halden:
         return answer["result"]
 
 
+def usage_error(text):
+    """The usage and what was wrong, on standard error; status 2."""
+    sys.stderr.write(__doc__.lstrip() + "\n")
+    sys.stderr.write(f"halden_jsonrpc.py: {text}\n")
+    sys.exit(2)
+
+
 def main(argv):
+    if any(arg in ("-h", "--help") for arg in argv[1:]):
+        sys.stdout.write(__doc__.lstrip())
+        sys.exit(0)
     if len(argv) not in (2, 3):
-        sys.exit(__doc__)
+        usage_error("give the COM number, and HOST[:PORT] before it if not 127.0.0.1:211")
     host, _, port = (argv[1] if len(argv) == 3 else "127.0.0.1").partition(":")
+    if not host or (port and not port.isdigit()) or (port and not 0 < int(port) < 65536):
+        usage_error(f"not HOST[:PORT]: {argv[1]}")
+    if not argv[-1].isdigit() or int(argv[-1]) < 1:
+        usage_error(f"not a COM number: {argv[-1]}")
     com = int(argv[-1])
     try:
         halden = Halden(host, int(port or 211))

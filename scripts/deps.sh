@@ -6,7 +6,9 @@ set -euo pipefail
 build=(cmake ninja-build g++ make pkg-config gettext qt6-base-dev qt6-serialport-dev libzxing-dev
        libgl-dev qt6-svg-dev qt6-translations-l10n libc-l10n)
 test=(libgtest-dev libgmock-dev fonts-dejavu-core python3 desktop-file-utils man-db systemd
-      dpkg-dev fakeroot lintian)
+      dpkg-dev fakeroot lintian python3-serial
+      at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11 xvfb openbox imagemagick
+      xdotool wmctrl x11-utils)
 package=(dpkg-dev fakeroot lintian file)
 demo=(xvfb xauth)
 bench=(ser2net)

@@ -129,7 +129,7 @@ void TComPort::SetLine() {
   termios t{};
   if (tcgetattr(FHandle, &t) != 0) RaiseLastError("SetCommState", errno);
   cfmakeraw(&t);
-  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL);
   t.c_cflag |= CS8 | CREAD | CLOCAL;
   t.c_iflag &= ~(IXON | IXOFF | IXANY);
   t.c_iflag |= INPCK;  // the parity-check flag; no effect without parity
@@ -157,6 +157,24 @@ void TComPort::Close() {
   FLogger.Debug("Close.3");
   FHandle = -1;
   DiscardInput();
+}
+
+void TComPort::RestoreLine() {
+  if (!GetOpened()) return;
+  DiscardInput();
+  ioctl(FHandle, TIOCCBRK);
+  try {
+    SetLine();
+  } catch (const EDriverError&) {
+    // Logged by the error step; the next command meets the same failure.
+  }
+}
+
+void TComPort::LineFailed(const char* Operation, int Err) {
+  try {
+    RaiseIoError(Operation, Err);
+  } catch (const EDriverError&) {
+  }
 }
 
 void TComPort::DiscardInput() {

@@ -48,6 +48,20 @@ class TComPort : public ISerialPort {
   // "COM" followed by ComNumber.
   virtual std::string DeviceName() const;
 
+  // For a session that relays the line's bytes itself (COM port control
+  // over the network): the open descriptor (-1 while closed).
+  int Descriptor() const { return FHandle; }
+  // Puts the line back to the link's settings (8N1 at the coded rate, no
+  // flow control, DTR and RTS dropped, no break) and drops the bytes read
+  // ahead; a failure is logged, the port stays open.
+  void RestoreLine();
+  // A failure of the descriptor found by such a session (Err the errno):
+  // logged as the link's own failures are, a removal of the device closes
+  // the port.
+  void LineFailed(const char* Operation, int Err);
+  // Drops the bytes read ahead (Purge and Close do it).
+  void DiscardInput();
+
   static constexpr int kMaxTimeoutMs = 300000;
   static constexpr int kDefaultTimeoutMs = 1000;
 
@@ -65,8 +79,6 @@ class TComPort : public ISerialPort {
   virtual long WriteSome(const char* Data, std::size_t Size);
   int Handle() const { return FHandle; }
   void SetHandle(int Fd) { FHandle = Fd; }
-  // Drops the bytes read ahead (Purge and Close do it).
-  void DiscardInput();
   TLogger& Logger() { return FLogger; }
   const PConnectionParams& Params() const { return FParams; }
 

@@ -153,6 +153,8 @@ void TfmMain::CreateControls() {
   cancelRow->addWidget(chbAutoRecCancel);
   params->addLayout(cancelRow);
   params->addWidget(gbConnection);
+  CreateRfc2217Controls();
+  params->addWidget(gbRfc2217);
   params->addStretch();
 
   // "Порты"
@@ -216,9 +218,11 @@ void TfmMain::CreateControls() {
   resize(520, 400);
 
   connect(seTimeout, &QSpinBox::valueChanged, this, &TfmMain::Modified);
-  for (QCheckBox* box : {chbAutoPortClose, chbAutoRecCancel, chbTCPEnabled})
+  for (QCheckBox* box : {chbAutoPortClose, chbAutoRecCancel, chbTCPEnabled, chbRfc2217Enabled,
+                         chbRfc2217AllowWithSecret})
     connect(box, &QCheckBox::toggled, this, &TfmMain::Modified);
-  for (QLineEdit* edit : {edtTCPPort, edtBindAddress, edtAllowList, edtSecret})
+  for (QLineEdit* edit :
+       {edtTCPPort, edtBindAddress, edtAllowList, edtSecret, edtRfc2217BasePort, edtRfc2217Ports})
     connect(edit, &QLineEdit::textEdited, this, &TfmMain::Modified);
   connect(lvPorts, &QTreeWidget::itemSelectionChanged, this, &TfmMain::UpdateUnlockButton);
   connect(btnUnlock, &QPushButton::clicked, this, &TfmMain::UnlockSelectedPort);
@@ -237,6 +241,46 @@ void TfmMain::CreateControls() {
   addAction(escape);
   connect(escape, &QAction::triggered, btnCancel, &QPushButton::click);
   varkon::AddQuitKeys(this);
+}
+
+// The COM port control listeners (RFC 2217): stored in the file's
+// A4/Rfc2217 keys, read at the start.
+void TfmMain::CreateRfc2217Controls() {
+  gbRfc2217 = new QGroupBox(Q(_("COM порты по сети (RFC 2217)")));
+  chbRfc2217Enabled = new QCheckBox(Q(_("Обслуживать COM порты по RFC 2217")));
+  lblRfc2217BasePort = new QLabel(Q(_("Базовый порт TCP:")));
+  edtRfc2217BasePort = new QLineEdit;
+  edtRfc2217BasePort->setMaxLength(5);
+  edtRfc2217BasePort->setValidator(
+      new QRegularExpressionValidator(QRegularExpression("[0-9]{0,5}"), edtRfc2217BasePort));
+  edtRfc2217BasePort->setPlaceholderText(Q(_("нет")));
+  lblRfc2217BasePort->setBuddy(edtRfc2217BasePort);
+  lblRfc2217Ports = new QLabel(Q(_("Отдельные порты:")));
+  edtRfc2217Ports = new QLineEdit;
+  edtRfc2217Ports->setPlaceholderText(Q(_("например COM1=4001, COM3=5003")));
+  lblRfc2217Ports->setBuddy(edtRfc2217Ports);
+  chbRfc2217AllowWithSecret =
+      new QCheckBox(Q(_("Принимать другие компьютеры при заданном секрете")));
+  lblRfc2217Note = new QLabel(
+      Q(_("Действует со следующего запуска Halden. С базовым портом каждый COMn карты портов "
+          "слушает порт база + n - 1. RFC 2217 не передает секрет: пока он задан, другие "
+          "компьютеры принимаются только с отметкой выше.")));
+  lblRfc2217Note->setWordWrap(true);
+  auto* fields = new QFormLayout;
+  fields->addRow(lblRfc2217BasePort, edtRfc2217BasePort);
+  fields->addRow(lblRfc2217Ports, edtRfc2217Ports);
+  auto* box = new QVBoxLayout(gbRfc2217);
+  box->addWidget(chbRfc2217Enabled);
+  box->addLayout(fields);
+  box->addWidget(chbRfc2217AllowWithSecret);
+  box->addWidget(lblRfc2217Note);
+}
+
+void TfmMain::ShowRfc2217(const TRfc2217Form& Value) {
+  chbRfc2217Enabled->setChecked(Value.Enabled);
+  edtRfc2217BasePort->setText(Q(Value.BasePort));
+  edtRfc2217Ports->setText(Q(Value.Ports));
+  chbRfc2217AllowWithSecret->setChecked(Value.AllowWithSecret);
 }
 
 void TfmMain::CreateTray() {
@@ -264,6 +308,7 @@ void TfmMain::CreateTray() {
 TApplyResult TfmMain::Start(const TStartSettings& Start) {
   FApplier.SetSettings(Start.Settings, Start.KeepFile);
   FApplier.LoadAccess();
+  FApplier.LoadRfc2217();
   ShowSettings(Start.Settings);
   FillPorts();
   FillClients();
@@ -307,6 +352,7 @@ void TfmMain::ShowSettings(const THaldenSettings& Value) {
   chbTCPEnabled->setChecked(form.TCPEnabled);
   edtTCPPort->setText(Q(form.TCPPort));
   ShowAccess(FApplier.Access());
+  ShowRfc2217(FApplier.Rfc2217());
   FLoading = false;
   UpdateControlStates();
   btnApply->setEnabled(false);
@@ -328,6 +374,10 @@ TSettingsForm TfmMain::Form() const {
   form.Access.BindAddress = edtBindAddress->text().toStdString();
   form.Access.AllowList = edtAllowList->text().toStdString();
   form.Access.Secret = edtSecret->text().toStdString();
+  form.Rfc2217.Enabled = chbRfc2217Enabled->isChecked();
+  form.Rfc2217.BasePort = edtRfc2217BasePort->text().toStdString();
+  form.Rfc2217.Ports = edtRfc2217Ports->text().toStdString();
+  form.Rfc2217.AllowWithSecret = chbRfc2217AllowWithSecret->isChecked();
   return form;
 }
 
@@ -338,6 +388,11 @@ void TfmMain::UpdateControlStates() {
                                                    edtBindAddress, lblAllowList, edtAllowList,
                                                    lblSecret, edtSecret})
     w->setEnabled(tcp);
+  const bool rfc2217 = chbRfc2217Enabled->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{lblRfc2217BasePort, edtRfc2217BasePort,
+                                                   lblRfc2217Ports, edtRfc2217Ports,
+                                                   chbRfc2217AllowWithSecret})
+    w->setEnabled(rfc2217);
 }
 
 void TfmMain::Modified() {
@@ -361,6 +416,12 @@ bool TfmMain::Apply() {
         break;
       case TApplyResult::AllowListField:
         edtAllowList->setFocus();
+        break;
+      case TApplyResult::Rfc2217BasePortField:
+        edtRfc2217BasePort->setFocus();
+        break;
+      case TApplyResult::Rfc2217PortsField:
+        edtRfc2217Ports->setFocus();
         break;
       default:
         edtTCPPort->setFocus();

@@ -75,6 +75,14 @@ class TfmMain : public QWidget {
   QLabel* lblSecret;
   QLineEdit* edtSecret;  // shown as a password field
   QLabel* lblAccessNote;
+  QGroupBox* gbRfc2217;
+  QCheckBox* chbRfc2217Enabled;
+  QLabel* lblRfc2217BasePort;
+  QLineEdit* edtRfc2217BasePort;
+  QLabel* lblRfc2217Ports;
+  QLineEdit* edtRfc2217Ports;
+  QCheckBox* chbRfc2217AllowWithSecret;
+  QLabel* lblRfc2217Note;
   QTreeWidget* lvPorts;
   QPushButton* btnUnlock;
   QTreeWidget* lvClients;
@@ -94,6 +102,8 @@ class TfmMain : public QWidget {
   void CreateTray();
   void ShowSettings(const THaldenSettings& Value);
   void ShowAccess(const TAccessForm& Value);
+  void CreateRfc2217Controls();
+  void ShowRfc2217(const TRfc2217Form& Value);
   TSettingsForm Form() const;
   void UpdateControlStates();
   void Modified();

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@
 #include "halden/main/MainView.h"
 #include "halden/main/TcpListener.h"
 #include "halden/main/fmuMain.h"
+#include "common/config/PortMap.h"
+#include "halden/server/Rfc2217Server.h"
+#include "halden/server/Rfc2217Settings.h"
 #include "halden/server/Settings.h"
 
 namespace {
@@ -67,6 +71,39 @@ void CatchEndSignals(QObject* Parent) {
 void PrintLines(const std::vector<std::string>& Lines) {
   for (const std::string& line : Lines) std::fprintf(stderr, "Halden: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+// The listeners of the stored RFC 2217 settings, or none while they are
+// off; what cannot be served is said where the other messages go.
+std::unique_ptr<TRfc2217Server> StartRfc2217(const TSettingsStore& Store, const TStartSettings& Start,
+                                             bool Headless) {
+  std::vector<std::string> problems;
+  const TRfc2217Settings settings = ReadRfc2217(Store, &problems);
+  std::unique_ptr<TRfc2217Server> server;
+  if (settings.Enabled) {
+    std::map<int, std::string> map;
+    try {
+      map = ReadPortMap();
+    } catch (const std::exception& E) {
+      problems.push_back(E.what());
+    }
+    TRfc2217Options options;
+    options.Ports = ServedRfc2217Ports(settings, map, &problems);
+    options.Access = Start.Access;
+    options.AllowWithSecret = settings.AllowWithSecret;
+    if (options.Ports.empty())
+      problems.push_back(_("RFC 2217 включен, но ни один COM порт не назначен (Rfc2217\\BasePort, "
+                           "Rfc2217\\COMn)"));
+    server = std::make_unique<TRfc2217Server>(options);
+    problems.insert(problems.end(), server->Problems().begin(), server->Problems().end());
+    if (Headless) {
+      for (const auto& entry : options.Ports)
+        if (const int port = server->LocalPort(entry.first))
+          std::fprintf(stderr, "Halden: RFC 2217: COM%d %s %d\n", entry.first, _("слушает порт"), port);
+    }
+  }
+  PrintLines(problems);
+  return server;
 }
 
 }  // namespace
@@ -153,7 +190,11 @@ int main(int argc, char** argv) {
         }
         std::fflush(stderr);
       }
+      // The COM port control listeners, from the settings of this start;
+      // they end before the window, their sessions' objects with them.
+      std::unique_ptr<TRfc2217Server> rfc2217 = StartRfc2217(store, start, behaviour.Headless);
       status = app.exec();
+      rfc2217.reset();
       widgetDialogs.SetParent(nullptr);
     }
     // The listener ends after the window: its connections release their

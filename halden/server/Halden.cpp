@@ -17,8 +17,8 @@ constexpr size_t kComputerNameLength = 15;
 
 std::atomic<int> THalden::FObjectCount{0};
 
-THalden::THalden() : FID(++gHaldenCounter) {
-  ++FObjectCount;
+THalden::THalden(bool Counted) : FID(++gHaldenCounter), FCounted(Counted) {
+  if (FCounted) ++FObjectCount;
 }
 
 THalden::~THalden() {
@@ -35,7 +35,7 @@ THalden::~THalden() {
   }
   FClientsLink->Remove(this);
   FPortLink.reset();
-  --FObjectCount;
+  if (FCounted) --FObjectCount;
 }
 
 void THalden::Leave() {
@@ -59,10 +59,7 @@ int THalden::Failure(const std::exception& E) {
 }
 
 int THalden::LockConflict(const TPrinterPort& Port) {
-  // The holder's computer, process and application: " %s.%d.'%s'".
-  FResultDescription = std::string(_(S_PORTLOCKED)) + " " + Port.CompName() + "." +
-                       std::to_string(static_cast<int32_t>(Port.AppPID())) + ".'" + Port.AppName() +
-                       "'";
+  FResultDescription = Port.LockedText();
   return E_PORTLOCKED;
 }
 

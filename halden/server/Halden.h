@@ -30,7 +30,10 @@ class THalden : public IHalden {
   static constexpr int MinPortNumber = 1;
   static constexpr int MaxPortNumber = 256;
 
-  THalden();
+  // Counted: the object counts among ObjectCount(), which the TCP
+  // dispatcher waits for when it stops; the object of a COM port control
+  // session (which ends with its own listener) does not.
+  explicit THalden(bool Counted = true);
   ~THalden() override;
   THalden(const THalden&) = delete;
   THalden& operator=(const THalden&) = delete;
@@ -91,5 +94,6 @@ class THalden : public IHalden {
   int FProtocolType = 0;
   std::string FRawAnswer;
   std::string FRawTxData;
+  const bool FCounted;
   bool FLeft = false;  // Leave did the device work of the end
 };

@@ -105,6 +105,7 @@ bool TPrinterPort::IsHolder(int ClientID) const {
 // working on the port must not keep a vanished holder's lock alive.
 void TPrinterPort::OpenPort(int ClientID) {
   std::lock_guard<std::recursive_mutex> guard(FCS);
+  RefuseDuringRawSession(ClientID);
   if (FLocked && ClientID == FLockerID) RestartTimeout();
   FPort->Open();
   FTimer->SetEnabled(TimerWanted());
@@ -114,6 +115,7 @@ void TPrinterPort::OpenPort(int ClientID) {
 // time-out goes on, and its cancel reopens the port when it must.
 void TPrinterPort::ClosePort(int ClientID) {
   std::lock_guard<std::recursive_mutex> guard(FCS);
+  RefuseDuringRawSession(ClientID);
   if (FLocked && ClientID == FLockerID) RestartTimeout();
   FPort->Close();
   FTimer->SetEnabled(TimerWanted());
@@ -133,10 +135,15 @@ bool TPrinterPort::LockPort(const TLockerRec& ALocker) {
 
 bool TPrinterPort::UnlockPort(int ClientID) {
   if (FLocked && ClientID != 0 && ClientID != FLockerID) return false;
+  const bool wasLocked = FLocked;
   FLockerID = 0;
   FLocked = false;
   FTimer->SetEnabled(TimerWanted());
   FOwner->Notify(this, ctChange);
+  if (wasLocked && FRawHolder != 0) {
+    std::lock_guard<std::mutex> guard(FRawLock);
+    if (FOnRawUnlock) FOnRawUnlock();
+  }
   return true;
 }
 
@@ -151,6 +158,8 @@ void TPrinterPort::CloseCheck() {
 }
 
 void TPrinterPort::SendData(int ClientID, int CmdTimeout, const std::string& Data) {
+  std::lock_guard<std::recursive_mutex> guard(FCS);
+  RefuseDuringRawSession(ClientID);
   const bool holder = IsHolder(ClientID);
   if (holder) RestartTimeout();
   FCommand.Timeout = CmdTimeout;
@@ -193,6 +202,9 @@ bool TPrinterPort::SendOwnCommand(const std::string& Block) {
 void TPrinterPort::CancelOpenReceipt() {
   if (!FCheckOpened || !FOwner->Settings().AutoRecCancel) return;
   std::lock_guard<std::recursive_mutex> guard(FCS);
+  // The line belongs to the session's client, whose bytes Halden does not
+  // read: a command of its own could land in the middle of theirs.
+  if (FRawHolder != 0) return;
   // Another client may have closed the shared port since the receipt was
   // opened: the cancel opens it for itself and closes it again after.
   const bool reopened = !Opened();
@@ -232,9 +244,41 @@ void TPrinterPort::TimerExpired() {
   // next firing looks again.
   std::unique_lock<std::recursive_mutex> busy(FCS, std::try_to_lock);
   if (!busy.owns_lock()) return;
+  // A session keeps its own idle time (its bytes never pass SendData).
+  if (FRawHolder != 0) return;
   CancelOpenReceipt();
   if (FOwner->Settings().AutoPortClose && FLocked) UnlockPort(0);
   // Nothing left to guard on a closed port: the timer rests until the next
   // open, lock or receipt.
   FTimer->SetEnabled(TimerWanted());
+}
+
+std::string TPrinterPort::LockedText() const {
+  // The holder's computer, process and application: " %s.%d.'%s'".
+  return std::string(_(S_PORTLOCKED)) + " " + FCompName + "." +
+         std::to_string(static_cast<int32_t>(FAppPID)) + ".'" + FAppName + "'";
+}
+
+void TPrinterPort::RefuseDuringRawSession(int ClientID) const {
+  if (FRawHolder != 0 && ClientID != FRawHolder) RaiseErrorText(E_PORTLOCKED, LockedText());
+}
+
+PSerialPort TPrinterPort::BeginRawSession(int ClientID, std::function<void()> OnUnlock) {
+  std::lock_guard<std::recursive_mutex> guard(FCS);
+  RefuseDuringRawSession(ClientID);
+  FPort->Open();
+  {
+    std::lock_guard<std::mutex> raw(FRawLock);
+    FOnRawUnlock = std::move(OnUnlock);
+  }
+  FRawHolder = ClientID;
+  return FPort;
+}
+
+void TPrinterPort::EndRawSession(int ClientID) {
+  std::lock_guard<std::recursive_mutex> guard(FCS);
+  if (FRawHolder != ClientID) return;
+  FRawHolder = 0;
+  std::lock_guard<std::mutex> raw(FRawLock);
+  FOnRawUnlock = nullptr;
 }

@@ -17,6 +17,7 @@
 // unlocking, the registry and the timer events stay on the main thread; the
 // timer never waits for a port whose command is running.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -202,6 +203,23 @@ class TPrinterPort : public std::enable_shared_from_this<TPrinterPort> {
   // lock time-out.
   void SendData(int ClientID, int CmdTimeout, const std::string& Data);
 
+  // A session that relays the serial line's bytes itself (COM port control
+  // over the network), held by the lock holder ClientID: waits for a running
+  // command, opens the serial port when it is closed, and from then on
+  // refuses the commands of every other client (OpenPort, ClosePort,
+  // SendData: -18 with the holder's details), the receipt cancel and the
+  // time-out's unlock (the session keeps its own idle time), until
+  // EndRawSession. OnUnlock is called, on the thread that unlocks, when the
+  // port is unlocked under the session (the administrator's unlock), which
+  // must end it. Returns the serial port; errors of opening propagate.
+  PSerialPort BeginRawSession(int ClientID, std::function<void()> OnUnlock);
+  // Ends it: the link's commands are served again.
+  void EndRawSession(int ClientID);
+  // The client of the session, 0 for none.
+  int RawHolder() const { return FRawHolder; }
+  // "Порт заблокирован" with the holder's computer, process and application.
+  std::string LockedText() const;
+
   // The critical section of one client command.
   void Lock() { FCS.lock(); }
   void Unlock() { FCS.unlock(); }
@@ -252,6 +270,8 @@ class TPrinterPort : public std::enable_shared_from_this<TPrinterPort> {
   void TimerExpired();
   // The port's own command: true when the device answered with error byte 0.
   bool SendOwnCommand(const std::string& Block);
+  // Raises -18 when a session of another client holds the line.
+  void RefuseDuringRawSession(int ClientID) const;
 
   const PPrinterPorts FOwner;
   const int FPortNumber;
@@ -271,6 +291,9 @@ class TPrinterPort : public std::enable_shared_from_this<TPrinterPort> {
   int FPassword = 0;
   bool FCheckOpened = false;
   std::recursive_mutex FCS;
+  std::atomic<int> FRawHolder{0};
+  std::mutex FRawLock;  // guards FOnRawUnlock
+  std::function<void()> FOnRawUnlock;
 };
 
 // A client's hold on the port with a number: finds the port in the registry or

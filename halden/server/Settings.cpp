@@ -13,6 +13,7 @@
 
 #include "common/config/Paths.h"
 #include "common/text/Intl.h"
+#include "halden/server/Rfc2217Settings.h"
 
 namespace {
 
@@ -459,6 +460,18 @@ TApplyResult TSettingsApplier::Apply(const TSettingsForm& Form) {
       return result;
     }
   }
+  const bool rfc2217Changed = Form.Rfc2217 != FRfc2217;
+  TRfc2217Settings rfc2217;
+  if (rfc2217Changed) {
+    const auto [error, field] = ParseRfc2217Form(Form.Rfc2217, rfc2217);
+    if (!error.empty()) {
+      result.Status = TApplyResult::Invalid;
+      result.Error = error;
+      result.Field = field == TRfc2217Field::BasePort ? TApplyResult::Rfc2217BasePortField
+                                                      : TApplyResult::Rfc2217PortsField;
+      return result;
+    }
+  }
   THaldenSettings wanted;
   wanted.TCPPort = static_cast<int>(port.Value);
   wanted.TCPEnabled = Form.TCPEnabled;
@@ -469,6 +482,10 @@ TApplyResult TSettingsApplier::Apply(const TSettingsForm& Form) {
   if (accessChanged && result.Status != TApplyResult::Refused) {
     FStore.SaveAccess(Form.Access);
     FAccess = Form.Access;
+  }
+  if (rfc2217Changed && result.Status != TApplyResult::Refused) {
+    SaveRfc2217(FStore, rfc2217);
+    FRfc2217 = Form.Rfc2217;
   }
   return result;
 }
@@ -503,4 +520,8 @@ TApplyResult TSettingsApplier::Apply(const THaldenSettings& Wanted) {
   }
   if (FApplyTimers) FApplyTimers(FSettings);
   return result;
+}
+
+void TSettingsApplier::LoadRfc2217() {
+  FRfc2217 = Rfc2217FormOf(ReadRfc2217(FStore, nullptr));
 }

@@ -153,6 +153,19 @@ struct TStartSettings {
 // with /b and /l over them.
 TStartSettings ReadStartSettings(const std::vector<std::string>& Args, const TSettingsStore& Store);
 
+// The COM port control settings (Rfc2217Settings.h) as the page shows them:
+// the ports given one by one as a text "COM1=4001, COM3=5003".
+struct TRfc2217Form {
+  bool Enabled = false;
+  std::string BasePort;  // empty: none
+  std::string Ports;
+  bool AllowWithSecret = false;
+
+  bool operator==(const TRfc2217Form&) const = default;
+};
+
+enum class TRfc2217Field { None, BasePort, Ports };
+
 // What the settings page shows and the user edits.
 struct TSettingsForm {
   std::string TCPPort;  // the text of the port field
@@ -163,6 +176,9 @@ struct TSettingsForm {
   // Stored when it differs from the applier's Access(); in force from the
   // next start of Halden.
   TAccessForm Access;
+  // Stored when it differs from the applier's Rfc2217(); in force from the
+  // next start of Halden.
+  TRfc2217Form Rfc2217;
 
   bool operator==(const TSettingsForm&) const = default;
 };
@@ -191,7 +207,15 @@ struct TApplyResult {
   bool TCPFailed = false;
   std::string Error;  // the text to show, when not empty
   // The field that was wrong, for Invalid.
-  enum TField { NoField, PortField, TimeoutField, BindAddressField, AllowListField };
+  enum TField {
+    NoField,
+    PortField,
+    TimeoutField,
+    BindAddressField,
+    AllowListField,
+    Rfc2217BasePortField,
+    Rfc2217PortsField
+  };
   TField Field = NoField;
 };
 
@@ -211,6 +235,11 @@ class TSettingsApplier {
   void SetAccess(const TAccessForm& Value) { FAccess = Value; }
   // Takes the access texts from the file.
   void LoadAccess() { FAccess = FStore.ReadAccessForm(); }
+  // The COM port control settings as stored, which the form is compared with.
+  const TRfc2217Form& Rfc2217() const { return FRfc2217; }
+  void SetRfc2217(const TRfc2217Form& Value) { FRfc2217 = Value; }
+  // Takes them from the file.
+  void LoadRfc2217();
 
   // Takes the form's values, hands the TCP part to the listener, saves on
   // success (or restores the previous settings when the user refused) and
@@ -228,5 +257,6 @@ class TSettingsApplier {
   std::function<void(const THaldenSettings&)> FApplyTimers;
   THaldenSettings FSettings;
   TAccessForm FAccess;
+  TRfc2217Form FRfc2217;
   bool FKeepFile = false;
 };

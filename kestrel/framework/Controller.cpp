@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 
 #include "Version.h"
 
@@ -44,6 +45,11 @@ void TController::EnableHome(bool Value) {
 
 void TController::EnableSettings(bool Value) {
   if (Window) Window->EnableSettings(Value);
+}
+
+void TController::BeginJobRun() {
+  ++JobRun;
+  JobRunId = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 TParamPage* TController::FindPageByClass(const QString& ClassName) const {

@@ -97,6 +97,16 @@ class TController {
   TRegParams RegParams;
   bool X5Mode = false;
 
+  // The job run: a new one begins each time a job is chosen on the work-type
+  // page. A fiscal document made in a run is made once in it, whatever way
+  // the pages are walked; JobRunId names the run in files that outlive it.
+  int JobRun = 0;
+  QString JobRunId;
+  void BeginJobRun();
+  // A fiscal step (registration, closing, report) is running on the work
+  // thread: nothing may navigate, start another step or close the window.
+  bool FiscalStepRunning = false;
+
   // The driver instance all pages share; null until the first page created it.
   std::unique_ptr<IDriver> Driver;
   // The main window, or null (no window: the button operations do nothing).

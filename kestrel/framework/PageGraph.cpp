@@ -125,6 +125,7 @@ QStringList WorkTypeItems(bool OFDEnabled) {
 
 bool ApplyWorkType(TController& C, int Index) {
   C.IsOFDSettingMode = false;
+  if (Index >= 0 && Index <= 5) C.BeginJobRun();
   const auto Go = [&C](const char* Condition) {
     C.NextPageClass = PageGraphTarget("TfmSelectWorkType", Condition);
   };

@@ -38,6 +38,6 @@ bool IsKnownPageClass(const QString& ClassName);
 // 73 is above 0.
 QStringList WorkTypeItems(bool OFDEnabled);
 // Applies the choice of item Index to the controller (its settings and its
-// NextPageClass); an index outside the list changes nothing but
-// IsOFDSettingMode and returns false.
+// NextPageClass) and begins a new job run; an index outside the list changes
+// nothing but IsOFDSettingMode and returns false.
 bool ApplyWorkType(TController& Controller, int Index);

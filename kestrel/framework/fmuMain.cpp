@@ -17,6 +17,7 @@
 #include "common/keys/Keyboard.h"
 #include "common/text/Intl.h"
 #include "kestrel/framework/Dialogs.h"
+#include "kestrel/framework/FiscalStep.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/framework/PageGraph.h"
 
@@ -228,6 +229,8 @@ bool TfmMain::RunHook(const std::function<void()>& Hook) {
 
 void TfmMain::Next() {
   TController& C = Controller();
+  // While a fiscal step runs its page is the only one that may act.
+  if (C.FiscalStepRunning) return;
   TParamPage* Cur = C.CurrentPage;
   if (!Cur || !RunHook([Cur] { Cur->Next(); })) return;
   // The target must be a page of the wizard that this program has; anything
@@ -249,6 +252,7 @@ void TfmMain::Next() {
 
 void TfmMain::Prev() {
   TController& C = Controller();
+  if (C.FiscalStepRunning) return;
   TParamPage* Cur = C.CurrentPage;
   if (!Cur || !RunHook([Cur] { Cur->Prev(); })) return;
   const int Index = std::max(0, FPages->IndexOf(Cur->PrevPage));
@@ -258,6 +262,7 @@ void TfmMain::Prev() {
 
 void TfmMain::Home() {
   TController& C = Controller();
+  if (C.FiscalStepRunning) return;
   if (TParamPage* Cur = C.CurrentPage) RunHook([Cur] { Cur->Home(); });
   C.NextPageClass = QStringLiteral("TfmSelectWorkType");
   C.CurrentPage = FPages->GetItem(0);
@@ -266,7 +271,7 @@ void TfmMain::Home() {
 
 void TfmMain::Settings() {
   IDriver* D = Controller().Driver.get();
-  if (!D) return;
+  if (!D || Controller().FiscalStepRunning) return;
   D->Disconnect();
   D->ShowProperties();
 }
@@ -311,6 +316,13 @@ void TfmMain::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TfmMain::closeEvent(QCloseEvent* Event) {
+  // A fiscal document being made is finished by the device whatever the
+  // program does; the window stays until its outcome is known and shown.
+  if (Controller().FiscalStepRunning) {
+    Event->ignore();
+    Dialogs().ShowError(this, FiscalStepNote());
+    return;
+  }
   // Every page stops its work (searches, link checks) and waits for it.
   FPages->CloseEvent();
   FClosed = true;

@@ -6,7 +6,10 @@
 
 #include "common/text/Intl.h"
 #include "kestrel/framework/Controller.h"
+#include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
+#include "kestrel/framework/FiscalGuard.h"
+#include "kestrel/framework/JobChoice.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/framework/PageGraph.h"
 
@@ -33,20 +36,15 @@ void TfmSelectWorkType::Activate() {
   lblDevice->setText(C.KKTName + Text(_(", зав. номер ")) + C.KKTSN);
   C.RegParams.OFDEnabled = false;
   IDriver* D = C.Driver.get();
-  if (D) {
-    try {
-      D->SetModelParamNumber(73);
-      CheckResult(*D, D->ReadModelParamValue());
-      if (D->ModelParamValue().toInt() > 0) {
-        lbWorkType->addItem(WorkTypeItems(true).last());
-        C.RegParams.OFDEnabled = true;
-      }
-    } catch (...) {
-      D->Disconnect();
-      throw;
-    }
+  if (!D) return;
+  const TJobChoice Choice = ReadJobChoice(*D, FiscalGuard());
+  if (Choice.OFDEnabled) {
+    lbWorkType->addItem(WorkTypeItems(true).last());
+    C.RegParams.OFDEnabled = true;
   }
-  if (D) D->Disconnect();
+  // A fiscal step that an earlier start left unknown is told before any job.
+  if (!Choice.Told.isEmpty())
+    Dialogs().Tell(this, Text(_("Внимание")), Choice.Told.join(QStringLiteral("\n\n")), TBoxIcon::Warning);
 }
 
 void TfmSelectWorkType::Next() {

@@ -5,6 +5,7 @@
 #include "common/text/Intl.h"
 #include "driver/ResultCodes.h"
 #include "kestrel/framework/KestrelError.h"
+#include "kestrel/pages/RegRules.h"
 
 namespace {
 
@@ -180,6 +181,31 @@ void TKKTRegistration::SetBusyRetry(int Limit, int PauseMs) {
   FBusyPauseMs = PauseMs;
 }
 
+void TKKTRegistration::SetGuard(const TFiscalGuard* Guard, const QString& JobRunId) {
+  FGuard = Guard;
+  FJobRunId = JobRunId;
+}
+
+void TKKTRegistration::SetProgress(std::function<void(const QString&)> Progress) {
+  FProgress = std::move(Progress);
+}
+
+void TKKTRegistration::Tell(const QString& Text) const {
+  if (FProgress) FProgress(Text);
+}
+
+void TKKTRegistration::ClearGuard() const {
+  if (FGuard) FGuard->Clear(FParams.KKTSerial, FParams.FNSerial);
+}
+
+void TKKTRegistration::ClearGuardQuietly() const {
+  try {
+    ClearGuard();
+  } catch (const EKestrelError&) {
+    // The record stays and is resolved on the device before the next attempt.
+  }
+}
+
 int TKKTRegistration::LastRegistration(int& Code) {
   Code = FDriver.FNGetFiscalizationResult();
   return Code == kResultOk ? FDriver.DocumentNumber() : 0;
@@ -250,18 +276,44 @@ TRegistrationOutcome TKKTRegistration::RegisterKKT() {
     FUnknownSince.reset();
     if (Last != Since) return TRegistrationOutcome::FoundRegistered;
   }
+  if (FGuard) {
+    if (const std::optional<TPendingFiscalStep> Pending = FGuard->Find(FParams.KKTSerial, FParams.FNSerial)) {
+      Tell(Text(_("Запрос последней регистрации ККТ...")));
+      const TPendingOutcome Outcome = ResolvePendingStep(FDriver, *Pending);
+      if (Outcome.Registered && Pending->JobRunId == FJobRunId) return TRegistrationOutcome::FoundRegistered;
+      ClearGuard();
+      if (Outcome.Registered)
+        throw EKestrelError(Outcome.Text + u'\n' +
+                            Text(_("Если нужна еще одна регистрация, нажмите \"Далее\" снова.")));
+    }
+  }
 
+  Tell(Text(_("Запись параметров регистрации в ККТ...")));
   const bool Alt = UsesAltTableLayout(FDriver);
   WriteTables(Alt);
   FDriver.SetReportTypeInt(ReportTypeOf(FParams));
   int Code = 0;
   const int Before = LastRegistration(Code);
   if (OutcomeUnknownAfter(Code)) CheckResult(FDriver, Code);
+  if (FGuard) {
+    TPendingFiscalStep Step;
+    Step.KKTSerial = FParams.KKTSerial.trimmed();
+    Step.FNSerial = FParams.FNSerial.trimmed();
+    Step.JobRunId = FJobRunId;
+    Step.ReportType = ReportTypeOf(FParams);
+    Step.LastRegistration = Before;
+    Step.Started = QDateTime::currentDateTime();
+    FGuard->Write(Step);
+  }
 
-  RepeatWhileBusy(
-      FDriver, [this] { return FDriver.FNBeginRegistrationReport(); }, FBusyLimit, FBusyPauseMs);
+  Tell(FParams.FirstTime ? Text(_("Формирование отчета о регистрации..."))
+                         : Text(_("Формирование отчета о перерегистрации...")));
   int BuildCode = 0;
   try {
+    // A begin that fails may have opened the document all the same: it is
+    // cancelled as after any later failure.
+    RepeatWhileBusy(
+        FDriver, [this] { return FDriver.FNBeginRegistrationReport(); }, FBusyLimit, FBusyPauseMs);
     BuildReport(Alt, BuildCode);
   } catch (...) {
     FDriver.FNCancelDocument();
@@ -272,6 +324,10 @@ TRegistrationOutcome TKKTRegistration::RegisterKKT() {
         FUnknownSince = Before;  // asked again before the next attempt
       else if (Now != Before)
         return TRegistrationOutcome::FoundRegistered;
+      else
+        ClearGuardQuietly();
+    } else {
+      ClearGuardQuietly();  // the device refused: nothing was made
     }
     throw;
   }
@@ -346,10 +402,12 @@ QString OFDExchangeStateText(IDriver& Driver, bool* AllSent) {
 }
 
 void WriteCloseFNCashier(IDriver& Driver, const QString& Cashier) {
-  if (Cashier.isEmpty()) throw EKestrelError(Text(_("Введите имя и должность кассира")));
+  // Blanks alone name nobody; the blanks around a name are not written.
+  const QString Name = Cashier.trimmed();
+  if (Name.isEmpty()) throw EKestrelError(Text(_("Введите имя и должность кассира")));
   auto L = Driver.Lock();
   TDisconnectAfter Disconnect(Driver);
-  WriteTableStr(Driver, 2, 30, 2, Cashier);
+  WriteTableStr(Driver, 2, 30, 2, Name);
 }
 
 void TFNCloser::Reset() {
@@ -430,11 +488,33 @@ TX5KKTParamsRec ReadX5KKTParams(IDriver& Driver, const QString& FactoryCode,
 }
 
 void ReadX5RegFile(IDriver& Driver, const QByteArray& Data, TRegParams& Params) {
-  ReadX5RegParams(Data, Params);
+  // The file's values become the job's only when the whole file is taken.
+  TRegParams P = Params;
+  ReadX5RegParams(Data, P);
+  {
+    auto L = Driver.Lock();
+    TDisconnectAfter Disconnect(Driver);
+    CheckResult(Driver, Driver.FNGetSerial());
+    P.FNSerial = Driver.SerialNumber();
+    CheckResult(Driver, Driver.ReadSerialNumber());
+    P.KKTSerial = Driver.SerialNumber();
+  }
+  // A file prepared for another KKT carries an RNM made of another serial.
+  const QString Serial = P.KKTSerial.trimmed();
+  if (!IsRNMCorrect(P.RNM.trimmed(), P.INN.trimmed(), Serial))
+    throw EKestrelError(Text(_("Введен некорректный РНМ для данной ККТ")) + u'\n' +
+                        Text(_("РНМ %1 из файла не подходит к ИНН %2 и заводскому номеру ККТ %3"))
+                            .arg(P.RNM.trimmed(), P.INN.trimmed(), Serial));
+  Params = P;
+}
+
+int ReadMaxFFDCode(IDriver& Driver) {
   auto L = Driver.Lock();
   TDisconnectAfter Disconnect(Driver);
-  CheckResult(Driver, Driver.FNGetSerial());
-  Params.FNSerial = Driver.SerialNumber();
-  CheckResult(Driver, Driver.ReadSerialNumber());
-  Params.KKTSerial = Driver.SerialNumber();
+  const bool Alt = UsesAltTableLayout(Driver);
+  Driver.SetTableNumber(Alt ? 10 : 17);
+  Driver.SetRowNumber(1);
+  Driver.SetFieldNumber(Alt ? 29 : 17);
+  CheckResult(Driver, Driver.GetFieldStruct());
+  return static_cast<int>(std::min<qint64>(Driver.MAXValueOfField(), 255));
 }

@@ -17,6 +17,7 @@
 #include "driver/IDriver.h"
 #include "kestrel/framework/Controller.h"
 #include "kestrel/framework/DriverHelpers.h"
+#include "kestrel/framework/FiscalGuard.h"
 #include "kestrel/pages/X5Files.h"
 
 // ECRMode values the flow looks at.
@@ -98,6 +99,12 @@ class TKKTRegistration {
   TKKTRegistration(IDriver& Driver, const TRegParams& Params);
   // Busy retries of the begin and build calls (80 and 75).
   void SetBusyRetry(int Limit, int PauseMs);
+  // The record of the step on the disk (see FiscalGuard.h), keyed by the
+  // KKT's and the FN's serial numbers of Params, for the job run named;
+  // without it the attempt is remembered in memory only.
+  void SetGuard(const TFiscalGuard* Guard, const QString& JobRunId);
+  // The step in progress, told from the thread that registers.
+  void SetProgress(std::function<void(const QString&)> Progress);
 
   // The registration. Timeout is at least 10 s meanwhile and then restored,
   // also after a failure. Once the report was begun, a failure cancels it
@@ -106,6 +113,15 @@ class TKKTRegistration {
   // asked for (now, and else before the next attempt), and a registration
   // made meanwhile is taken as this one's (FoundRegistered) instead of
   // registering twice. The driver is disconnected at the end.
+  //
+  // With a guard, the record is written before the report is begun (a
+  // failure to write it fails before anything is begun) and cleared when the
+  // device refused the report; it stays while the outcome is unknown and
+  // after a registration, until the page has read the result back. A record
+  // found for this KKT and FN is resolved on the device first: a
+  // registration of this job run found is this run's outcome; one of an
+  // earlier run is told (an EKestrelError with what happened) and not
+  // repeated; nothing found clears the record and registers.
   TRegistrationOutcome RegisterKKT();
   // A previous attempt ended with its outcome unknown.
   bool OutcomeUnknown() const { return FUnknownSince.has_value(); }
@@ -118,8 +134,14 @@ class TKKTRegistration {
   void BuildReport(bool Alt, int& BuildCode);
   IDriver& FDriver;
   const TRegParams& FParams;
+  void Tell(const QString& Text) const;
+  void ClearGuard() const;
+  void ClearGuardQuietly() const;
   int FBusyLimit = kBusyRetryLimit;
   int FBusyPauseMs = kBusyPauseMs;
+  const TFiscalGuard* FGuard = nullptr;
+  QString FJobRunId;
+  std::function<void(const QString&)> FProgress;
   // The last registration's number before the attempt whose outcome is unknown.
   std::optional<int> FUnknownSince;
 };
@@ -186,5 +208,13 @@ TX5KKTParamsRec ReadX5KKTParams(IDriver& Driver, const QString& FactoryCode,
                                 const QString& AutomatNumber, int FNModelIndex, TRegParams& Params);
 
 // The X5 registration file page: the file's parameters, then the FN's and
-// the KKT's serial numbers from the device.
+// the KKT's serial numbers from the device. A file whose RNM does not belong
+// to its INN and this KKT's serial (MakeRNM) is refused with
+// "Введен некорректный РНМ для данной ККТ"; Params changes only when the
+// whole file was taken.
 void ReadX5RegFile(IDriver& Driver, const QByteArray& Data, TRegParams& Params);
+
+// The highest FFD code the KKT supports: the largest value its FFD field
+// takes (GetFieldStruct of table 17, field 17; table 10, field 29 in the
+// alternative layout). The driver is disconnected afterwards.
+int ReadMaxFFDCode(IDriver& Driver);

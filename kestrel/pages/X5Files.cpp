@@ -323,16 +323,13 @@ void ReadX5RegParams(const QByteArray& Data, TRegParams& Params) {
   }
 }
 
-QStringList X5FFDItems() {
-  return {QStringLiteral("1.0"), QStringLiteral("1.0 beta"), QStringLiteral("1.05"),
-          QStringLiteral("1.1")};
-}
-
-int X5FFDCodeOfItem(int Index) {
-  // FFD codes: 0 "1.0 beta", 1 "1.0", 2 "1.05", 3 "1.1".
-  static constexpr std::array<int, 4> kCodes{1, 0, 2, 3};
-  if (Index < 0 || Index >= static_cast<int>(kCodes.size())) return kUnset;
-  return kCodes[static_cast<std::size_t>(Index)];
+std::vector<TFFDChoice> X5FFDChoices(int MaxCode) {
+  static const TFFDChoice kAll[] = {{QStringLiteral("1.05"), 2}, {QStringLiteral("1.1"), 3},
+                                    {QStringLiteral("1.2"), 4}};
+  std::vector<TFFDChoice> Choices;
+  for (const TFFDChoice& C : kAll)
+    if (C.Code <= MaxCode || Choices.empty()) Choices.push_back(C);
+  return Choices;
 }
 
 QStringList X5FNModelItems() {
@@ -357,7 +354,7 @@ void ApplyX5CashierFields(const TX5CashierFields& F, TRegParams& Params) {
   Params.CashierINN = F.INN;
   Params.TaxOfficeURL = F.TaxOfficeURL;
   Params.SenderEmail = F.SenderEmail;
-  Params.FFD = X5FFDCodeOfItem(F.FFDIndex);
+  Params.FFD = F.FFDCode;
   Params.ReasonCode = F.ReasonIndex + 2;
 }
 

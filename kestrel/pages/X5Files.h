@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "kestrel/framework/Controller.h"
 
@@ -85,10 +86,14 @@ QString X5DecodeText(const QByteArray& Data);
 // EKestrelError naming the key; fields read before it keep their new values.
 void ReadX5RegParams(const QByteArray& Data, TRegParams& Params);
 
-// The items of the FFD list of the X5 registration page and the FFD code of
-// each ("1.0" is 1, "1.0 beta" 0, "1.05" 2, "1.1" 3).
-QStringList X5FFDItems();
-int X5FFDCodeOfItem(int Index);
+// The FFD versions the X5 registration page offers: those the KKT supports,
+// from 1.05 (code 2) up to MaxCode, the highest FFD code the KKT's FFD field
+// takes ("1.05" 2, "1.1" 3, "1.2" 4); 1.05 at least. The last is the highest.
+struct TFFDChoice {
+  QString Item;
+  int Code;
+};
+std::vector<TFFDChoice> X5FFDChoices(int MaxCode);
 // The items of the FN model list and the FN model name written for each.
 QStringList X5FNModelItems();
 QString X5FNModelName(int Index);
@@ -100,7 +105,7 @@ struct TX5CashierFields {
   QString INN;
   QString TaxOfficeURL;
   QString SenderEmail;
-  int FFDIndex = 0;
+  int FFDCode = 2;  // of the FFD list
   int ReasonIndex = 0;  // of the reason list: "Замена ОФД" first
 };
 // Checks the fields (an EKestrelError with the page's text) and stores them

@@ -14,6 +14,8 @@
 #include "kestrel/framework/Controller.h"
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
+#include "kestrel/framework/FiscalStep.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/pages/RegReport.h"
 #include "kestrel/pages/X5Files.h"
@@ -124,7 +126,7 @@ void TfmCheckStatus::Skip() {
 void TfmCheckStatus::Next() {
   if (FCheck) FCheck->Leave();
   SharedDriver().Disconnect();
-  Controller().NextPageClass = NextTarget();
+  GoNext(metaObject()->className());
 }
 
 void TfmCheckStatus::hideEvent(QHideEvent* Event) {
@@ -157,17 +159,34 @@ TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget* Parent) : TParamPage(Par
                      "lblInfo");
   memParams = NewReportArea(this, "memParams");
   lblInfo->setBuddy(memParams);
+  lblProgress = NewLabel(QString(), this, "lblProgress");
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(lblInfo);
   Layout->addWidget(memParams, 1);
+  Layout->addWidget(lblProgress);
 }
 
 void TfmFiscalizationBefore::Activate() {
-  TRegParams& R = Controller().RegParams;
-  // A new job's attempts start afresh; an attempt whose outcome is unknown
-  // keeps its registration so that the device is asked first.
-  if (!FRegistration || !FRegistration->OutcomeUnknown())
-    FRegistration = std::make_unique<TKKTRegistration>(SharedDriver(), R);
+  TController& C = Controller();
+  TRegParams& R = C.RegParams;
+  if (FJobRun != C.JobRun) {
+    // A new job run: its attempts start afresh (an earlier run's unknown
+    // outcome is kept on the disk and resolved on the device).
+    FJobRun = C.JobRun;
+    FRegistration.reset();
+    FDone = false;
+  }
+  lblProgress->clear();
+  if (FDone) {
+    // Reached again in the same run (Back from the result): nothing is
+    // registered twice.
+    lblInfo->setText(R.FirstTime
+                         ? Text(_("Регистрация ККТ уже выполнена. Нажмите \"Далее\", чтобы увидеть ее результат."))
+                         : Text(_("Перерегистрация ККТ уже выполнена. Нажмите \"Далее\", чтобы увидеть ее результат.")));
+    SetColour(lblInfo, "black");
+    Controller().EnableNext(true);
+    return;
+  }
   lblInfo->setText(R.FirstTime
                        ? Text(_("Будет произведена регистрация ККТ со следующими параметрами:"))
                        : Text(_("Будет произведена перерегистрация ККТ со следующими параметрами:")));
@@ -192,11 +211,36 @@ void TfmFiscalizationBefore::Activate() {
 }
 
 void TfmFiscalizationBefore::Next() {
-  if (!FRegistration)
-    FRegistration = std::make_unique<TKKTRegistration>(SharedDriver(), Controller().RegParams);
-  FRegistration->RegisterKKT();
+  TController& C = Controller();
+  if (FJobRun != C.JobRun) {
+    FJobRun = C.JobRun;
+    FRegistration.reset();
+    FDone = false;
+  }
+  if (!FDone) {
+    if (!FRegistration) {
+      FRegistration = std::make_unique<TKKTRegistration>(SharedDriver(), C.RegParams);
+      FRegistration->SetGuard(&FiscalGuard(), C.JobRunId);
+    }
+    TKKTRegistration& Registration = *FRegistration;
+    try {
+      RunFiscalStep(lblProgress,
+                    C.RegParams.FirstTime ? Text(_("Регистрация ККТ...")) : Text(_("Перерегистрация ККТ...")),
+                    [&Registration](TTaskState& State) {
+                      Registration.SetProgress([&State](const QString& Step) { State.SetText(Step); });
+                      Registration.RegisterKKT();
+                    });
+    } catch (...) {
+      Registration.SetProgress({});  // the task that was told is gone
+      lblProgress->clear();
+      throw;
+    }
+    Registration.SetProgress({});
+    lblProgress->clear();
+    FDone = true;
+  }
   SharedDriver().Disconnect();
-  Controller().NextPageClass = QStringLiteral("TfmFiscalizationInfo");
+  GoNext("TfmFiscalizationBefore", "registered");
 }
 
 TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget* Parent) : TParamPage(Parent) {
@@ -228,6 +272,8 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget* Parent) : TParamPage(Parent)
 }
 
 void TfmFiscalizationInfo::Activate() {
+  // The registration is made: Back leads to the choice of a new job.
+  PrevPage = Controller().FindPageByClass(QStringLiteral("TfmSelectWorkType"));
   ReadBack();
 }
 
@@ -245,6 +291,9 @@ bool TfmFiscalizationInfo::ReadBack() {
   memReport->clear();
   EnableReport(false);
   TRegParams& R = Controller().RegParams;
+  // The record of the step is named by the serials the confirmation page read.
+  const QString KKTSerial = R.KKTSerial;
+  const QString FNSerial = R.FNSerial;
   try {
     ReadRegistrationResult(SharedDriver(), R);
     int Width = kDefaultSlipWidth;
@@ -265,6 +314,12 @@ bool TfmFiscalizationInfo::ReadBack() {
   SetColour(lblInfo, "black");
   memReport->setPlainText(FLines.join(u'\n'));
   EnableReport(true);
+  // The outcome is known and shown: the record of the step is done with.
+  try {
+    FiscalGuard().Clear(KKTSerial, FNSerial);
+  } catch (const EKestrelError& E) {
+    Dialogs().ShowError(this, E.Message());
+  }
   return true;
 }
 
@@ -313,21 +368,32 @@ void TfmFiscalizationInfo::SaveX5() {
 }
 
 void TfmFiscalizationInfo::Next() {
-  Controller().NextPageClass = QStringLiteral("TfmFinalMessage");
+  GoNext("TfmFiscalizationInfo");
 }
 
 // ---- Settlement-state report -------------------------------------------------------------
 
 TfmCalculationStateReport::TfmCalculationStateReport(QWidget* Parent) : TParamPage(Parent) {
+  lblProgress = NewLabel(QString(), this, "lblProgress");
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(NewLabel(
       Text(_("Нажмите \"Далее\" чтобы распечатать отчет о состоянии расчетов")), this, "lblInfo"));
+  Layout->addWidget(lblProgress);
   Layout->addStretch(1);
 }
 
 void TfmCalculationStateReport::Next() {
-  Controller().NextPageClass = QStringLiteral("TfmSelectWorkType");
-  Dialogs().ShowMessage(this, PrintCalculationStateReport(SharedDriver()));
+  GoNext("TfmCalculationStateReport");
+  QString Message;
+  try {
+    RunFiscalStep(lblProgress, Text(_("Печать отчета о текущем состоянии расчетов...")),
+                  [&Message](TTaskState&) { Message = PrintCalculationStateReport(SharedDriver()); });
+  } catch (...) {
+    lblProgress->clear();
+    throw;
+  }
+  lblProgress->clear();
+  Dialogs().ShowMessage(this, Message);
 }
 
 // ---- Closing the FN archive ---------------------------------------------------------------
@@ -355,10 +421,7 @@ void TfmBeforeCloseFN::Activate() {
 
 void TfmBeforeCloseFN::Next() {
   WriteCloseFNCashier(SharedDriver(), edtCashier->text());
-  if (auto* Close = dynamic_cast<TfmCloseFN*>(
-          Controller().FindPageByClass(QStringLiteral("TfmCloseFN"))))
-    Close->NewJob();
-  Controller().NextPageClass = QStringLiteral("TfmCloseFN");
+  GoNext("TfmBeforeCloseFN");
 }
 
 TfmCloseFN::TfmCloseFN(QWidget* Parent) : TParamPage(Parent) {
@@ -400,19 +463,38 @@ void TfmCloseFN::ShowX5(bool Visible) {
   btnSaveX5->setVisible(Visible);
 }
 
-void TfmCloseFN::NewJob() {
-  FCloser.Reset();
+void TfmCloseFN::Activate() {
+  TController& C = Controller();
+  if (FJobRun != C.JobRun) {
+    FJobRun = C.JobRun;
+    FCloser.Reset();
+  }
+  ShowX5(false);
+  const bool X5Mode = C.X5Mode;
+  TCloseFNResult R;
+  if (FCloser.Closed()) {
+    R = FCloser.Close(SharedDriver(), X5Mode);  // the outcome reached, without a call
+  } else {
+    SetColour(lblStatus, "black");
+    try {
+      RunFiscalStep(lblStatus, Text(_("Закрытие архива ФН...")),
+                    [this, X5Mode, &R](TTaskState&) { R = FCloser.Close(SharedDriver(), X5Mode); });
+    } catch (const EKestrelError& E) {
+      R.Status = E.Message();
+      R.StatusRed = true;
+    }
+  }
+  ShowResult(R);
+  // A closed archive is not closed again: Back leads to the choice of a job.
+  if (R.Closed) PrevPage = C.FindPageByClass(QStringLiteral("TfmSelectWorkType"));
 }
 
-void TfmCloseFN::Activate() {
-  ShowX5(false);
-  const bool X5Mode = Controller().X5Mode;
-  const TCloseFNResult R = FCloser.Close(SharedDriver(), X5Mode);
+void TfmCloseFN::ShowResult(const TCloseFNResult& R) {
   QString Status = R.Status;
   if (!R.X5Error.isEmpty()) Status += u'\n' + R.X5Error;
   lblStatus->setText(Lines(Status));
   SetColour(lblStatus, R.StatusRed ? "red" : "black");
-  ShowX5(X5Mode && R.Closed && R.X5Ready);
+  ShowX5(Controller().X5Mode && R.Closed && R.X5Ready);
 }
 
 bool TfmCloseFN::SaveX5(const QString& Folder) {
@@ -437,7 +519,7 @@ bool TfmCloseFN::SaveX5File(const QString& Path) {
 }
 
 void TfmCloseFN::Next() {
-  Controller().NextPageClass = QStringLiteral("TfmSelectWorkType");
+  GoNext("TfmCloseFN");
 }
 
 // ---- OFD exchange and the end --------------------------------------------------------------
@@ -467,7 +549,7 @@ void TfmOFDExchangeState::Update() {
 }
 
 void TfmOFDExchangeState::Next() {
-  Controller().NextPageClass = QStringLiteral("TfmFinalMessage");
+  GoNext("TfmOFDExchangeState");
 }
 
 TfmFinalMessage::TfmFinalMessage(QWidget* Parent) : TParamPage(Parent) {
@@ -478,7 +560,7 @@ TfmFinalMessage::TfmFinalMessage(QWidget* Parent) : TParamPage(Parent) {
 }
 
 void TfmFinalMessage::Next() {
-  Controller().NextPageClass = QStringLiteral("TfmConnectDevice");
+  GoNext("TfmFinalMessage");
 }
 
 void RegisterFiscalPages() {

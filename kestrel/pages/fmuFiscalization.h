@@ -14,6 +14,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// The status check; the variants differ only in their class, which names the
+// page that follows in the page graph.
 class TfmCheckStatus : public TParamPage {
   Q_OBJECT
 
@@ -35,8 +37,6 @@ class TfmCheckStatus : public TParamPage {
   QPushButton* btnSync = nullptr;
 
  protected:
-  // The page that follows the check.
-  virtual QString NextTarget() const = 0;
   void hideEvent(QHideEvent* Event) override;
 
  private:
@@ -53,9 +53,6 @@ class TFmCheckStatusBeforeRegistration : public TfmCheckStatus {
 
  public:
   using TfmCheckStatus::TfmCheckStatus;
-
- protected:
-  QString NextTarget() const override { return QStringLiteral("TfmEnterSerial"); }
 };
 
 class TFmCheckStatusBeforeReRegistration : public TfmCheckStatus {
@@ -63,9 +60,6 @@ class TFmCheckStatusBeforeReRegistration : public TfmCheckStatus {
 
  public:
   using TfmCheckStatus::TfmCheckStatus;
-
- protected:
-  QString NextTarget() const override { return QStringLiteral("TfmSelectClientType"); }
 };
 
 class TFmCheckStatusBeforeCloseFN : public TfmCheckStatus {
@@ -73,9 +67,6 @@ class TFmCheckStatusBeforeCloseFN : public TfmCheckStatus {
 
  public:
   using TfmCheckStatus::TfmCheckStatus;
-
- protected:
-  QString NextTarget() const override { return QStringLiteral("TfmBeforeCloseFN"); }
 };
 
 // The confirmation page: the parameters about to be registered, with the
@@ -90,11 +81,16 @@ class TfmFiscalizationBefore : public TParamPage {
 
   QLabel* lblInfo = nullptr;
   QPlainTextEdit* memParams = nullptr;
+  QLabel* lblProgress = nullptr;  // the step in progress while the device works
 
  private:
-  // Kept while an attempt's outcome is unknown, so that the next attempt
-  // asks the device before it registers again.
+  // One per job run: kept while an attempt's outcome is unknown, so that the
+  // next attempt asks the device before it registers again.
   std::unique_ptr<TKKTRegistration> FRegistration;
+  int FJobRun = -1;
+  // This job run's registration is made: the page shows so and Next goes on
+  // to the result without registering again.
+  bool FDone = false;
 };
 
 // The result page: what the KKT registered, read back from the device, as the
@@ -136,6 +132,8 @@ class TfmCalculationStateReport : public TParamPage {
  public:
   explicit TfmCalculationStateReport(QWidget* Parent = nullptr);
   void Next() override;
+
+  QLabel* lblProgress = nullptr;
 };
 
 class TfmBeforeCloseFN : public TParamPage {
@@ -154,11 +152,11 @@ class TfmCloseFN : public TParamPage {
 
  public:
   explicit TfmCloseFN(QWidget* Parent = nullptr);
-  // The archive is closed when the page is shown, once per closing job.
+  // The archive is closed when the page is shown, once per job run: shown
+  // again in the same run, the page shows the outcome reached. After the
+  // closing, Back leads to the work-type page.
   void Activate() override;
   void Next() override;
-  // A new closing job begins (the page before it calls this).
-  void NewJob();
   // Writes the closing file into the folder under its proposed name; false
   // with the reason shown when the factory code or the write fails.
   bool SaveX5(const QString& Folder);
@@ -173,7 +171,9 @@ class TfmCloseFN : public TParamPage {
 
  private:
   void ShowX5(bool Visible);
+  void ShowResult(const TCloseFNResult& Result);
   TFNCloser FCloser;
+  int FJobRun = -1;
 };
 
 class TfmOFDExchangeState : public TParamPage {

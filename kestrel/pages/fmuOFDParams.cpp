@@ -19,6 +19,7 @@
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/framework/PageGraph.h"
 #include "kestrel/pages/FiscalFlow.h"
+#include "kestrel/pages/OFDParamsFlow.h"
 #include "kestrel/pages/RegRules.h"
 
 namespace {
@@ -28,21 +29,6 @@ QLineEdit* NewEdit(QWidget* Parent, const char* Name, int MaxLength = 0) {
   Edit->setObjectName(QLatin1String(Name));
   if (MaxLength > 0) Edit->setMaxLength(MaxLength);
   return Edit;
-}
-
-// A port typed into a field: 1 to 65535, else the field's error.
-int PortOfField(const QString& Field, const QString& Name) {
-  const QString Value = RequireField(Field, Name);
-  bool Ok = false;
-  const int Port = Value.toInt(&Ok);
-  if (!Ok) throw EKestrelError(Text(_("\"%1\" не является допустимым целым значением")).arg(Value));
-  if (Port < 1 || Port > 65535)
-    throw EKestrelError(Text(_("Порт должен быть от 1 до 65535: %1")).arg(Value));
-  return Port;
-}
-
-QString PortText(qint64 Port) {
-  return Port == 0 ? QString() : QString::number(Port);
 }
 
 }  // namespace
@@ -146,30 +132,7 @@ void TfmOFDParams::Activate() {
 }
 
 void TfmOFDParams::ReadFromKKT() {
-  const TRegParams& R = Controller().RegParams;
-  IDriver& D = SharedDriver();
-  TOFDTemplate F;
-  WithDriver(D, [&] {
-    // Without the OFD table the KKT has no server to propose, and a previous
-    // KKT's must not stand in for it.
-    if (R.OFDEnabled) {
-      F.OFDServer = !R.OFDServer.isEmpty() ? R.OFDServer : ReadTableStr(D, 19, 1, 1);
-      F.OFDPort = PortText(R.OFDPort != 0 ? R.OFDPort : ReadTableInt(D, 19, 1, 2));
-    }
-    F.OFDName = !R.OFDName.isEmpty() ? R.OFDName : ReadTableStr(D, 18, 1, 10);
-    F.OFDUrl = !R.OFDUrl.isEmpty() ? R.OFDUrl : ReadTableStr(D, 18, 1, 11);
-    F.INNOFD = !R.OFDINN.isEmpty() ? R.OFDINN : ReadTableStr(D, 18, 1, 12);
-    F.TaxOfficeURL =
-        !R.TaxOfficeURL.isEmpty() ? R.TaxOfficeURL : QString::fromLatin1(kDefaultTaxOfficeURL);
-    F.ServerKM = R.ServerKM;
-    F.PortKM = PortText(R.PortKM);
-    if (R.FFD == 4) {
-      if (R.ServerKM.isEmpty()) F.ServerKM = ReadTableStrDef(D, 19, 1, 5);
-      if (R.PortKM == 0) F.PortKM = PortText(ReadTableIntDef(D, 19, 1, 6));
-    }
-    F.SenderEmail = !R.SenderEmail.isEmpty() ? R.SenderEmail : ReadTableStrDef(D, 18, 1, 15);
-  });
-  SetFields(F);
+  SetFields(ReadOFDFields(SharedDriver(), Controller().RegParams));
 }
 
 void TfmOFDParams::TemplateChosen(int Index) {
@@ -216,50 +179,11 @@ void TfmOFDParams::SaveTemplate() {
 void TfmOFDParams::Next() {
   TController& C = Controller();
   TRegParams& R = C.RegParams;
-  QString Server;
-  int Port = 0;
-  if (R.OFDEnabled) {
-    Server = RequireField(edtOFDServer->text(), Text(_("Сервер ОФД")));
-    Port = PortOfField(edtOFDPort->text(), Text(_("Порт сервера ОФД")));
-  }
-  const QString Name = RequireField(edtOFDName->text(), Text(_("Имя ОФД")));
-  const QString Url = RequireField(edtOFDUrl->text(), Text(_("URL ОФД")));
-  const QString INN = RequireField(edtINNOFD->text(), Text(_("ИНН ОФД")));
-  const QString TaxOffice = RequireField(edtTaxOfficeURL->text(), Text(_("URL налог. органа")));
-  const QString Default = QString::fromLatin1(kDefaultTaxOfficeURL);
-  if (TaxOffice != Default &&
-      !Dialogs().Ask(this, {Text(_("Внимание!")),
-                            Text(_("URL налогового органа отличается от ")) + QStringLiteral("\n\"") +
-                                Default + QStringLiteral("\"\n") + Text(_("Продолжить?")),
-                            TBoxIcon::Warning, true}))
-    throw EKestrelError(Text(_("Исправьте URL налогового органа")));
-  QString ServerKM = edtServerKM->text().trimmed();
-  int PortKM = edtPortKM->text().trimmed().toInt();
-  if (R.FFD == 4) {
-    ServerKM = RequireField(edtServerKM->text(), Text(_("Сервер KM")));
-    PortKM = PortOfField(edtPortKM->text(), Text(_("Порт сервера KM")));
-  }
-  const QString Email = RequireField(edtSenderEmail->text(), Text(_("E-mail отправителя")));
-  if (!IsValidEmail(Email)) throw EKestrelError(Text(_("Введен некорректный E-mail отправителя")));
-  switch (CheckINN(INN)) {
-    case TINNCheck::Valid:
-      break;
-    case TINNCheck::NotDigits:
-      throw EKestrelError(Text(_("Ошибка в ИНН ОФД")));
-    default:
-      throw EKestrelError(Text(_("ИНН ОФД не валидный!")));
-  }
-  R.OFDServer = Server;
-  R.OFDPort = Port;
-  R.OFDName = Name;
-  R.OFDUrl = Url;
-  R.OFDINN = INN;
-  R.TaxOfficeURL = TaxOffice;
-  R.ServerKM = ServerKM;
-  R.PortKM = PortKM;
-  R.SenderEmail = Email;
+  ApplyOFDFields(Fields(), R, [this](const QString& Question) {
+    return Dialogs().Ask(this, {Text(_("Внимание!")), Question, TBoxIcon::Warning, true});
+  });
   // The OFD link job changes the link only, and at once: the pages after it
   // set up the KKT's network and show the exchange with the OFD.
-  if (C.IsOFDSettingMode && R.OFDEnabled) WriteOFDLink(SharedDriver(), Server, Port);
+  if (C.IsOFDSettingMode && R.OFDEnabled) WriteOFDLink(SharedDriver(), R.OFDServer, R.OFDPort);
   GoNext("TfmOFDParams", C.IsOFDSettingMode ? "IsOFDSettingMode" : "!IsOFDSettingMode");
 }

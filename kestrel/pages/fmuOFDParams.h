@@ -4,15 +4,13 @@
 // the sender's e-mail, with templates to load and save them.
 
 #include "kestrel/framework/ParamPage.h"
+#include "kestrel/pages/OFDParamsFlow.h"
 #include "kestrel/pages/OFDTemplate.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-// The tax authority's address the page proposes and compares with.
-inline constexpr const char* kDefaultTaxOfficeURL = "www.nalog.gov.ru";
 
 class TfmOFDParams : public TParamPage {
   Q_OBJECT

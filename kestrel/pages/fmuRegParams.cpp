@@ -23,14 +23,10 @@
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/framework/PageGraph.h"
+#include "kestrel/pages/RegParamsFlow.h"
 #include "kestrel/pages/RegRules.h"
 
 namespace {
-
-// Answers of FNGetOSUSupportStatus for firmware that lacks the command.
-constexpr int kOSUCommandMissing = 55;
-constexpr int kOSUCommandUnknown = 51;
-constexpr int kFNWithoutOSU = 255;
 
 QLineEdit* NewEdit(QWidget* Parent, const char* Name, int MaxLength = 0) {
   auto* Edit = new QLineEdit(Parent);
@@ -85,12 +81,14 @@ TfmSelectClientType::TfmSelectClientType(QWidget* Parent) : TParamPage(Parent) {
 }
 
 void TfmSelectClientType::Activate() {
-  lbClientType->setCurrentRow(0);
+  // A re-registration keeps the client type of the INN the KKT holds.
+  lbClientType->setCurrentRow(kClientLegal);
   lbClientType->setFocus();
+  lbClientType->setCurrentRow(ProposeClientType(SharedDriver(), Controller().RegParams));
 }
 
 void TfmSelectClientType::Next() {
-  Controller().Yur = lbClientType->currentRow() == 0;
+  Controller().Yur = lbClientType->currentRow() == kClientLegal;
   GoNext("TfmSelectClientType");
 }
 
@@ -131,13 +129,7 @@ bool TfmEnterSerial::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TfmEnterSerial::Activate() {
-  IDriver& D = SharedDriver();
-  QString Serial;
-  WithDriver(D, [&] {
-    auto L = D.Lock();
-    CheckResult(D, D.ReadSerialNumber());
-    Serial = D.SerialNumber().trimmed();
-  });
+  const QString Serial = ReadKKTSerial(SharedDriver());
   FEntered = IsSerialEntered(Serial);
   lblEntered->setVisible(FEntered);
   edtSerial->setEnabled(!FEntered);
@@ -155,25 +147,14 @@ void TfmEnterSerial::Next() {
     const QString Value = RequireField(SerialFromInput(edtSerial->text()), Text(_("Заводской номер")));
     if (!IsValidSerial(Value))
       throw EKestrelError(Text(_("Заводской номер должен состоять из цифр (от 1 до 20)")));
-    IDriver& D = SharedDriver();
-    QString Current;
-    bool Written = false;
-    WithDriver(D, [&] {
-      auto L = D.Lock();
-      CheckResult(D, D.ReadSerialNumber());
-      Current = D.SerialNumber().trimmed();
-      if (IsSerialEntered(Current)) return;
-      D.SetSerialNumber(Value);
-      CheckResult(D, D.SetSerialNumber());
-      Written = true;
-    });
-    if (Written) {
+    const TSerialWrite W = WriteKKTSerial(SharedDriver(), Value);
+    if (W.Written) {
       Dialogs().Tell(this, QStringLiteral("Kestrel"),
                      Text(_("Заводской номер успешно введен!\nПерезагрузите устройство")),
                      TBoxIcon::Information);
     } else {
       Dialogs().Tell(this, Text(_("Внимание")),
-                     Text(_("Заводской номер уже введен!\n")) + Current, TBoxIcon::Error);
+                     Text(_("Заводской номер уже введен!\n")) + W.Current, TBoxIcon::Error);
     }
   }
   GoNext("TfmEnterSerial", C.X5Mode ? "X5Mode" : "!X5Mode");
@@ -194,29 +175,14 @@ TfmFFD::TfmFFD(QWidget* Parent) : TParamPage(Parent) {
 }
 
 void TfmFFD::Activate() {
-  IDriver& D = SharedDriver();
-  int Version = -1;
-  WithDriver(D, [&] { Version = ReadFFDVersion(D); });
-  const int Index = cbFFD->findData(Version);
+  const int Index = cbFFD->findData(ReadFFDChoice(SharedDriver()));
   cbFFD->setCurrentIndex(Index < 0 ? 0 : Index);
   cbFFD->setFocus();
 }
 
 void TfmFFD::Next() {
   const int Code = cbFFD->currentData().toInt();
-  IDriver& D = SharedDriver();
-  bool Doubtful = false;
-  WithDriver(D, [&] {
-    auto L = D.Lock();
-    CheckResult(D, D.GetDeviceMetrics());
-    if (D.UModel() == 152 || UsesAltTableLayout(D)) return;
-    CheckResult(D, D.GetECRStatus());
-    // Firmware of the D line and versions C.3 and E.3 know FFD 1.2; an empty
-    // version is no proof of that either.
-    const QString Version = D.ECRSoftVersion().trimmed();
-    Doubtful = Code == 4 && !Version.startsWith(QLatin1Char('D')) &&
-               Version != QLatin1String("C.3") && Version != QLatin1String("E.3");
-  });
+  const bool Doubtful = FirmwareDoubtsFFD(SharedDriver(), Code);
   if (Doubtful &&
       !Dialogs().Ask(this, {Text(_("Внимание!")),
                             Text(_("Установленная в ККТ версия прошивки\nскорее всего "
@@ -253,46 +219,27 @@ TfmUserParams::TfmUserParams(QWidget* Parent) : TParamPage(Parent) {
 }
 
 void TfmUserParams::Activate() {
-  const TRegParams& R = Controller().RegParams;
-  IDriver& D = SharedDriver();
-  WithDriver(D, [&] {
-    edtUser->setText(R.User.isEmpty() ? ReadTableStr(D, 18, 1, 7) : R.User);
-    edtOperator->setText(R.Cashier.isEmpty() ? ReadTableStr(D, 18, 1, 8) : R.Cashier);
-    edtAddress->setText(R.Address.isEmpty() ? ReadTableStr(D, 18, 1, 9) : R.Address);
-    edtPaymentPlace->setText(R.PayPlace.isEmpty() ? ReadTableStrDef(D, 18, 1, 14) : R.PayPlace);
-  });
-  edtSenderEmail->setText(R.SenderEmail);
+  const TPlaceFields F = ReadPlaceFields(SharedDriver(), Controller().RegParams);
+  edtUser->setText(F.User);
+  edtOperator->setText(F.Operator);
+  edtAddress->setText(F.Address);
+  edtPaymentPlace->setText(F.PaymentPlace);
+  edtSenderEmail->setText(F.SenderEmail);
   edtUser->setFocus();
 }
 
 void TfmUserParams::Next() {
-  TRegParams& R = Controller().RegParams;
-  const QString Address = edtAddress->text().trimmed();
-  QString Place = edtPaymentPlace->text().trimmed();
-  const bool BothEmpty = Address.isEmpty() && Place.isEmpty();
-  const QString User = RequireField(edtUser->text(), Text(_("Наименование организации")));
-  const QString Cashier = RequireField(edtOperator->text(), Text(_("Имя оператора")));
-  if (!BothEmpty) RequireField(Address, Text(_("Адрес организации")));
-  QString Email = edtSenderEmail->text().trimmed();
-  if (R.FFD > 1) {
-    if (!BothEmpty && Place.isEmpty() &&
-        !Dialogs().Ask(this, {Text(_("Внимание")),
-                              Text(_("Не введено место расчета\nПродолжить?\n")),
-                              TBoxIcon::Warning, false}))
-      throw EKestrelError(RequiredFieldText(Text(_("Место расчетов"))));
-    Email = RequireField(Email, Text(_("E-mail отправителя")));
-    if (!IsValidEmail(Email)) throw EKestrelError(Text(_("Введен некорректный E-mail отправителя")));
-  }
-  // A letter in the cashier's INN is as wrong as a wrong check digit.
-  const QString CashierINN = edtCashierINN->text().trimmed();
-  if (!CashierINN.isEmpty() && !IsValidINN(CashierINN))
-    throw EKestrelError(Text(_("Введен невалидный \"ИНН кассира\" !")));
-  R.User = User;
-  R.Cashier = Cashier;
-  R.Address = Address;
-  R.PayPlace = Place;
-  R.SenderEmail = Email;
-  R.CashierINN = CashierINN;
+  TPlaceFields F;
+  F.User = edtUser->text();
+  F.Operator = edtOperator->text();
+  F.Address = edtAddress->text();
+  F.PaymentPlace = edtPaymentPlace->text();
+  F.SenderEmail = edtSenderEmail->text();
+  F.CashierINN = edtCashierINN->text();
+  ApplyPlaceFields(F, Controller().RegParams, [this] {
+    return Dialogs().Ask(this, {Text(_("Внимание")), Text(_("Не введено место расчета\nПродолжить?\n")),
+                                TBoxIcon::Warning, false});
+  });
   GoNext("TfmUserParams");
 }
 
@@ -318,20 +265,14 @@ TfmINN::TfmINN(QWidget* Parent) : TParamPage(Parent) {
 
 void TfmINN::Activate() {
   TController& C = Controller();
-  const bool Locked = !C.RegParams.FirstTime && !C.RegParams.NewFN;
-  lblWarning->setVisible(Locked);
-  edtINN->setEnabled(!Locked);
-  edtRNM->setEnabled(!Locked);
-  edtINN->clear();
-  edtRNM->clear();
-  edtINN->setMaxLength(C.Yur ? 10 : 12);
-  if (!C.RegParams.FirstTime) {
-    IDriver& D = SharedDriver();
-    WithDriver(D, [&] {
-      edtINN->setText(ReadTableStr(D, 18, 1, 2).trimmed());
-      edtRNM->setText(ReadTableStr(D, 18, 1, 3).trimmed());
-    });
-  }
+  const TINNFields F = ReadINNFields(SharedDriver(), C.RegParams, C.Yur);
+  lblWarning->setVisible(F.Locked);
+  edtINN->setEnabled(!F.Locked);
+  edtRNM->setEnabled(!F.Locked);
+  // The length first: a text longer than the field takes would be cut.
+  edtINN->setMaxLength(F.MaxLength);
+  edtINN->setText(F.INN);
+  edtRNM->setText(F.RNM);
   if (edtINN->isEnabled()) {
     edtINN->setFocus();
     edtINN->setCursorPosition(0);
@@ -340,17 +281,8 @@ void TfmINN::Activate() {
 
 void TfmINN::Next() {
   const QString INN = edtINN->text().trimmed();
-  if (!IsValidINN(INN)) throw EKestrelError(Text(_("Введен некорректный ИНН!")));
   const QString RNM = edtRNM->text().trimmed();
-  if (RNM.isEmpty()) throw EKestrelError(Text(_("Введите РНМ!")));
-  IDriver& D = SharedDriver();
-  QString Serial;
-  WithDriver(D, [&] {
-    auto L = D.Lock();
-    CheckResult(D, D.ReadSerialNumber());
-    Serial = D.SerialNumber().trimmed();
-  });
-  if (!IsRNMCorrect(RNM, INN, Serial) &&
+  if (!CheckINNFields(SharedDriver(), INN, RNM) &&
       !Dialogs().Ask(this, {Text(_("Внимание!")),
                             Text(_("Введен некорректный РНМ для данной ККТ\nВсе равно продолжить?")),
                             TBoxIcon::Warning, true}))
@@ -493,32 +425,12 @@ void TfmWorkMode::Activate() {
   // A re-registration always has a reason; the first one until another is chosen.
   if (cbReasonCode->currentIndex() < 0) cbReasonCode->setCurrentIndex(0);
 
-  SetBits(chkTax, R.TaxSystem == kUnset ? 0 : R.TaxSystem);
-  SetBits(chkWorkMode, R.WorkMode == kUnset ? 0 : R.WorkMode);
-  const int ExTop = R.FFD > 3 ? 7 : 3;
-  if (R.WorkModeEx == kUnset)
-    SetBits(chkWorkModeEx, 0);
-  else
-    SetBits(chkWorkModeEx, R.WorkModeEx, 0, ExTop);
-  IDriver& D = SharedDriver();
-  WithDriver(D, [&] {
-    SetBits(chkAgent, R.Agent == kUnset ? static_cast<quint64>(ReadTableIntDef(D, 18, 1, 16)) : R.Agent,
-            0, 6);
-    if (!ReRegistration) return;
-    const bool Model19 = IsModel19(D);
-    if (R.OFDEnabled && !Model19) edtAutomatNumber->setText(ReadTableStr(D, 24, 1, 1));
-    if (!Model19)
-      SetBits(chkWorkModeEx, static_cast<quint64>(ReadTableIntDef(D, 18, 1, 21)), 0, ExTop);
-    auto L = D.Lock();
-    if (D.FNGetFiscalizationResult() == 0) {
-      if (R.WorkMode == kUnset) SetBits(chkWorkMode, static_cast<quint64>(D.WorkMode()));
-      if (R.TaxSystem == kUnset) SetBits(chkTax, static_cast<quint64>(D.TaxType()) & 0x37);
-    }
-  });
-  // A box the FFD version does not offer keeps no tick that would be stored.
-  for (auto* Boxes : {&chkWorkMode, &chkWorkModeEx, &chkAgent})
-    for (QCheckBox* Box : *Boxes)
-      if (Box && !Box->isEnabled()) Box->setChecked(false);
+  const TWorkModeProposal P = ReadWorkModes(SharedDriver(), R);
+  SetBits(chkTax, P.TaxSystem);
+  SetBits(chkWorkMode, P.WorkMode);
+  SetBits(chkWorkModeEx, P.WorkModeEx);
+  SetBits(chkAgent, P.Agent, 0, 6);
+  if (P.HasAutomatNumber) edtAutomatNumber->setText(P.AutomatNumber);
   UpdateAutomatNumber();
 }
 
@@ -545,24 +457,7 @@ void TfmWorkMode::Next() {
   const std::uint8_t WorkModeEx = MaskWorkModeEx(BitsOf(chkWorkModeEx), R.FFD);
   const std::uint8_t Agent = MaskAgent(BitsOf(chkAgent), R.FFD);
   if ((WorkModeEx & 0x80) || (WorkMode & 0xC0)) {
-    IDriver& D = SharedDriver();
-    QString Question;
-    WithDriver(D, [&] {
-      auto L = D.Lock();
-      const int Code = D.FNGetOSUSupportStatus();
-      if (Code == kOSUCommandMissing || Code == kOSUCommandUnknown) {
-        Question = Text(_("Текущая прошивка ККТ \nне поддерживает следующие параметры: \n ККТ в "
-                          "обществ. питании,\n Опт. торговля с организациями и ИП,\n ККТ с "
-                          "торговым автоматом.\nПродолжить в любом случае?"));
-        return;
-      }
-      // Any other failure is reported, not taken for the status of the FN.
-      CheckResult(D, Code);
-      if (D.FNOSUSupportStatus() == kFNWithoutOSU)
-        Question = Text(_("ФН не поддерживает ОСУ.\nСледующие параметры не поддерживаются:\n ККТ "
-                          "в обществ. питании,\n Опт. торговля с организациями и ИП,\n ККТ с "
-                          "торговым автоматом.\nПродолжить в любом случае?"));
-    });
+    const QString Question = OSUQuestion(SharedDriver());
     if (!Question.isEmpty() &&
         !Dialogs().Ask(this, {Text(_("Внимание")), Question, TBoxIcon::Warning, true}))
       throw EKestrelAbort();

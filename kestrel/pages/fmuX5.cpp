@@ -12,6 +12,7 @@
 #include "kestrel/framework/Dialogs.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
+#include "kestrel/framework/PageGraph.h"
 #include "kestrel/pages/FiscalFlow.h"
 #include "kestrel/pages/X5Files.h"
 
@@ -77,7 +78,7 @@ void TfmKKTParamsX5::Next() {
   if (Path.isEmpty()) throw EKestrelAbort();
   QString Error;
   if (!WriteX5File(Path, X5KKTParamsLines(Rec), Error)) throw EKestrelError(Error);
-  Controller().NextPageClass = QStringLiteral("TfmOpenRegParamsX5");
+  GoNext("TfmKKTParamsX5", "saved");
 }
 
 // ---- The registration parameter file -------------------------------------------------------
@@ -102,7 +103,7 @@ void TfmOpenRegParamsX5::Next() {
   if (!File.open(QIODevice::ReadOnly))
     throw EKestrelError(Text(_("Не удается открыть файл %1: %2")).arg(Path, File.errorString()));
   ReadX5RegFile(SharedDriver(), File.readAll(), Controller().RegParams);
-  Controller().NextPageClass = QStringLiteral("TfmRegParamsX5");
+  GoNext("TfmOpenRegParamsX5", "read");
 }
 
 // ---- Cashier and FFD -------------------------------------------------------------------------
@@ -115,7 +116,6 @@ TfmRegParamsX5::TfmRegParamsX5(QWidget* Parent) : TParamPage(Parent) {
   edtSenderEmail = Field(this, "edtSenderEmail");
   cbbFFD = new QComboBox(this);
   cbbFFD->setObjectName(QStringLiteral("cbbFFD"));
-  cbbFFD->addItems(X5FFDItems());
   cbbReasonCode = new QComboBox(this);
   cbbReasonCode->setObjectName(QStringLiteral("cbbReasonCode"));
   cbbReasonCode->addItems({Text(_("Замена ОФД")), Text(_("Изменение реквизитов")),
@@ -133,7 +133,6 @@ TfmRegParamsX5::TfmRegParamsX5(QWidget* Parent) : TParamPage(Parent) {
   Layout->addStretch(1);
   edtFNSSite->setText(QString::fromLatin1(kX5DefaultTaxOfficeURL));
   edtSenderEmail->setText(QString::fromLatin1(kX5DefaultSenderEmail));
-  cbbFFD->setCurrentIndex(0);
   cbbReasonCode->setCurrentIndex(0);
 }
 
@@ -143,6 +142,19 @@ void TfmRegParamsX5::Activate() {
   lblReasonCode->setVisible(Reason);
   cbbReasonCode->setVisible(Reason);
   edtCashierName->setFocus();
+  // The versions the KKT supports, the highest chosen; 1.05 alone while the
+  // KKT cannot be asked.
+  int MaxCode = 2;
+  QString Error;
+  try {
+    MaxCode = ReadMaxFFDCode(SharedDriver());
+  } catch (const EKestrelError& E) {
+    Error = E.Message();
+  }
+  cbbFFD->clear();
+  for (const TFFDChoice& C : X5FFDChoices(MaxCode)) cbbFFD->addItem(C.Item, C.Code);
+  cbbFFD->setCurrentIndex(cbbFFD->count() - 1);
+  if (!Error.isEmpty()) throw EKestrelError(Error);
 }
 
 void TfmRegParamsX5::Next() {
@@ -152,10 +164,10 @@ void TfmRegParamsX5::Next() {
   F.INN = edtCashierINN->text();
   F.TaxOfficeURL = edtFNSSite->text();
   F.SenderEmail = edtSenderEmail->text();
-  F.FFDIndex = cbbFFD->currentIndex();
+  F.FFDCode = cbbFFD->currentData().isValid() ? cbbFFD->currentData().toInt() : 2;
   F.ReasonIndex = std::max(0, cbbReasonCode->currentIndex());
   ApplyX5CashierFields(F, Controller().RegParams);
-  Controller().NextPageClass = QStringLiteral("TfmFiscalizationBefore");
+  GoNext("TfmRegParamsX5");
 }
 
 void RegisterX5Pages() {

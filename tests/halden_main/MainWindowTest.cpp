@@ -35,6 +35,7 @@
 #include "halden/main/MainView.h"
 #include "halden/main/fmuAbout.h"
 #include "halden/main/fmuMain.h"
+#include "halden/server/Rfc2217Settings.h"
 #include "halden/server/Halden.h"
 #include "halden/server/Settings.h"
 #include "common/keys/Keyboard.h"
@@ -541,6 +542,46 @@ TEST_F(MainWindowTest, AccessFieldsShowTheFileAndAreStoredOnlyWhenValid) {
   EXPECT_EQ(next.Access.Secret, "n3w");
   EXPECT_EQ(next.Access.Limits.MaxConnections, 8);
   EXPECT_TRUE(next.Problems.empty());
+}
+
+TEST_F(MainWindowTest, Rfc2217FieldsShowTheFileAndAreStoredOnlyWhenValid) {
+  std::filesystem::create_directories(File().parent_path());
+  std::ofstream(File(), std::ios::binary)
+      << "[A4]\nRfc2217\\Enabled=true\nRfc2217\\BasePort=4001\nRfc2217\\COM3=5003\n";
+  TfmMain& w = Open();
+  EXPECT_TRUE(w.chbRfc2217Enabled->isChecked());
+  EXPECT_EQ(w.edtRfc2217BasePort->text().toStdString(), "4001");
+  EXPECT_EQ(w.edtRfc2217Ports->text().toStdString(), "COM3=5003");
+  EXPECT_FALSE(w.chbRfc2217AllowWithSecret->isChecked());
+  for (QLabel* label : {w.lblRfc2217BasePort, w.lblRfc2217Ports}) EXPECT_TRUE(label->buddy());
+  w.chbRfc2217Enabled->setChecked(false);
+  EXPECT_FALSE(w.edtRfc2217BasePort->isEnabled() || w.edtRfc2217Ports->isEnabled() ||
+               w.chbRfc2217AllowWithSecret->isEnabled());
+  EXPECT_TRUE(w.btnApply->isEnabled());
+  w.chbRfc2217Enabled->setChecked(true);
+
+  // A wrong entry is refused, named, focused, and nothing is written.
+  const std::string before = ReadFile(File());
+  w.edtRfc2217Ports->setText("COM3=5003, COM4");
+  EXPECT_FALSE(w.Apply());
+  ASSERT_EQ(FDialogs.Errors.size(), 1u);
+  EXPECT_NE(FDialogs.Errors[0].find("'COM4'"), std::string::npos) << FDialogs.Errors[0];
+  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_EQ(w.focusWidget(), w.edtRfc2217Ports);
+  w.edtRfc2217Ports->setText("COM3=5003");
+  w.edtRfc2217BasePort->setText("70000");
+  EXPECT_FALSE(w.Apply());
+  EXPECT_EQ(ReadFile(File()), before);
+
+  // Valid texts are stored with the rest; the file keeps no stale port.
+  w.edtRfc2217BasePort->setText("");
+  w.edtRfc2217Ports->setText("COM1=4001; com2=4002");
+  w.chbRfc2217AllowWithSecret->setChecked(true);
+  EXPECT_TRUE(w.Apply());
+  std::vector<std::string> problems;
+  const TRfc2217Settings stored = ReadRfc2217(FStore, &problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(stored, (TRfc2217Settings{true, 0, {{1, 4001}, {2, 4002}}, true}));
 }
 
 // The access key a caption is given: its own kept, else the first letter no

@@ -312,13 +312,15 @@ TEST(RegisterKKTTest, AFailedBuildCancelsOnceAndRestoresTheTimeout) {
   EXPECT_EQ(D.Timeout(), 20000);
   EXPECT_FALSE(Reg.OutcomeUnknown());
 
-  // A failing begin has nothing to cancel.
+  // A failing begin may have opened the document all the same: it is
+  // cancelled once too, and nothing is built.
   TRecordingDriver B;
   B.Preset(P::Timeout, 3000);
   B.Script(M::FNBeginRegistrationReport, TAnswer(2, {}, QStringLiteral("x")));
   TKKTRegistration RegB(B, R);
   EXPECT_EQ(ErrorOf([&] { RegB.RegisterKKT(); }), QStringLiteral("Ошибка 2, x"));
-  EXPECT_EQ(Count(B, M::FNCancelDocument), 0);
+  EXPECT_EQ(Count(B, M::FNCancelDocument), 1);
+  EXPECT_EQ(Count(B, M::FNBuildRegistrationReport), 0);
   EXPECT_EQ(B.Timeout(), 3000);
   EXPECT_EQ(B.MethodNames().back(), "Disconnect");
 }

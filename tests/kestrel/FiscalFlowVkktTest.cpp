@@ -152,6 +152,21 @@ TEST_F(FiscalFlowVkktTest, RegistrationRegistersTheFNAndReadsItBack) {
   EXPECT_TRUE(Lines.contains(QStringLiteral("порядковый номер ФД: %1").arg(Back.DocNumber)));
 }
 
+// The customer's registration parameter file with the RNM given (INN 7707083893).
+QString X5ParamFile(const QString& Rnm) {
+  return QStringLiteral(
+      "наименование пользователя: ООО \"Ромашка\"\nАдрес: г. Москва\nИНН пользователя: 7707083893\n"
+      "рег. номер ККТ: %1\nсистемы налогообложения: 0\nПризнак банковского агента: 0\n"
+      "Признак банковского субагента: 0\nпризнак платежного агента: 0\n"
+      "Признак платежного субагента: 0\nавтономный режим: 0\nпризнак АС БСО: 0\n"
+      "признак шифрования: 0\nавтоматический режим: 0\nпризнак услуги: 1\n"
+      "признак расчетов в интернете: 0\nпризнак лотереи: 0\nпризнак развозной торговли: 0\n"
+      "признак продажи подакцизных товаров: 1\nпризнак проведения игр: 0\n"
+      "признак платежный терминал: 0\nпризнак установки принтера в автомате: 0\n"
+      "место расчетов: Зал\nнаименование ОФД: ОФД Один\nИНН ОФД: 500100732259\n"
+      "Сервер ОФД: ofd.example\nПорт: 7777\n").arg(Rnm);
+}
+
 TEST_F(FiscalFlowVkktTest, AnX5RegistrationFromTheFiles) {
   TRegParams R;
   EXPECT_EQ(ErrorOf([&] { ReadX5KKTParams(FDriver, QStringLiteral("../F"), {}, 0, R); }),
@@ -166,17 +181,7 @@ TEST_F(FiscalFlowVkktTest, AnX5RegistrationFromTheFiles) {
   EXPECT_EQ(R.AutomatNumber, QStringLiteral("77"));
 
   // The customer's file, then the cashier page.
-  const QString File = QStringLiteral(
-      "наименование пользователя: ООО \"Ромашка\"\nАдрес: г. Москва\nИНН пользователя: 7707083893\n"
-      "рег. номер ККТ: %1\nсистемы налогообложения: 0\nПризнак банковского агента: 0\n"
-      "Признак банковского субагента: 0\nпризнак платежного агента: 0\n"
-      "Признак платежного субагента: 0\nавтономный режим: 0\nпризнак АС БСО: 0\n"
-      "признак шифрования: 0\nавтоматический режим: 0\nпризнак услуги: 1\n"
-      "признак расчетов в интернете: 0\nпризнак лотереи: 0\nпризнак развозной торговли: 0\n"
-      "признак продажи подакцизных товаров: 1\nпризнак проведения игр: 0\n"
-      "признак платежный терминал: 0\nпризнак установки принтера в автомате: 0\n"
-      "место расчетов: Зал\nнаименование ОФД: ОФД Один\nИНН ОФД: 500100732259\n"
-      "Сервер ОФД: ofd.example\nПорт: 7777\n").arg(RnmFor(QStringLiteral("7707083893"), Serial()));
+  const QString File = X5ParamFile(RnmFor(QStringLiteral("7707083893"), Serial()));
   R.FirstTime = true;
   R.OFDEnabled = true;
   ReadX5RegFile(FDriver, File.toUtf8(), R);
@@ -186,7 +191,7 @@ TEST_F(FiscalFlowVkktTest, AnX5RegistrationFromTheFiles) {
   F.Position = QStringLiteral("Кассир");
   F.TaxOfficeURL = QString::fromLatin1(kX5DefaultTaxOfficeURL);
   F.SenderEmail = QString::fromLatin1(kX5DefaultSenderEmail);
-  F.FFDIndex = 2;  // "1.05"
+  F.FFDCode = 2;  // "1.05"
   ApplyX5CashierFields(F, R);
   ASSERT_EQ(TKKTRegistration(FDriver, R).RegisterKKT(), TRegistrationOutcome::Registered);
   EXPECT_EQ(Device().FN().Phase(), TPhase::Fiscal);
@@ -197,6 +202,22 @@ TEST_F(FiscalFlowVkktTest, AnX5RegistrationFromTheFiles) {
   EXPECT_TRUE(Lines.contains(QStringLiteral("кассир: Кассир Иванов И.И.")));
   EXPECT_TRUE(Lines.contains(QStringLiteral("признак услуги: 1")));
   EXPECT_TRUE(Lines.contains(QStringLiteral("адрес сайта ФНС: www.nalog.gov.ru")));
+}
+
+// A file prepared for another KKT: its RNM was made of another serial. It is
+// refused, and the job keeps nothing of it.
+TEST_F(FiscalFlowVkktTest, AnX5FileForAnotherKKTIsRefused) {
+  TRegParams R;
+  R.FirstTime = true;
+  R.User = QStringLiteral("прежний");
+  const QString Other = RnmFor(QStringLiteral("7707083893"), Serial() + QStringLiteral("1"));
+  EXPECT_EQ(ErrorOf([&] { ReadX5RegFile(FDriver, X5ParamFile(Other).toUtf8(), R); }),
+            QStringLiteral("Введен некорректный РНМ для данной ККТ\n"
+                           "РНМ %1 из файла не подходит к ИНН 7707083893 и заводскому номеру ККТ %2")
+                .arg(Other, Serial()));
+  EXPECT_EQ(R.User, QStringLiteral("прежний"));
+  EXPECT_TRUE(R.RNM.isEmpty());
+  EXPECT_TRUE(R.KKTSerial.isEmpty());
 }
 
 TEST_F(FiscalFlowVkktTest, ReregistrationWithANewFN) {

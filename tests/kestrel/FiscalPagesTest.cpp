@@ -30,72 +30,13 @@
 #include "tessel/FfdTags.h"
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
-#include "tests/kestrel/WizardFixture.h"
+#include "tests/kestrel/VkktWizardFixture.h"
 #include "tests/support/TestKkt.h"
 
 namespace {
 
-using TPhase = vkkt::TFiscalStorage::TPhase;
 
-class FiscalPagesTest : public WizardFixture {
- protected:
-  void SetUp() override {
-    tessel::SetInProcessDeviceFactory([K = FKkt] { return K; });
-    FKkt->Device.SetClock(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 0)));
-    WizardFixture::SetUp();
-    Controller().Driver = std::make_unique<TTessel>();
-    Controller().Driver->SetOFDExchangeSuspended(true);
-    FShared = nullptr;
-  }
-  void TearDown() override {
-    WizardFixture::TearDown();
-    tessel::SetInProcessDeviceFactory({});
-  }
-
-  IDriver& Driver() { return *Controller().Driver; }
-  vkkt::TDevice& Device() { return FKkt->Device; }
-
-  // The KKT registered (by the registration sequence of the pages).
-  void Register() {
-    const TRegParams R = Registration();
-    ASSERT_EQ(TKKTRegistration(Driver(), R).RegisterKKT(), TRegistrationOutcome::Registered);
-  }
-  // A registration's data, its RNM fitting the device.
-  TRegParams Registration() {
-    TRegParams R;
-    R.FirstTime = true;
-    R.INN = QStringLiteral("500100732259");
-    const QString Serial = Device().Identity().SerialNumber;
-    const QByteArray Data =
-        (QStringLiteral("0000000001") + R.INN.rightJustified(12, u'0') + Serial.rightJustified(20, u'0'))
-            .toLatin1();
-    R.RNM = QStringLiteral("0000000001") +
-            QStringLiteral("%1").arg(varkon::Crc16Ccitt(std::string_view(
-                                         Data.constData(), static_cast<std::size_t>(Data.size()))),
-                                     6, 10, QLatin1Char('0'));
-    R.User = QStringLiteral("ИП Петров");
-    R.Cashier = QStringLiteral("Кассир");
-    R.Address = QStringLiteral("г. Тверь");
-    R.PayPlace = QStringLiteral("Киоск");
-    R.OFDName = QStringLiteral("ОФД Один");  // required without the autonomous mode
-    R.OFDINN = QStringLiteral("7707083893");
-    R.TaxSystem = 1;
-    R.WorkMode = 0;
-    R.WorkModeEx = 0;
-    R.FFD = 2;
-    return R;
-  }
-
-  template <typename T>
-  T* ShowCheck(const char* Class) {
-    auto* P = Page<T>(Class);
-    P->SetClock([this] { return FNow; });
-    return Show<T>(Class);
-  }
-
-  std::shared_ptr<TTestKkt> FKkt = std::make_shared<TTestKkt>();
-  QDateTime FNow{QDate(2026, 1, 15), QTime(10, 0, 0)};
-};
+class FiscalPagesTest : public VkktWizardFixture {};
 
 TEST_F(FiscalPagesTest, TheStatusCheckKeepsNextUntilTheKKTIsReady) {
   Register();
@@ -271,7 +212,11 @@ TEST_F(FiscalPagesTest, TheX5CashierPage) {
   auto* P = Show<TfmRegParamsX5>("TfmRegParamsX5");
   EXPECT_FALSE(P->cbbReasonCode->isHidden());
   EXPECT_EQ(P->edtFNSSite->text(), QStringLiteral("www.nalog.gov.ru"));
-  EXPECT_EQ(P->cbbFFD->currentText(), QStringLiteral("1.0"));
+  // The versions the KKT supports (its FFD field takes up to 4), the highest first chosen.
+  ASSERT_EQ(P->cbbFFD->count(), 3);
+  EXPECT_EQ(P->cbbFFD->itemText(0), QStringLiteral("1.05"));
+  EXPECT_EQ(P->cbbFFD->currentText(), QStringLiteral("1.2"));
+  P->cbbFFD->setCurrentIndex(1);  // "1.1"
   P->edtCashierName->setText(QStringLiteral("Иванов И.И."));
   FMain->Next();
   EXPECT_THAT(FDialogs.Errors, ::testing::ElementsAre(QStringLiteral("Введите должность кассира!")));
@@ -281,7 +226,7 @@ TEST_F(FiscalPagesTest, TheX5CashierPage) {
   FMain->Next();
   EXPECT_EQ(Controller().NextPageClass, QStringLiteral("TfmFiscalizationBefore"));
   EXPECT_EQ(R.Cashier, QStringLiteral("Кассир Иванов И.И."));
-  EXPECT_EQ(R.FFD, 1);  // "1.0"
+  EXPECT_EQ(R.FFD, 3);  // "1.1"
   EXPECT_EQ(R.ReasonCode, 3);
   EXPECT_EQ(R.SenderEmail, QStringLiteral("noreply@x5.ru"));
 
@@ -384,7 +329,7 @@ TEST_F(FiscalPagesTest, TheX5ResultFileAndTheClosingFileGoWhereTheDialogSays) {
   EXPECT_EQ(Result.readAll(), X5FileBytes(X5RegistrationLines(R)));
 
   // The closing file: the name chosen in the dialog is the one written.
-  Page<TfmCloseFN>("TfmCloseFN")->NewJob();
+  Controller().BeginJobRun();  // the closing job
   WriteTableStr(Driver(), 2, 30, 2, QStringLiteral("Кассир"));
   auto* Close = Show<TfmCloseFN>("TfmCloseFN");
   ASSERT_FALSE(Close->btnSaveX5->isHidden()) << Close->lblStatus->text().toStdString();
@@ -437,22 +382,6 @@ namespace {
 
 // The stand-in driver whose answers to chosen calls are lost after the
 // device carried them out.
-class TLosingDriver : public IDriver {
- public:
-  TTessel Inner;
-  std::map<TMethodId, std::set<int>> Lose;  // calls counted from 1
-
- private:
-  QVariant DoGetValue(TPropertyId Id) const override { return Inner.GetValue(Id); }
-  void DoSetValue(TPropertyId Id, const QVariant& Value) override { Inner.SetValue(Id, Value); }
-  int DoCall(TMethodId Id) override {
-    const int Code = Inner.Call(Id);
-    if (!Lose[Id].count(++FCalls[Id])) return Code;
-    Inner.SetValue(TPropertyId::ResultCodeDescription, QStringLiteral("Нет связи"));
-    return -1;
-  }
-  std::map<TMethodId, int> FCalls;
-};
 
 // The link fails during the build after the device registered, and the
 // device cannot be asked at once: the wizard stays on the confirmation page;
@@ -769,7 +698,7 @@ TEST_F(X5WalkTest, RegistrationFromTheWorkTypeThroughTheParameterFile) {
   EXPECT_TRUE(Cashier->cbbReasonCode->isHidden());  // a first registration
   Cashier->edtCashierName->setText(QStringLiteral("Иванов И.И."));
   Cashier->edtCashierPosition->setText(QStringLiteral("Кассир"));
-  Cashier->cbbFFD->setCurrentIndex(2);  // "1.05"
+  Cashier->cbbFFD->setCurrentIndex(0);  // "1.05"
   FMain->Next();
   ASSERT_EQ(CurrentClass(), QStringLiteral("TfmFiscalizationBefore")) << FDialogs.Errors.join(' ').toStdString();
   EXPECT_EQ(Page<TfmFiscalizationBefore>("TfmFiscalizationBefore")->lblInfo->text(),

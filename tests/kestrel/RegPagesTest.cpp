@@ -282,6 +282,7 @@ TEST_F(RegPagesTest, SerialNumberInputIsCheckedBeforeTheDevice) {
 }
 
 TEST_F(RegPagesTest, ASerialEnteredMeanwhileIsShownAsTheDeviceHasIt) {
+  Controller().RegParams.FirstTime = true;  // the serial page belongs to a registration
   FShared->Script(TMethodId::ReadSerialNumber,
                   TAnswer(0, {{TPropertyId::SerialNumber, QStringLiteral("0000000000")}}));
   auto* Serial = Show<TfmEnterSerial>("TfmEnterSerial");

@@ -14,9 +14,11 @@
 #include "driver/DriverFactory.h"
 #include "kestrel/framework/Controller.h"
 #include "kestrel/framework/Dialogs.h"
+#include "kestrel/framework/FiscalGuard.h"
 #include "kestrel/framework/fmuMain.h"
 #include "kestrel/pages/Pages.h"
 #include "tests/support/RecordingDriver.h"
+#include "tests/support/TempDir.h"
 
 class TAnsweringDialogs : public IDialogs {
  public:
@@ -71,6 +73,8 @@ class WizardFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetController();
+    // Records of unknown fiscal steps go to the test's own folder.
+    SetFiscalGuardFolder(QString::fromStdString((FGuardDir.path() / "pending").string()));
     SetDialogs(&FDialogs);
     RegisterFrameworkPages();
     RegisterKestrelPages();
@@ -101,6 +105,7 @@ class WizardFixture : public ::testing::Test {
     RegisterDriverFactory({});
     SetDialogs(nullptr);
     ResetController();
+    SetFiscalGuardFolder({});
   }
 
   template <typename T = TParamPage>
@@ -122,6 +127,7 @@ class WizardFixture : public ::testing::Test {
     return QString::fromLatin1(Controller().CurrentPage->metaObject()->className());
   }
 
+  TempDir FGuardDir;
   TAnsweringDialogs FDialogs;
   std::unique_ptr<TfmMain> FMain;
   TRecordingDriver* FShared = nullptr;  // the window's driver when it is the recording one

@@ -213,7 +213,7 @@ TEST_F(WizardTest, ForwardBackAndHome) {
   EXPECT_EQ(Main.PageIndex(), 0);
   EXPECT_EQ(Controller().CurrentPage, First);
   EXPECT_EQ(Controller().NextPageClass, QStringLiteral("TfmSelectWorkType"));
-  EXPECT_TRUE(FDialogs.Errors.isEmpty());
+  EXPECT_TRUE(FDialogs.Errors.isEmpty()) << FDialogs.Errors.join(u'|').toStdString();
 }
 
 TEST_F(WizardTest, RefusedNextShowsTheErrorAndStays) {

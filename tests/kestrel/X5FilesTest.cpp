@@ -376,10 +376,17 @@ TEST(X5ValidationTest, INNCheckDigits) {
 }
 
 TEST(X5CashierTest, FieldsAndFFDCodes) {
-  // Each FFD item has its own code: "1.0" is 1, "1.0 beta" 0.
-  EXPECT_EQ(X5FFDItems(), QStringList({"1.0", "1.0 beta", "1.05", "1.1"}));
-  const int Codes[] = {1, 0, 2, 3};
-  for (int I = 0; I < 4; ++I) EXPECT_EQ(X5FFDCodeOfItem(I), Codes[I]) << I;
+  // The versions the KKT supports, from 1.05 up to its highest; 1.05 at least.
+  const auto Items = [](int MaxCode) {
+    QStringList L;
+    for (const TFFDChoice& C : X5FFDChoices(MaxCode)) L << QStringLiteral("%1=%2").arg(C.Item).arg(C.Code);
+    return L;
+  };
+  EXPECT_EQ(Items(4), QStringList({"1.05=2", "1.1=3", "1.2=4"}));
+  EXPECT_EQ(Items(3), QStringList({"1.05=2", "1.1=3"}));
+  EXPECT_EQ(Items(2), QStringList({"1.05=2"}));
+  EXPECT_EQ(Items(0), QStringList({"1.05=2"}));
+  EXPECT_EQ(Items(255), QStringList({"1.05=2", "1.1=3", "1.2=4"}));
 
   TX5CashierFields F;
   F.Name = QStringLiteral("Иванов И.И.");
@@ -387,7 +394,7 @@ TEST(X5CashierTest, FieldsAndFFDCodes) {
   F.INN = QStringLiteral("500100732259");
   F.TaxOfficeURL = QStringLiteral("www.nalog.gov.ru");
   F.SenderEmail = QStringLiteral("a@b.ru");
-  F.FFDIndex = 1;
+  F.FFDCode = 3;
   F.ReasonIndex = 2;
   TRegParams P;
   ApplyX5CashierFields(F, P);
@@ -395,7 +402,7 @@ TEST(X5CashierTest, FieldsAndFFDCodes) {
   EXPECT_EQ(P.CashierINN, F.INN);
   EXPECT_EQ(P.TaxOfficeURL, F.TaxOfficeURL);
   EXPECT_EQ(P.SenderEmail, F.SenderEmail);
-  EXPECT_EQ(P.FFD, 0);
+  EXPECT_EQ(P.FFD, 3);
   EXPECT_EQ(P.ReasonCode, 4);
 
   struct TCase {

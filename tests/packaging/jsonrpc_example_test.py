@@ -11,6 +11,15 @@ from programs import Program, free_tcp_port, headless_env, temp_folder
 
 bin_dir, example = sys.argv[1], sys.argv[2]
 
+# Asking for help prints the usage and succeeds; an argument it cannot read
+# gets the usage and status 2; neither ends in a traceback.
+run = subprocess.run([sys.executable, example, "--help"], capture_output=True, text=True, timeout=60)
+assert run.returncode == 0 and "COM_NUMBER" in run.stdout and not run.stderr, (run.stdout, run.stderr)
+for args in (["x"], ["127.0.0.1:abc", "4"], ["127.0.0.1:2112", "0"], [], ["a", "b", "c"]):
+    run = subprocess.run([sys.executable, example, *args], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 2 and "COM_NUMBER" in run.stderr, (args, run.returncode, run.stderr)
+    assert "Traceback" not in run.stderr, run.stderr
+
 with temp_folder() as folder:
     env = headless_env(folder, LANGUAGE="ru")
     sim = Program(f"{bin_dir}/kktsim", ["--serial", "COM4", "--fixed-clock"], env)
