@@ -22,6 +22,10 @@ std::vector<TCommandDef> BuildTable() {
   commands::AddFNCommands(T);
   commands::AddOldReceiptsCommands(T);
   commands::AddFNServiceCommands(T);
+  commands::AddSlipCommands(T);
+  commands::AddTaxOfficerCommands(T);
+  commands::AddPeripheralCommands(T);
+  commands::AddReceiptDatabaseCommands(T);
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {

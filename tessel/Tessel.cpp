@@ -107,6 +107,8 @@ QString TesselResultDescription(int Code) {
       return Tr("Не удаётся записать файл");
     case kResultFileNotRead:
       return Tr("Не удаётся прочитать файл");
+    case kResultNoMoreDocuments:
+      return Tr("Нет больше документов");
     case kResultNoTablesDialog:
       return Tr("Окно редактирования таблиц недоступно");
     case kResultInterrupted:
@@ -150,6 +152,7 @@ int TTessel::FinishCode(int Code) {
 int TTessel::DoCall(TMethodId Id) {
   if (int Code = 0; RunFNMethod(Id, Code)) return Code;
   if (int Code = 0; RunServiceMethod(Id, Code)) return Code;
+  if (int Code = 0; RunBenchMethod(Id, Code)) return Code;
   switch (Id) {
     case TMethodId::Connect:
       return RunConnect();
@@ -378,10 +381,12 @@ void TTessel::NoteReceipt(const std::string& Block) {
   }
 }
 
-int TTessel::RunCommand(const TCommandDef& Command, int Password) {
+int TTessel::RunCommand(const TCommandDef& Command, int Password,
+                        const std::function<bool(TFieldValues&)>& Fill) {
   TFieldValues Request(Command.Request);
   try {
     ReadBindings(Request, [this](TPropertyId Id) { return Stored(Id); });
+    if (Fill && !Fill(Request)) return FinishCode(kResultBadValue);
   } catch (const ECodecError&) {
     return FinishCode(kResultBadValue);
   }

@@ -106,8 +106,11 @@ class TTessel : public TStoredDriver {
  private:
   int DoCall(TMethodId Id) override;
 
-  // The method's command with the given password.
-  int RunCommand(const tessel::TCommandDef& Command, int Password);
+  // The method's command with the given password. Fill, when given, sets
+  // the request fields that no property binds (false: a value that does not
+  // fit, kResultBadValue).
+  int RunCommand(const tessel::TCommandDef& Command, int Password,
+                 const std::function<bool(tessel::TFieldValues&)>& Fill = {});
   // One command with the given request fields, its answer not bound to the
   // properties: 0 and the answer, or the failure's code (already finished,
   // the device's error byte included).
@@ -139,6 +142,10 @@ class TTessel : public TStoredDriver {
   // TLV data sent in pieces, documents read and rendered as text. Returns
   // false for a method it does not handle.
   bool RunFNMethod(TMethodId Id, int& Code);
+  // The slip station's configuration (its line intervals as bytes) and the
+  // receipt database's reads, whose end is the driver's -41
+  // (TesselBench.cpp). Returns false for a method it does not handle.
+  bool RunBenchMethod(TMethodId Id, int& Code);
   // The value of the tag the tag properties describe; false for a value that
   // does not fit the tag type.
   bool TagValue(QByteArray& Value) const;

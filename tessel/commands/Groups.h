@@ -82,6 +82,10 @@ void AddReceiptsCommands(std::vector<TCommandDef>& T);
 void AddFNCommands(std::vector<TCommandDef>& T);
 void AddOldReceiptsCommands(std::vector<TCommandDef>& T);
 void AddFNServiceCommands(std::vector<TCommandDef>& T);
+void AddSlipCommands(std::vector<TCommandDef>& T);
+void AddTaxOfficerCommands(std::vector<TCommandDef>& T);
+void AddPeripheralCommands(std::vector<TCommandDef>& T);
+void AddReceiptDatabaseCommands(std::vector<TCommandDef>& T);
 
 // Commands whose answers stand as stated (no operator number is added).
 void AddMaintenanceCommands(std::vector<TCommandDef>& T);

@@ -10,6 +10,7 @@
 #include "tessel/FfdTags.h"
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/PrintCommandCodes.h"
+#include "tessel/vkkt/BenchDevices.h"
 #include "tessel/vkkt/Registers.h"
 #include "tessel/vkkt/ServiceCommands.h"
 #include "tessel/vkkt/ServiceMemory.h"
@@ -487,6 +488,7 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
       return HandleWareCommand(*this, Request, A);
 
     default:
+      if (IsBenchCommand(Request.Command->Code)) return HandleBenchCommand(*this, Request, A);
       if (IsJournalCommand(Request.Command->Code)) return HandleJournal(Request, A);
       // The FN pages' commands, else a command of the driver's set that this
       // model does not carry out.

@@ -358,6 +358,17 @@ class TDevice {
   // state; the dump stream, an unfinished upload or SD file are not.
   struct TServiceMemory& ServiceMemory();
 
+  // ---- Slip station, tax officer, attached devices, receipt database -------
+  // (BenchDevices.h: Slip.cpp, TaxOfficer.cpp, Peripherals.cpp,
+  // ReceiptDatabase.cpp.) The slip station's sheet and buffer, the modem's
+  // settings, a database read under way; made on first use.
+  struct TBenchDevices& BenchDevices();
+
+ private:
+  std::shared_ptr<struct TBenchDevices> FBenchDevices;
+
+ public:
+
  private:
   struct TReceipt {
     TReceiptType Type = TReceiptType::Sale;

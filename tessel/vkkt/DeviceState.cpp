@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include "common/text/Intl.h"
+#include "tessel/vkkt/BenchDevices.h"
 #include "tessel/vkkt/ServiceMemory.h"
 #include "tessel/vkkt/StateFile.h"
 #include "tessel/vkkt/StateJson.h"
@@ -287,6 +288,7 @@ QJsonObject TDevice::SaveState(bool BlobHashes) const {
       {"model", QString::fromLatin1(ModelName(FModel))},
       {"journal", FJournal.ToJson()}};
   SaveServiceMemory(FServiceMemory ? *FServiceMemory : TServiceMemory(), BlobHashes, State);
+  SaveBenchDevices(FBenchDevices ? *FBenchDevices : TBenchDevices(), State);
   return State;
 }
 
@@ -415,6 +417,9 @@ std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& W
   auto Memory = std::make_shared<TServiceMemory>();
   if (!LoadServiceMemory(State, *Memory, Why)) return nullptr;
   D->FServiceMemory = std::move(Memory);
+  auto Bench = std::make_shared<TBenchDevices>();
+  if (!LoadBenchDevices(State, *Bench, Why)) return nullptr;
+  D->FBenchDevices = std::move(Bench);
   return D;
 }
 

@@ -85,7 +85,8 @@ const std::vector<TModelParam>& FNModelParams() {
   return Params;
 }
 
-// The journal model: its own model number, and the journal present.
+// The journal model: its own model number, the journal present, and a slip
+// station.
 constexpr int kJournalModelNumber = 16;
 
 std::vector<TModelParam> JournalModelParams() {
@@ -93,6 +94,8 @@ std::vector<TModelParam> JournalModelParams() {
   for (TModelParam& P : Params) {
     if (P.Number == 32) P.Value = I(kJournalModelNumber);
     if (P.Number == 34) P.Value = true;
+    // The older model takes slip documents: the station and its sensors.
+    if (P.Number == 7 || P.Number == 8 || P.Number == 20) P.Value = true;
   }
   return Params;
 }

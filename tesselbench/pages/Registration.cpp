@@ -14,9 +14,11 @@
 #include "tesselbench/pages/fmuCashDrawer.h"
 #include "tesselbench/pages/fmuConnection.h"
 #include "tesselbench/pages/fmuConnectionTest.h"
+#include "tesselbench/pages/fmuDB.h"
 #include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuDeviceStatus.h"
 #include "tesselbench/pages/fmuEJ.h"
+#include "tesselbench/pages/fmuExtendedService.h"
 #include "tesselbench/pages/fmuFindDevice.h"
 #include "tesselbench/pages/fmuFirmwareUpdate.h"
 #include "tesselbench/pages/fmuFont.h"
@@ -25,12 +27,14 @@
 #include "tesselbench/pages/fmuPrintHeader.h"
 #include "tesselbench/pages/fmuPrintLine.h"
 #include "tesselbench/pages/fmuPrintOperations.h"
+#include "tesselbench/pages/fmuPresenter.h"
 #include "tesselbench/pages/fmuPrintTest.h"
 #include "tesselbench/pages/fmuPrintText.h"
 #include "tesselbench/pages/fmuTestEncoding.h"
 #include "tesselbench/pages/fmuFullStatus.h"
 #include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
+#include "tesselbench/pages/fmuMono.h"
 #include "tesselbench/pages/fmuNonClearableSumm.h"
 #include "tesselbench/pages/fmuReadDump.h"
 #include "tesselbench/pages/fmuReceipt.h"
@@ -39,6 +43,8 @@
 #include "tesselbench/pages/fmuTestMultiReceipt.h"
 #include "tesselbench/pages/fmuTestReceipt.h"
 #include "tesselbench/pages/fmuTable.h"
+#include "tesselbench/pages/fmuTadjikistan.h"
+#include "tesselbench/pages/fmuTaxOfficer2.h"
 #include "tesselbench/pages/fmuTotalizers.h"
 #include "tesselbench/pages/fmuWares.h"
 
@@ -83,7 +89,7 @@ TPageTable BenchPageTable() {
        QStringLiteral("fmServicePages"),
        {Make<TfmFirmwareUpdate>(), Make<TfmDateTime>(), Make<TfmWriteSerial>(),
         Make<TfmResetSettings>(), Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmSDCard>(),
-        Make<TfmFiscalMemory>(), Make<TfmReboot>()}},
+        Make<TfmTaxOfficer2>(), Make<TfmTadjikistan>(), Make<TfmFiscalMemory>(), Make<TfmReboot>()}},
       {N_("ЭКЛЗ"),
        QStringLiteral("fmEJPages"),
        {Make<TfmEJStatus>(), Make<TfmEJOperations>(), Make<TfmEJReadReport>(),
@@ -92,13 +98,13 @@ TPageTable BenchPageTable() {
       {N_("Купюроприемник"), QString(), {}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},
       {N_("Модем"), QString(), {}},
-      {N_("БД чеков"), QStringLiteral("fmDBPages"), {}},
+      {N_("БД чеков"), QStringLiteral("fmDBPages"), {Make<TfmDB>()}},
       {N_("Онлайн платежи"), QString(), {}},
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
-       {Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
-        Make<TfmPrintServer>(), Make<TfmCashControl>(), Make<TfmCashCore>(),
-        Make<TfmConnection>()}},
+       {Make<TfmExtendedService>(), Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
+        Make<TfmPrintServer>(), Make<TfmCashControl>(), Make<TfmPresenter>(), Make<TfmCashCore>(),
+        Make<TfmMono>(), Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

@@ -8,7 +8,10 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <iterator>
 #include <memory>
+
+#include "common/text/Intl.h"
 
 namespace {
 
@@ -25,6 +28,10 @@ constexpr TListRef kLists[] = {
     {"SlipRegistration", &TTestParams::SlipRegistration},
 };
 
+QString Tr(const char* Id) {
+  return QString::fromUtf8(_(Id));
+}
+
 std::unique_ptr<TTestParams>& Shared() {
   static std::unique_ptr<TTestParams> Instance;
   return Instance;
@@ -34,22 +41,49 @@ std::unique_ptr<TTestParams>& Shared() {
 
 void TTestParams::Load(const QString& FileName) {
   ParamsLoaded = false;
+  LoadError.clear();
   QFile File(FileName);
-  if (!File.open(QIODevice::ReadOnly)) return;
-  QJsonParseError Error;
-  const QJsonDocument Doc = QJsonDocument::fromJson(File.readAll(), &Error);
-  if (Error.error != QJsonParseError::NoError || !Doc.isObject()) return;
-  const QJsonObject Root = Doc.object();
-  bool AllFilled = true;
-  for (const auto& Ref : kLists) {
-    QStringList Lines;
-    for (const QJsonValue& Line : Root.value(QLatin1String(Ref.Name)).toArray()) {
-      Lines.append(Line.toString());
-    }
-    this->*Ref.List = Lines;
-    if (Lines.isEmpty()) AllFilled = false;
+  if (!File.exists()) return;
+  if (!File.open(QIODevice::ReadOnly)) {
+    LoadError = Tr("Не удаётся прочитать файл параметров \"%1\": %2")
+                    .arg(FileName, File.errorString());
+    return;
   }
+  QString Why;
+  if (!Parse(File.readAll(), &Why))
+    LoadError = Tr("Файл параметров \"%1\" не прочитан: %2").arg(FileName, Why);
+}
+
+bool TTestParams::Parse(const QByteArray& Data, QString* Why) {
+  const auto Fail = [this, Why](const QString& Text) {
+    ParamsLoaded = false;
+    if (Why) *Why = Text;
+    return false;
+  };
+  QJsonParseError Error;
+  const QJsonDocument Doc = QJsonDocument::fromJson(Data, &Error);
+  if (Error.error != QJsonParseError::NoError) return Fail(Error.errorString());
+  if (!Doc.isObject()) return Fail(Tr("нет объекта со списками параметров"));
+  const QJsonObject Root = Doc.object();
+  QStringList Lists[std::size(kLists)];
+  bool AllFilled = true;
+  for (std::size_t I = 0; I < std::size(kLists); ++I) {
+    const QLatin1String Name(kLists[I].Name);
+    const QJsonValue Value = Root.value(Name);
+    if (Value.isUndefined()) {
+      AllFilled = false;
+      continue;
+    }
+    if (!Value.isArray()) return Fail(Tr("\"%1\" не является списком строк").arg(Name));
+    for (const QJsonValue& Line : Value.toArray()) {
+      if (!Line.isString()) return Fail(Tr("\"%1\" не является списком строк").arg(Name));
+      Lists[I].append(Line.toString());
+    }
+    if (Lists[I].isEmpty()) AllFilled = false;
+  }
+  for (std::size_t I = 0; I < std::size(kLists); ++I) this->*kLists[I].List = Lists[I];
   ParamsLoaded = AllFilled;
+  return true;
 }
 
 bool TTestParams::Save(const QString& FileName) const {
@@ -83,6 +117,12 @@ TTestParams& TTestParams::Instance() {
 void TTestParams::FreeInstance() {
   auto& Instance = Shared();
   if (!Instance) return;
-  Instance->Save(DefaultFileName());
+  // A file that was refused is kept beside the new one for the user to mend.
+  const QString Name = DefaultFileName();
+  if (!Instance->LoadError.isEmpty()) {
+    QFile::remove(Name + QStringLiteral(".bad"));
+    QFile::rename(Name, Name + QStringLiteral(".bad"));
+  }
+  Instance->Save(Name);
   Instance.reset();
 }

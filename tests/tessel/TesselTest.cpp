@@ -309,7 +309,26 @@ const std::set<TMethodId>& Implemented() {
       M::OpenNonfiscalDocument, M::CloseNonFiscalDocument, M::PrintDocumentTitle,
       M::PrintCliche, M::PrintTrailer, M::PrintAttribute, M::ReadPrintBufferLineNumber,
       M::ReadPrintBufferLine, M::ClearPrintBuffer, M::Test, M::InterruptTest,
-      M::JournalOperation, M::PrintLine, M::LoadFont, M::ReadFontHash, M::ResetFont};
+      M::JournalOperation, M::PrintLine, M::LoadFont, M::ReadFontHash, M::ResetFont,
+      // slip station, tax officer, attached devices, modem, receipt database
+      M::OpenFiscalSlipDocument, M::OpenStandardFiscalSlipDocument,
+      M::RegistrationOnSlipDocument, M::StandardRegistrationOnSlipDocument,
+      M::DiscountOnSlipDocument, M::ChargeOnSlipDocument, M::StandardDiscountOnSlipDocument,
+      M::StandardChargeOnSlipDocument, M::CloseCheckOnSlipDocument,
+      M::StandardCloseCheckOnSlipDocument, M::ConfigureSlipDocument,
+      M::ConfigureStandardSlipDocument, M::ClearSlipDocumentBuffer,
+      M::ClearSlipDocumentBufferString, M::FillSlipDocumentWithUnfiscalInfo,
+      M::PrintSlipDocument, M::ReprintSlipDocument, M::EjectSlipDocument, M::Fiscalization,
+      M::FiscalizationWithLongRNM, M::GetFiscalizationParameters, M::GetRangeDatesAndSessions,
+      M::FiscalReportForDatesRange, M::FiscalReportForSessionRange, M::InterruptFullReport,
+      M::PrintOperationalTaxReport, M::GetShortReportInSessionRange,
+      M::GetShortReportInDatesRange, M::ReadEKLZActivizationParams,
+      M::GetLongSerialNumberAndLongRNM, M::SetLongSerialNumber, M::WriteRNMTj, M::ReadRNMTj,
+      M::OutputReceipt, M::OpenScreen, M::CloseScreen, M::GetIBMStatus, M::GetShortIBMStatus,
+      M::GetCashAcceptorStatus, M::GetCashAcceptorRegisters, M::ReadBanknoteCount,
+      M::CashAcceptorReport, M::ReadModemParameter, M::WriteModemParameter, M::Ping,
+      M::GenerateMonoToken, M::DBFindDocument, M::DBPrintDocument,
+      M::DBQueryDocumentsInSession, M::DBPrintNextDocument, M::DBGetNextDocument};
   return Set;
 }
 

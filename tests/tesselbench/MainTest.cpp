@@ -189,7 +189,7 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
                           QString::fromUtf8("  07. Печать графики"),
                           QString::fromUtf8("  09. Параметры устройства"),
                           QString::fromUtf8("  10. Сервис"), QString::fromUtf8("  11. ЭКЛЗ"),
-                          QString::fromUtf8("  17. Прочее")));
+                          QString::fromUtf8("  15. БД чеков"), QString::fromUtf8("  17. Прочее")));
   auto* Status = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
   ASSERT_NE(Status, nullptr);
   EXPECT_EQ(Status->Tabs()->tabText(0), QString::fromUtf8("Запросы"));
@@ -210,15 +210,17 @@ TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
                           QString::fromUtf8("Чтение отчетов"), QString::fromUtf8("Печать отчетов"),
                           QString::fromUtf8("Чтение смен"), QString::fromUtf8("Печать смен"),
                           QString::fromUtf8("Документы")));
-  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(10));
+  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(11));
   ASSERT_NE(Other, nullptr);
   QStringList OtherTabs;
   for (int I = 0; I < Other->PageCount(); ++I) OtherTabs << Other->Tabs()->tabText(I);
-  EXPECT_THAT(OtherTabs, ElementsAre(QString::fromUtf8("Проверка связи"), QString::fromUtf8("ЛУ"),
+  EXPECT_THAT(OtherTabs, ElementsAre(QString::fromUtf8("Расширенное"),
+                                     QString::fromUtf8("Проверка связи"), QString::fromUtf8("ЛУ"),
                                      QString::fromUtf8("Поиск устройства"),
                                      QString::fromUtf8("Сервер печати"),
                                      QString::fromUtf8("CashControl"),
-                                     QString::fromUtf8("CashCore"), QString::fromUtf8("Связь")));
+                                     QString::fromUtf8("Презентер"), QString::fromUtf8("CashCore"),
+                                     QString::fromUtf8("Моно"), QString::fromUtf8("Связь")));
 }
 
 TEST_F(MainWindow, ShowingTheCurrentPageCallsNothing) {

@@ -12,6 +12,7 @@
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
+#include "tessel/PeripheralCommandCodes.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
 #include "tests/support/KktWithoutSerial.h"
@@ -368,6 +369,26 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kTestRun,
       cmd::kInterruptTest,
       cmd::kPrintLine,
+      // The tax officer's read-outs of the FN, the IBM status, the modem, the
+      // ping and the receipt database (the slip station is the journal
+      // model's; presenter, bill acceptor and payment token this model lacks).
+      cmd::kTaxFiscalizationParams,
+      cmd::kTaxRangeDatesAndSessions,
+      cmd::kTaxReportDates,
+      cmd::kTaxReportSessions,
+      cmd::kTaxInterruptReport,
+      cmd::kLongSerialAndRNM,
+      cmd::kSetLongSerial,
+      cmd::kIBMStatus,
+      cmd::kIBMShortStatus,
+      cmd::kReadModemParameter,
+      cmd::kWriteModemParameter,
+      cmd::kPing,
+      cmd::kDBFindDocument,
+      cmd::kDBPrintDocument,
+      cmd::kDBQuerySession,
+      cmd::kDBPrintNext,
+      cmd::kDBGetNext,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
