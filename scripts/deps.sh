@@ -6,7 +6,7 @@ set -euo pipefail
 build=(cmake ninja-build g++ make pkg-config gettext qt6-base-dev qt6-serialport-dev libzxing-dev
        libgl-dev qt6-svg-dev qt6-translations-l10n libc-l10n)
 test=(libgtest-dev libgmock-dev fonts-dejavu-core python3 desktop-file-utils man-db systemd
-      dpkg-dev fakeroot lintian)
+      dpkg-dev fakeroot lintian zlib1g-dev)
 package=(dpkg-dev fakeroot lintian file)
 demo=(xvfb xauth)
 bench=(ser2net)

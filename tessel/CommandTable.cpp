@@ -22,6 +22,7 @@ std::vector<TCommandDef> BuildTable() {
   commands::AddFNCommands(T);
   commands::AddOldReceiptsCommands(T);
   commands::AddFNServiceCommands(T);
+  commands::AddMarkingCommands(T);
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {

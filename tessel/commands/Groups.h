@@ -82,6 +82,7 @@ void AddReceiptsCommands(std::vector<TCommandDef>& T);
 void AddFNCommands(std::vector<TCommandDef>& T);
 void AddOldReceiptsCommands(std::vector<TCommandDef>& T);
 void AddFNServiceCommands(std::vector<TCommandDef>& T);
+void AddMarkingCommands(std::vector<TCommandDef>& T);
 
 // Commands whose answers stand as stated (no operator number is added).
 void AddMaintenanceCommands(std::vector<TCommandDef>& T);

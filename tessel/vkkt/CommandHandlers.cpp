@@ -9,6 +9,7 @@
 #include "tessel/CommandTable.h"
 #include "tessel/FfdTags.h"
 #include "tessel/ServiceCommandCodes.h"
+#include "tessel/MarkingCommandCodes.h"
 #include "tessel/PrintCommandCodes.h"
 #include "tessel/vkkt/Registers.h"
 #include "tessel/vkkt/ServiceCommands.h"
@@ -731,6 +732,22 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kInitFM:
     case cmd::kCheckFM:
       return HandleWareCommand(*this, Request, A);
+    case cmd::kMCSendCode:
+    case cmd::kMCCheckCode:
+    case cmd::kMCAccept:
+    case cmd::kMCDecline:
+    case cmd::kMCClearResults:
+    case cmd::kMCWorkStatus:
+    case cmd::kMCItemCodeData:
+    case cmd::kNotificationBegin:
+    case cmd::kNotificationBlock:
+    case cmd::kNotificationConfirm:
+    case cmd::kCustomerEmail:
+    case cmd::kSenderEmail:
+    case cmd::kUserAttribute:
+    case cmd::kMCScanner:
+    case cmd::kAnnulment:
+      return HandleMarkingCommand(*this, Request, A);
 
     default:
       if (IsJournalCommand(Request.Command->Code)) return HandleJournal(Request, A);

@@ -309,7 +309,16 @@ const std::set<TMethodId>& Implemented() {
       M::OpenNonfiscalDocument, M::CloseNonFiscalDocument, M::PrintDocumentTitle,
       M::PrintCliche, M::PrintTrailer, M::PrintAttribute, M::ReadPrintBufferLineNumber,
       M::ReadPrintBufferLine, M::ClearPrintBuffer, M::Test, M::InterruptTest,
-      M::JournalOperation, M::PrintLine, M::LoadFont, M::ReadFontHash, M::ResetFont};
+      M::JournalOperation, M::PrintLine, M::LoadFont, M::ReadFontHash, M::ResetFont,
+      // marking codes, notifications, receipt attributes; the scanner and the
+      // annulment answer the device's "not supported"
+      M::FNSendItemBarcode, M::FNCheckItemBarcode, M::FNAcceptMakringCode,
+      M::FNDeclineMarkingCode, M::FNMarkingClearBuffer, M::FNGetMarkingCodeWorkStatus,
+      M::FNSendItemCodeData, M::FNBeginReadNotifications, M::FNReadNotificationBlock,
+      M::FNConfirmNotificationRead, M::FNSendCustomerEmail, M::FNSendSenderEmail,
+      M::FNSendUserAttribute, M::MCScannerSearchDevice, M::MCScannerReadDeviceStatus,
+      M::MCScannerReadKey, M::MCScannerKeyAgreement, M::MCScannerGetLastMCStatus,
+      M::MCScannerSendMCStatus, M::Annulment, M::AnnulmentRB};
   return Set;
 }
 
