@@ -81,7 +81,9 @@ TEST(ParseGs1, ClassifiesByLengthAndStatus) {
   for (const TParse& C : Cases) {
     TMarkingDesc D;
     EXPECT_EQ(parse_gs1(C.Code, D), C.Status) << C.Code;
-    if (C.Status == 0 || C.Type != 0) EXPECT_EQ(D.code_type, C.Type) << C.Code;
+    if (C.Status == 0 || C.Type != 0) {
+      EXPECT_EQ(D.code_type, C.Type) << C.Code;
+    }
   }
 }
 
@@ -110,8 +112,12 @@ TEST(ParseGs1, AFieldOfItsLongestFollowedByASeparatorIsValid) {
     const std::string Code = "0104601234567893" + Tail;
     TMarkingDesc D;
     EXPECT_EQ(parse_gs1(Code, D), 0) << Code;
-    if (Tail.starts_with("21")) EXPECT_EQ(D.ai21_len, 20);
-    if (Tail.starts_with("8005")) EXPECT_EQ(D.ai8005_len, 6);
+    if (Tail.starts_with("21")) {
+      EXPECT_EQ(D.ai21_len, 20);
+    }
+    if (Tail.starts_with("8005")) {
+      EXPECT_EQ(D.ai8005_len, 6);
+    }
     EXPECT_EQ(GS1DecodeBraces(Code).find("()"), std::string::npos);
   }
 }
@@ -129,7 +135,7 @@ TEST(ParseGs1, ATwentyNineCharacterCodeIsTakenWhole) {
 TEST(GetGTIN, IsEmptyWithoutAnAI01) {
   for (const std::string& Code :
        {"00" + std::string(18, '1') + "21ABC" + GS + "93XYZ1",  // an SSCC, no GTIN
-        "21ABCDEFGH" + GS + "93XYZ1", "010460123456",            // truncated 01
+        "21ABCDEFGH" + GS + "93XYZ1", "010460123456"s,           // truncated 01
         "4601234567893"s, "0104601"s, "A104601234567893"s}) {
     EXPECT_EQ(GetGTIN(Code), "") << Code;
   }
