@@ -8,7 +8,7 @@ build=(cmake ninja-build g++ make pkg-config gettext qt6-base-dev qt6-serialport
 test=(libgtest-dev libgmock-dev fonts-dejavu-core python3 desktop-file-utils man-db systemd
       dpkg-dev fakeroot lintian python3-serial
       at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi dbus-x11 xvfb openbox imagemagick
-      xdotool wmctrl x11-utils)
+      xdotool wmctrl x11-utils zlib1g-dev)
 package=(dpkg-dev fakeroot lintian file)
 demo=(xvfb xauth)
 bench=(ser2net)

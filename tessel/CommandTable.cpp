@@ -26,6 +26,7 @@ std::vector<TCommandDef> BuildTable() {
   commands::AddTaxOfficerCommands(T);
   commands::AddPeripheralCommands(T);
   commands::AddReceiptDatabaseCommands(T);
+  commands::AddMarkingCommands(T);
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {

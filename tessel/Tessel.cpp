@@ -17,6 +17,7 @@
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
 #include "tessel/DeviceErrors.h"
+#include "tessel/Tlv.h"
 
 using namespace tessel;
 using P = TPropertyId;
@@ -153,6 +154,7 @@ int TTessel::DoCall(TMethodId Id) {
   if (int Code = 0; RunFNMethod(Id, Code)) return Code;
   if (int Code = 0; RunServiceMethod(Id, Code)) return Code;
   if (int Code = 0; RunBenchMethod(Id, Code)) return Code;
+  if (int Code = 0; RunMarkingMethod(Id, Code)) return Code;
   switch (Id) {
     case TMethodId::Connect:
       return RunConnect();
@@ -318,6 +320,15 @@ void TTessel::DoSetValue(TPropertyId Id, const QVariant& Value) {
     Store(P::LineData, Bytes && Text.size() % 2 == 0
                            ? QByteArray(Bytes->data(), static_cast<qsizetype>(Bytes->size()))
                            : QByteArray());
+    return;
+  }
+  if (Id == P::TagValueVLN) {
+    // A VLN given as a number is the tag's bytes (TagValueBin), as a VLN given
+    // as bytes is: the one written last is the value.
+    TStoredDriver::DoSetValue(Id, Value);
+    const qint64 Number = Value.toLongLong();
+    Store(P::TagValueBin, Number >= 0 ? tessel::tlv::Vln(static_cast<std::uint64_t>(Number))
+                                      : QByteArray());
     return;
   }
   if (Id != P::Connected) return TStoredDriver::DoSetValue(Id, Value);

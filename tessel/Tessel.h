@@ -155,6 +155,11 @@ class TTessel : public TStoredDriver {
   // Reads the document DocumentNumber names or, for Registration, the
   // registration report RegistrationNumber names.
   int ReadNamedDocument(bool Registration, int& Type, tessel::tlv::TItems& Items);
+  // The marking methods that carry a code (TesselMarking.cpp): the code from
+  // BarcodeHex when that is given, else from BarCode, with the item's TLV
+  // data; the checks that did not run stand as -1. Returns false for a
+  // method it does not handle.
+  bool RunMarkingMethod(TMethodId Id, int& Code);
   // Methods the driver carries out itself (DriverMethods.cpp): the logical
   // devices, waiting for the connection and for the receipt to close.
   int RunLogicalDevice(TMethodId Id);

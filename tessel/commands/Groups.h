@@ -86,6 +86,7 @@ void AddSlipCommands(std::vector<TCommandDef>& T);
 void AddTaxOfficerCommands(std::vector<TCommandDef>& T);
 void AddPeripheralCommands(std::vector<TCommandDef>& T);
 void AddReceiptDatabaseCommands(std::vector<TCommandDef>& T);
+void AddMarkingCommands(std::vector<TCommandDef>& T);
 
 // Commands whose answers stand as stated (no operator number is added).
 void AddMaintenanceCommands(std::vector<TCommandDef>& T);

@@ -9,6 +9,7 @@
 #include "tessel/CommandTable.h"
 #include "tessel/FfdTags.h"
 #include "tessel/ServiceCommandCodes.h"
+#include "tessel/MarkingCommandCodes.h"
 #include "tessel/PrintCommandCodes.h"
 #include "tessel/vkkt/BenchDevices.h"
 #include "tessel/vkkt/Registers.h"
@@ -486,6 +487,22 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kInitFM:
     case cmd::kCheckFM:
       return HandleWareCommand(*this, Request, A);
+    case cmd::kMCSendCode:
+    case cmd::kMCCheckCode:
+    case cmd::kMCAccept:
+    case cmd::kMCDecline:
+    case cmd::kMCClearResults:
+    case cmd::kMCWorkStatus:
+    case cmd::kMCItemCodeData:
+    case cmd::kNotificationBegin:
+    case cmd::kNotificationBlock:
+    case cmd::kNotificationConfirm:
+    case cmd::kCustomerEmail:
+    case cmd::kSenderEmail:
+    case cmd::kUserAttribute:
+    case cmd::kMCScanner:
+    case cmd::kAnnulment:
+      return HandleMarkingCommand(*this, Request, A);
 
     default:
       if (IsBenchCommand(Request.Command->Code)) return HandleBenchCommand(*this, Request, A);

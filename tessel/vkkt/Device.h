@@ -555,11 +555,13 @@ class TDevice {
   int FOfdBacklog = 0;
   QDateTime FOfdBacklogSince;
   void ServiceOfdBacklog();
-  // The marking notifications waiting: number, time, size in bytes.
+  // The marking notifications waiting: number, time, size in bytes, and the
+  // notification itself (its CRC-16 in bytes 3-4).
   struct TMarkingNotification {
     std::uint32_t Number = 0;
     QDateTime Time;
     int Size = 0;
+    QByteArray Data;
   };
   std::vector<TMarkingNotification> FNotifications;
   std::uint32_t FLastNotification = 0;
@@ -569,7 +571,32 @@ class TDevice {
   // The FN's documents and the backlog waiting for the OFD.
   int OfdMessageCount() const;
   std::shared_ptr<struct TServiceMemory> FServiceMemory;  // made on first use
+
+  // ---- Marking codes and the reading of notifications (Marking.cpp) ----
+  // The code on check, the accepted results a receipt's items take, and the
+  // cursor of the notification reading. Transient, as the notifications.
+  struct TMarkingWork {
+    struct TKept {
+      QByteArray Code;
+      int ServerStatus = 0;
+    };
+    static constexpr std::size_t kMaxKept = 100;
+    QByteArray Code;       // the code on check
+    int CheckStatus = 1;   // MCCheckStatus: 1 none, 2 sent, 3 asked the server, 4 answered
+    int ServerStatus = 0;  // KMServerCheckingStatus of the code on check
+    std::vector<TKept> Kept;
+    bool Reading = false;       // reading of notifications begun
+    std::size_t ReadIndex = 0;  // the notification being read
+    qsizetype ReadOffset = 0;   // of its next block
+  };
+  TMarkingWork FMarking;
+  friend std::uint8_t HandleMarkingCommand(TDevice& Device, const tessel::TRequest& Request,
+                                           tessel::TFieldValues& Answer);
 };
+
+// The marking codes, notifications and receipt attributes (Marking.cpp).
+std::uint8_t HandleMarkingCommand(TDevice& Device, const tessel::TRequest& Request,
+                                  tessel::TFieldValues& Answer);
 
 // "123.45" for 12345 minor units, "-0.05" for -5.
 QString MoneyText(TMoneyUnits Amount);

@@ -8,6 +8,7 @@
 #include "tesselbench/fn/fmuFNOFD.h"
 #include "tesselbench/fn/fmuFNTag.h"
 #include "tesselbench/fn/fmuMinimizeEF.h"
+#include "tesselbench/fn/fmuPrintCheckAttributeParams.h"
 #include "tesselbench/fn/fmuRNM.h"
 #include "tesselbench/pages/fmuCashControl.h"
 #include "tesselbench/pages/fmuCashCore.h"
@@ -84,7 +85,7 @@ TPageTable BenchPageTable() {
        QStringLiteral("fmDeviceParamPages"),
        {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),
         Make<TfmWorkTotalizer>(), Make<TfmFont>(), Make<TfmWares>(), Make<TfmLoader>(), Make<TfmNonClearableSumm>(),
-        Make<TfmMinimizeEF>()}},
+        Make<TfmPrintCheckAttributeParams>(), Make<TfmMinimizeEF>()}},
       {N_("Сервис"),
        QStringLiteral("fmServicePages"),
        {Make<TfmFirmwareUpdate>(), Make<TfmDateTime>(), Make<TfmWriteSerial>(),

@@ -328,7 +328,16 @@ const std::set<TMethodId>& Implemented() {
       M::GetCashAcceptorStatus, M::GetCashAcceptorRegisters, M::ReadBanknoteCount,
       M::CashAcceptorReport, M::ReadModemParameter, M::WriteModemParameter, M::Ping,
       M::GenerateMonoToken, M::DBFindDocument, M::DBPrintDocument,
-      M::DBQueryDocumentsInSession, M::DBPrintNextDocument, M::DBGetNextDocument};
+      M::DBQueryDocumentsInSession, M::DBPrintNextDocument, M::DBGetNextDocument,
+      // marking codes, notifications, receipt attributes; the scanner and the
+      // annulment answer the device's "not supported"
+      M::FNSendItemBarcode, M::FNCheckItemBarcode, M::FNAcceptMakringCode,
+      M::FNDeclineMarkingCode, M::FNMarkingClearBuffer, M::FNGetMarkingCodeWorkStatus,
+      M::FNSendItemCodeData, M::FNBeginReadNotifications, M::FNReadNotificationBlock,
+      M::FNConfirmNotificationRead, M::FNSendCustomerEmail, M::FNSendSenderEmail,
+      M::FNSendUserAttribute, M::MCScannerSearchDevice, M::MCScannerReadDeviceStatus,
+      M::MCScannerReadKey, M::MCScannerKeyAgreement, M::MCScannerGetLastMCStatus,
+      M::MCScannerSendMCStatus, M::Annulment, M::AnnulmentRB};
   return Set;
 }
 

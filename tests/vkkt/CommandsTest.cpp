@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "tessel/MarkingCommandCodes.h"
 #include "tessel/PrintCommandCodes.h"
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/Codec.h"
@@ -389,6 +390,20 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kDBQuerySession,
       cmd::kDBPrintNext,
       cmd::kDBGetNext,
+      // Marking codes, their notifications and the receipt attributes.
+      cmd::kMCSendCode,
+      cmd::kMCCheckCode,
+      cmd::kMCAccept,
+      cmd::kMCDecline,
+      cmd::kMCClearResults,
+      cmd::kMCWorkStatus,
+      cmd::kMCItemCodeData,
+      cmd::kNotificationBegin,
+      cmd::kNotificationBlock,
+      cmd::kNotificationConfirm,
+      cmd::kCustomerEmail,
+      cmd::kSenderEmail,
+      cmd::kUserAttribute,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {

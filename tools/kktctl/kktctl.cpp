@@ -7,17 +7,19 @@
 //   kktctl driver [--type N] [--port N] [--baud CODE] [--protocol P]
 //                 [--server HOST[:PORT]] [--ip ADDR] [--tcp-port P]
 //                 [--timeout MS] [--state FILE] [--fixed-clock] SCRIPT...
+//   kktctl marking CODE|-
 //
 // send: one command block to COMN through the link layer, printing the
 // answer block and the device's error byte. With --server the same command
 // goes through a running Halden (its TCP dispatcher, port 211 by default),
 // which serves COMN on its own computer. status: the status request (0x11)
 // the same way, printing the decoded status record. driver: the fiscal
-// register driver from the shell (DriverScript.h).
+// register driver from the shell (DriverScript.h). marking: a scanned
+// marking code through the program's GS1 parsers (Marking.h).
 //
 // Exit status: 0 for a completed exchange (whatever the device's error byte;
 // for status a device error is a failure) or script, 1 for a failure with a
-// code, 2 for bad arguments.
+// code, 2 for bad arguments; marking: 0 for status 0, 1 for another status.
 
 #include <unistd.h>
 
@@ -47,6 +49,7 @@
 #include "tessel/KktDevice.h"
 #include "tessel/Tessel.h"
 #include "tools/kktctl/DriverScript.h"
+#include "tools/kktctl/Marking.h"
 
 namespace {
 
@@ -93,6 +96,13 @@ void PrintUsage(std::FILE* Out = stderr) {
                "  get ИМЯ            напечатать «ИМЯ=<значение>»\n"
                "  sleep МС           подождать\n"
                "Сценарий останавливается на первом методе с ненулевым кодом (статус 1).\n"),
+             Out);
+  std::fputs(_("  kktctl marking КОД\n"
+               "Разбирает код маркировки (GS1) и печатает строки braces: (код со скобками),\n"
+               "status: (0 - код разобран), type: (тип кода и его название) и gtin:.\n"
+               "<0x1D> (в любом регистре) в КОДЕ - разделитель групп; КОД \"-\" читается\n"
+               "со стандартного ввода как есть (без перевода строки в конце).\n"
+               "Статус выхода 0 при status 0, иначе 1.\n"),
              Out);
 }
 
@@ -474,6 +484,8 @@ int main(int argc, char** argv) {
     status = Status(rest);
   } else if (command == "driver") {
     status = Driver(rest);
+  } else if (command == "marking") {
+    status = MarkingCommand(rest);
   }
   if (status == kBadScript) return 2;
   if (status == 2) PrintUsage();
