@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "common/text/Intl.h"
+#include "driver/ByName.h"
 #include "driver/IDriver.h"
 #include "tesselbench/fn/FnArchive.h"
 #include "tesselbench/shell/Dialogs.h"
@@ -17,25 +18,12 @@ QString Tr(const char* Text) {
 }  // namespace
 
 TControlSpec FnReportField() {
-  return ReportField(kFnMemo, TReportLayout{TReport::kLabelWidth, TReport::kBoolWidth, 40});
+  return ReportField(kFnMemo, kFnReportLayout);
 }
 
-void ShowReport(TEnginePage& P, const TReport& R) {
-  for (const QString& Line : R.Lines()) P.ReportOf(kFnMemo).Add(Line);
-}
-
-TButtonSpec ReportButton(QString Name, const char* Caption,
-                         std::function<void(TEnginePage&, TReport&)> Work) {
-  return Button(std::move(Name), Caption).Running([Work](TEnginePage& P) {
-    P.ReportOf(kFnMemo).Clear();
-    TReport R;
-    struct TShow {
-      TEnginePage& P;
-      TReport& R;
-      ~TShow() { ShowReport(P, R); }  // what was written before a failure stays
-    } Show{P, R};
-    Work(P, R);
-  });
+TButtonSpec ReportButton(QString Name, const char* Caption, std::vector<TStep> Steps) {
+  Steps.insert(Steps.begin(), ClearReport(kFnMemo));
+  return Button(std::move(Name), Caption).Does(std::move(Steps));
 }
 
 TButtonSpec SaveReportButton(QString Name) {
@@ -54,23 +42,44 @@ QString FnDateText(const QDate& Date) {
   return Date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-void AddTaxBlock(TReport& R, IDriver& D) {
-  R.AddLine(Tr(N_("Код сист. налогообложения")), MaskText(D.TaxType()));
-  R.AddBits(TaxTypeBits(), static_cast<std::uint32_t>(D.TaxType()));
+TReportLine FnDateTimeLine(const char* Label, const char* DateProperty, const char* TimeProperty) {
+  return ValueOf(Label, [DateProperty, TimeProperty](const TReportContext& C) -> QVariant {
+    return FnDateTimeText(C.Property(DateProperty).toDate(), C.Property(TimeProperty).toTime());
+  });
 }
 
-void AddWorkModeBlock(TReport& R, IDriver& D) {
-  R.AddLine(Tr(N_("Режим работы")), MaskText(D.WorkMode()));
-  R.AddBits(WorkModeBits(), static_cast<std::uint32_t>(D.WorkMode()), 0, 5);
+TReportLine FnDateLine(const char* Label, const char* Property) {
+  return ValueOf(Label, [Property](const TReportContext& C) -> QVariant {
+    return FnDateText(C.Property(Property).toDate());
+  });
 }
 
-void AddWorkModeExBlock(TReport& R, IDriver& D, int LastBit) {
-  R.AddLine(Tr(N_("Расширенные признаки работы ККТ")), MaskText(D.WorkModeEx()));
-  R.AddBits(WorkModeExBits(), static_cast<std::uint32_t>(D.WorkModeEx()), 0, LastBit);
+std::vector<TReportLine> TaxLines() {
+  return {MaskLine(N_("Код сист. налогообложения"), DRIVER_NAME("TaxType")),
+          FlagLines(DRIVER_NAME("TaxType"), TaxTypeBits())};
 }
 
-void AddReasonCodeExBlock(TReport& R, IDriver& D) {
-  const auto Mask = static_cast<std::uint32_t>(D.RegistrationReasonCodeEx());
-  R.AddLine(Tr(N_("Код причины изменения сведений о ККТ")), QString::number(Mask));
-  R.AddReasonCodes(Mask);
+std::vector<TReportLine> WorkModeLines() {
+  return {MaskLine(N_("Режим работы"), DRIVER_NAME("WorkMode")),
+          FlagLines(DRIVER_NAME("WorkMode"), WorkModeBits(), 0, 5)};
+}
+
+std::vector<TReportLine> WorkModeExLines(int LastBit) {
+  return {MaskLine(N_("Расширенные признаки работы ККТ"), DRIVER_NAME("WorkModeEx")),
+          FlagLines(DRIVER_NAME("WorkModeEx"), WorkModeExBits(), 0, LastBit)};
+}
+
+std::vector<TReportLine> ReasonCodeExLines() {
+  return {ValueOf(N_("Код причины изменения сведений о ККТ"),
+                  [](const TReportContext& C) -> QVariant {
+                    return QString::number(static_cast<std::uint32_t>(
+                        C.Property(DRIVER_NAME("RegistrationReasonCodeEx")).toLongLong()));
+                  }),
+          SetFlagLines(DRIVER_NAME("RegistrationReasonCodeEx"), ReasonCodeExBits())};
+}
+
+std::vector<TReportLine> Lines(std::initializer_list<std::vector<TReportLine>> Parts) {
+  std::vector<TReportLine> All;
+  for (const auto& Part : Parts) All.insert(All.end(), Part.begin(), Part.end());
+  return All;
 }

@@ -17,22 +17,27 @@ inline const QString kFnMemo = QStringLiteral("memReport");
 
 // The report memo of an FN page, with the pages' widths.
 TControlSpec FnReportField();
-// A button that clears the memo, runs Work (driver calls checked inside) and
-// shows the report it wrote.
-TButtonSpec ReportButton(QString Name, const char* Caption,
-                         std::function<void(TEnginePage&, TReport&)> Work);
+// A button that clears the memo and runs its steps, whose report lines go
+// into it (what was written before a failure stays).
+TButtonSpec ReportButton(QString Name, const char* Caption, std::vector<TStep> Steps);
 // "Сохранить...": the memo into a text file (".txt" added when missing).
 TButtonSpec SaveReportButton(QString Name = QStringLiteral("btnSaveAs"));
-// Puts the report's lines into the memo's report.
-void ShowReport(TEnginePage& P, const TReport& R);
 
 QString FnDateTimeText(const QDate& Date, const QTime& Time);
 QString FnDateText(const QDate& Date);
 
+// The FN's date and time of two properties ("dd.MM.yyyy hh:mm:ss"), and a
+// date alone ("dd.MM.yyyy").
+TReportLine FnDateTimeLine(const char* Label, const char* DateProperty = "Date",
+                           const char* TimeProperty = "Time");
+TReportLine FnDateLine(const char* Label, const char* Property = "Date");
+
 // "Код сист. налогообложения", "Режим работы" (bits 0-5), "Расширенные
 // признаки работы ККТ" (bits 0..LastBit), each a mask and its yes/no lines.
-void AddTaxBlock(TReport& R, IDriver& D);
-void AddWorkModeBlock(TReport& R, IDriver& D);
-void AddWorkModeExBlock(TReport& R, IDriver& D, int LastBit);
+std::vector<TReportLine> TaxLines();
+std::vector<TReportLine> WorkModeLines();
+std::vector<TReportLine> WorkModeExLines(int LastBit);
 // "Код причины изменения сведений о ККТ" and one line per reason set.
-void AddReasonCodeExBlock(TReport& R, IDriver& D);
+std::vector<TReportLine> ReasonCodeExLines();
+// Joins line lists: Lines({A, B, {Value(...)}}).
+std::vector<TReportLine> Lines(std::initializer_list<std::vector<TReportLine>> Parts);

@@ -148,21 +148,6 @@ QString TrLines(const char* Id) {
   return QString::fromUtf8(Translated).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
 
-void TReport::AddBits(std::span<const TBitText> Table, std::uint32_t Mask, int FirstBit,
-                      int LastBit) {
-  for (const TBitText& B : Table) {
-    if (B.Bit < FirstBit || B.Bit > LastBit) continue;
-    AddBool(QStringLiteral("  ") + Tr(B.Text), (Mask >> B.Bit) & 1u);
-  }
-}
-
-void TReport::AddReasonCodes(std::uint32_t Mask) {
-  for (const TBitText& B : kReasonCodes) {
-    if ((Mask >> B.Bit) & 1u) AddBool(QStringLiteral("  ") + Tr(B.Text), true);
-  }
-}
-
-
 QString CodeWithName(int Code, const QString& Name) {
   return QStringLiteral("%1h, %2")
       .arg(static_cast<uint>(Code) & 0xFFu, 2, 16, QLatin1Char('0'))
@@ -173,6 +158,24 @@ QString MaskText(int Mask) {
   return QStringLiteral("%1h, %2")
       .arg(static_cast<uint>(Mask), 2, 16, QLatin1Char('0'))
       .arg(Mask);
+}
+
+TReportLine MaskLine(const char* Label, const char* Property) {
+  return Value(Label, Property).Via([](const QVariant& V) { return MaskText(V.toInt()); });
+}
+
+TReportLine CodeNameLine(const char* Label, const char* Property,
+                         std::function<QString(int)> Name) {
+  return Value(Label, Property).Via([Name = std::move(Name)](const QVariant& V) {
+    return CodeWithName(V.toInt(), Name(V.toInt()));
+  });
+}
+
+TReportLine NumberNameLine(const char* Label, const char* Property,
+                           std::function<QString(int)> Name) {
+  return Value(Label, Property).Via([Name = std::move(Name)](const QVariant& V) {
+    return QString::number(V.toInt()) + QStringLiteral(", ") + Name(V.toInt());
+  });
 }
 
 QString ReasonCodeToStr(int Code) {

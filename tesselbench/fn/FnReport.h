@@ -6,15 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "tesselbench/shell/Report.h"
-
-// One bit of a mask and its label (a message id).
-struct TBitText {
-  int Bit;
-  const char* Text;
-};
 
 // Bit tables of the status and fiscalization pages.
 std::span<const TBitText> WorkModeBits();    // 0..5 shown; 6, 7 only as check boxes
@@ -26,29 +21,23 @@ std::span<const TBitText> ReasonCodeExBits();
 // The bits of the OFD exchange status.
 std::span<const TBitText> InfoExchangeBits();
 
-// The FN pages' report: the shell's report text with their widths (24 for
-// values, 40 for yes/no lines and separators) and the bit tables above.
-class TReport : public TReportText {
- public:
-  static constexpr int kLabelWidth = 24;
-  static constexpr int kBoolWidth = 40;
-
-  TReport() : TReportText(TReportLayout{kLabelWidth, kBoolWidth, 40}) {}
-
-  // " label: value", the label padded to kLabelWidth characters.
-  void AddLine(const QString& Label, const QString& Value) { AddValue(Label, Value); }
-  void AddLine(const QString& Label, qint64 Value) { AddValue(Label, QString::number(Value)); }
-  // One yes/no line per bit of the table, indented by two blanks.
-  void AddBits(std::span<const TBitText> Table, std::uint32_t Mask, int FirstBit = 0,
-               int LastBit = 31);
-  // One "[да]" line, indented by two blanks, per set bit of the reasons.
-  void AddReasonCodes(std::uint32_t Mask);
-};
+// The FN pages' report widths: 24 for values, 40 for yes/no lines and
+// separators.
+inline constexpr TReportLayout kFnReportLayout{24, 40, 40};
 
 // "%.2xh, %s": a code with its name.
 QString CodeWithName(int Code, const QString& Name);
 // "%.2xh, %d": a mask with its value.
 QString MaskText(int Mask);
+
+// Report lines of the FN pages: a mask ("2ah, 42"), a code with its name
+// ("02h, Смена открыта"), a number with its name ("2, Отчет об открытии
+// смены").
+TReportLine MaskLine(const char* Label, const char* Property);
+TReportLine CodeNameLine(const char* Label, const char* Property,
+                         std::function<QString(int)> Name);
+TReportLine NumberNameLine(const char* Label, const char* Property,
+                           std::function<QString(int)> Name);
 
 // A message id whose lines end in "\r\n" (a question box's text), translated:
 // the catalogue holds it with "\n" line ends (msgfmt refuses carriage

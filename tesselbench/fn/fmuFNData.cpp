@@ -128,6 +128,9 @@ TJobSpec ListReading() {
 
 }  // namespace
 
+// The document list is read by the reader of FnDocuments.*, a worker that
+// hands each document over as an event: it wants report lines that fill a
+// table's rows, so that worker steps could carry it.
 TPageSpec FNDataSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmFNData");

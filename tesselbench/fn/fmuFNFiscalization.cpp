@@ -63,6 +63,9 @@ bool OsuAnswered(TEnginePage& P) {
 }
 
 // The registration or re-registration report with the page's data.
+// Written by hand around the engine: the tables it writes depend on the
+// model (parameter 75, the FN table, table 17's version), a kind the engine
+// lacks (a table write addressed by a model parameter).
 void BuildReport(TEnginePage& P, bool Reregistration) {
   // Every field is checked before the device is asked anything, so that a
   // bad field leaves nothing half-written.
@@ -71,15 +74,10 @@ void BuildReport(TEnginePage& P, bool Reregistration) {
   const std::uint32_t ReasonsEx = ParseReasonCodeEx(P.Text(QStringLiteral("edtReasonCodeEx")));
   if (!OsuAnswered(P)) return;
 
-  TReport R;
+  TReportText& R = P.ReportOf(kFnMemo);
   R.Add(Reregistration ? Tr(N_("Сформировать отчет о перерегистрации"))
                        : Tr(N_("Сформировать отчет о регистрации ККТ")));
   R.AddSeparator();
-  struct TShow {
-    TEnginePage& P;
-    TReport& R;
-    ~TShow() { ShowReport(P, R); }
-  } Show{P, R};
 
   if (Reregistration) D().SetRegistrationReasonCode(P.Index(QStringLiteral("cbReasonCode")) + 1);
   D().SetINN(Inn);
@@ -113,38 +111,44 @@ void BuildReport(TEnginePage& P, bool Reregistration) {
     Code = Reregistration ? D().FNBuildReregistrationReport() : D().FNBuildRegistrationReport();
   }
   Check(Code);
-  R.AddLine(Tr(N_("Номер ФД")), D().DocumentNumber());
-  R.AddLine(Tr(N_("Фискальный признак")), D().FiscalSign());
+  R.AddValue(Tr(N_("Номер ФД")), QString::number(D().DocumentNumber()));
+  R.AddValue(Tr(N_("Фискальный признак")), QString::number(D().FiscalSign()));
 }
 
-void FiscalizationResult(TEnginePage& P, TReport& R, bool ByNumber) {
+// The registration data the FN keeps, and the INN and number copied back
+// into their fields.
+std::vector<TStep> FiscalizationResult(bool ByNumber) {
+  std::vector<TStep> Steps;
   if (ByNumber) {
-    D().SetRegistrationNumber(
-        P.Input(QStringLiteral("edtRegistrationNumber"), TConv::Int, Tr(N_("Номер регистрации:")))
-            .toInt());
-    Check(D().FNGetFiscalizationResultByNumber());
+    Steps = {Set(DRIVER_NAME("RegistrationNumber"), "edtRegistrationNumber", TConv::Int),
+             Call(DRIVER_NAME("FNGetFiscalizationResultByNumber"))};
   } else {
-    Check(D().FNGetFiscalizationResult());
+    Steps = {Call(DRIVER_NAME("FNGetFiscalizationResult"))};
   }
-  R.Add(ByNumber ? Tr(N_("Запрос итогов фискализации ФН по номеру"))
-                 : Tr(N_("Запрос итогов фискализации ФН")));
-  R.AddSeparator();
-  R.AddLine(Tr(N_("ИНН")), D().INN());
-  R.AddLine(Tr(N_("ИНН ОФД")), D().INNOFD());
-  R.AddLine(Tr(N_("Рег. номер ККТ")), D().KKTRegistrationNumber());
-  AddTaxBlock(R, D());
-  AddWorkModeBlock(R, D());
-  AddWorkModeExBlock(R, D(), 7);
-  R.AddLine(Tr(N_("Дата")), FnDateText(D().Date()));
-  R.AddLine(Tr(N_("Время")), D().Time().toString(QStringLiteral("hh:mm:ss")));
-  R.AddLine(Tr(N_("Код причины перерегистрации")),
-            QString::number(D().RegistrationReasonCode()) + QStringLiteral(", ") +
-                ReasonCodeToStr(D().RegistrationReasonCode()));
-  AddReasonCodeExBlock(R, D());
-  R.AddLine(Tr(N_("Номер ФД")), D().DocumentNumber());
-  R.AddLine(Tr(N_("Фискальный признак")), D().FiscalSign());
-  P.SetText(QStringLiteral("edtINN"), D().INN().trimmed());
-  P.SetText(QStringLiteral("edtKKTRegistrationNumber"), D().KKTRegistrationNumber().trimmed());
+  Steps.push_back(Report(
+      kFnMemo,
+      Lines({{Title(ByNumber ? N_("Запрос итогов фискализации ФН по номеру")
+                             : N_("Запрос итогов фискализации ФН")),
+              Separator(), Value(N_("ИНН"), DRIVER_NAME("INN")),
+              Value(N_("ИНН ОФД"), DRIVER_NAME("INNOFD")),
+              Value(N_("Рег. номер ККТ"), DRIVER_NAME("KKTRegistrationNumber"))},
+             TaxLines(),
+             WorkModeLines(),
+             WorkModeExLines(7),
+             {FnDateLine(N_("Дата")),
+              Value(N_("Время"), DRIVER_NAME("Time")).Via([](const QVariant& V) {
+                return V.toTime().toString(QStringLiteral("hh:mm:ss"));
+              }),
+              NumberNameLine(N_("Код причины перерегистрации"), DRIVER_NAME("RegistrationReasonCode"),
+                             ReasonCodeToStr)},
+             ReasonCodeExLines(),
+             {Value(N_("Номер ФД"), DRIVER_NAME("DocumentNumber")),
+              Value(N_("Фискальный признак"), DRIVER_NAME("FiscalSign"))}})));
+  Steps.push_back(Do([](TEnginePage& P) {
+    P.SetText(QStringLiteral("edtINN"), D().INN().trimmed());
+    P.SetText(QStringLiteral("edtKKTRegistrationNumber"), D().KKTRegistrationNumber().trimmed());
+  }));
+  return Steps;
 }
 
 void ChooseReasons(TEnginePage& P) {
@@ -214,9 +218,9 @@ TPageSpec FNFiscalizationSpec() {
             BuildReport(P, true);
           }),
       ReportButton("btnFNGetFiscalizationResult", N_("Запрос итогов фискализации"),
-                   [](TEnginePage& P, TReport& R) { FiscalizationResult(P, R, false); }),
+                   FiscalizationResult(false)),
       ReportButton("btnFNGetFiscalizationResultByNumber", N_("Запрос итогов фискализ. по номеру"),
-                   [](TEnginePage& P, TReport& R) { FiscalizationResult(P, R, true); }),
+                   FiscalizationResult(true)),
       Button("btnReadRegistrationDoc", N_("Запрос документа о регистрации"))
           .Does({ClearReport(kFnMemo), SetConst(DRIVER_NAME("RequestDocumentType"), 1),
                  SetConst(DRIVER_NAME("ShowTagNumber"), true),

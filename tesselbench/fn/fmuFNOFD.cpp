@@ -15,19 +15,21 @@ QString Tr(const char* Text) {
   return QString::fromUtf8(_(Text));
 }
 
-void ExchangeBlock(TReport& R) {
-  IDriver& D = Driver().Instance();
-  R.AddSeparator();
-  R.AddLine(Tr(N_("Статус инф. обмена")),
-            QStringLiteral("%1h").arg(D.InfoExchangeStatus(), 1, 16));
-  R.AddSeparator();
-  R.AddBits(InfoExchangeBits(), static_cast<std::uint32_t>(D.InfoExchangeStatus()));
-  R.AddSeparator();
-  R.AddBool(Tr(N_("Состояние чтения сообщения")), D.MessageState() != 0);
-  R.AddLine(Tr(N_("Количество сообщений для ОФД")), D.MessageCount());
-  R.AddLine(Tr(N_("Номер документа для ОФД первого в очереди")), D.DocumentNumber());
-  R.AddLine(Tr(N_("Дата и время документа для ОФД первого в очереди")),
-            FnDateTimeText(D.Date(), D.Time()));
+std::vector<TReportLine> ExchangeLines() {
+  return {Separator(),
+          Value(N_("Статус инф. обмена"), DRIVER_NAME("InfoExchangeStatus"))
+              .Via([](const QVariant& V) { return QStringLiteral("%1h").arg(V.toInt(), 1, 16); }),
+          Separator(),
+          FlagLines(DRIVER_NAME("InfoExchangeStatus"), InfoExchangeBits()),
+          Separator(),
+          ValueOf(N_("Состояние чтения сообщения"),
+                  [](const TReportContext& C) -> QVariant {
+                    return C.Property(DRIVER_NAME("MessageState")).toInt() != 0;
+                  })
+              .As(TFormat::Bool),
+          Value(N_("Количество сообщений для ОФД"), DRIVER_NAME("MessageCount")),
+          Value(N_("Номер документа для ОФД первого в очереди"), DRIVER_NAME("DocumentNumber")),
+          FnDateTimeLine(N_("Дата и время документа для ОФД первого в очереди"))};
 }
 
 QString Octets(int Table, int First) {
@@ -37,7 +39,10 @@ QString Octets(int Table, int First) {
   return Parts.join(QLatin1Char('.'));
 }
 
-void ExtendedBlock(TReport& R) {
+// The exchange log and parameters, read from the device's tables as they
+// are written.
+void ExtendedBlock(TEnginePage& P) {
+  TReportText& R = P.ReportOf(kFnMemo);
   R.AddSeparator();
   R.Add(Tr(N_(" Лог обмена с ОФД")));
   R.AddSeparator();
@@ -66,19 +71,47 @@ void ExtendedBlock(TReport& R) {
   R.Add(Tr(N_(" Kestrel    : ")) + ServiceStateText(QueryService(QStringLiteral("Kestrel"))));
 }
 
-void NotificationBlock(TReport& R) {
-  IDriver& D = Driver().Instance();
-  R.Add(Tr(N_("Состояние передачи уведомлений   : ")) + QString::number(D.MessageState()) +
-        QStringLiteral(", ") + NotificationStateText(D.MessageState()));
-  R.Add(Tr(N_("Количество уведомлений в очереди : ")) + QString::number(D.MessageCount()));
-  R.Add(Tr(N_("Номер текущего уведомления       : ")) + QString::number(D.MessageNumber()));
-  if (D.Date().isValid() && QDateTime(D.Date(), D.Time()).toSecsSinceEpoch() > 0) {
-    R.Add(Tr(N_("Дата и время текущего уведомления: ")) + FnDateTimeText(D.Date(), D.Time()));
-  } else {
-    R.Add(Tr(N_("Дата и время текущего уведомления: на все уведомления получена квитанция")));
-  }
-  R.Add(Tr(N_("Заполн. обл. хранения уведомлений  : ")) + QString::number(D.FreeMemorySize()) +
-        QStringLiteral("%"));
+// "Label: value" lines whose labels carry their own alignment.
+TReportLine LabelledLine(const char* Label, std::function<QString(const TReportContext&)> Value) {
+  return RawLine([Label, Value = std::move(Value)](const TReportContext& C) {
+    return Tr(Label) + Value(C);
+  });
+}
+
+std::vector<TReportLine> NotificationLines() {
+  const auto Number = [](const char* Property) {
+    return [Property](const TReportContext& C) {
+      return QString::number(C.Property(Property).toLongLong());
+    };
+  };
+  const auto Dated = [](const TReportContext& C) {
+    const QDate Date = C.Property(DRIVER_NAME("Date")).toDate();
+    const QTime Time = C.Property(DRIVER_NAME("Time")).toTime();
+    return Date.isValid() && QDateTime(Date, Time).toSecsSinceEpoch() > 0;
+  };
+  return {
+      LabelledLine(N_("Состояние передачи уведомлений   : "),
+                   [](const TReportContext& C) {
+                     const int State = C.Property(DRIVER_NAME("MessageState")).toInt();
+                     return QString::number(State) + QStringLiteral(", ") +
+                            NotificationStateText(State);
+                   }),
+      LabelledLine(N_("Количество уведомлений в очереди : "), Number(DRIVER_NAME("MessageCount"))),
+      LabelledLine(N_("Номер текущего уведомления       : "), Number(DRIVER_NAME("MessageNumber"))),
+      LabelledLine(N_("Дата и время текущего уведомления: "),
+                   [](const TReportContext& C) {
+                     return FnDateTimeText(C.Property(DRIVER_NAME("Date")).toDate(),
+                                           C.Property(DRIVER_NAME("Time")).toTime());
+                   })
+          .If(Dated),
+      Title(N_("Дата и время текущего уведомления: на все уведомления получена квитанция"))
+          .If([Dated](const TReportContext& C) { return !Dated(C); }),
+      LabelledLine(N_("Заполн. обл. хранения уведомлений  : "),
+                   [](const TReportContext& C) {
+                     return QString::number(C.Property(DRIVER_NAME("FreeMemorySize")).toLongLong()) +
+                            QStringLiteral("%");
+                   }),
+  };
 }
 
 }  // namespace
@@ -91,49 +124,35 @@ TPageSpec FNOFDSpec() {
                    FnReportField()};
   Spec.Buttons = {
       ReportButton("btnFNGetInfoExchangeStatus", N_("Получить статус инф. обмена"),
-                   [](TEnginePage&, TReport& R) {
-                     Check(Driver()->FNGetInfoExchangeStatus());
-                     ExchangeBlock(R);
-                   }),
+                   {Call(DRIVER_NAME("FNGetInfoExchangeStatus")), Report(kFnMemo, ExchangeLines())}),
       ReportButton("btnFNGetInfoExchangeStatusEx", N_("Получить статус инф. обмена (расш.)"),
-                   [](TEnginePage&, TReport& R) {
-                     Check(Driver()->FNGetInfoExchangeStatus());
-                     ExchangeBlock(R);
-                     if (!Driver().CapCashCore()) ExtendedBlock(R);
-                   }),
+                   {Call(DRIVER_NAME("FNGetInfoExchangeStatus")), Report(kFnMemo, ExchangeLines()),
+                    When([](TEnginePage&) { return !Driver().CapCashCore(); },
+                         {Do(ExtendedBlock)})}),
       ReportButton("btnFNGetUnconfirmedDocCount", N_("Запрос кол-ва неподтвержденных ФД"),
-                   [](TEnginePage&, TReport& R) {
-                     Check(Driver()->FNGetUnconfirmedDocCount());
-                     R.AddLine(Tr(N_("Кол-во неподтвержденных документов")),
-                               Driver()->DocumentCount());
-                   }),
-      ReportButton("btnFNGetOFDTicketByDocNumber", N_("Получить квитанцию ОФД по номеру ФД"),
-                   [](TEnginePage& P, TReport& R) {
-                     Driver()->SetDocumentNumber(
-                         P.Input(QStringLiteral("edtDocumentNumber"), TConv::Int,
-                                 Tr(N_("Номер ФД:")))
-                             .toInt());
-                     Check(Driver()->FNGetOFDTicketByDocNumber());
-                     R.AddSeparator();
-                     R.Add(Tr(N_(" Квитанция")));
-                     R.AddSeparator();
-                     R.AddLine(Tr(N_("Дата и время")),
-                               FnDateTimeText(Driver()->Date(), Driver()->Time()));
-                     const QByteArray Sign = Driver()->FiscalSignOFD();
-                     R.AddLine(Tr(N_("Фискальный признак ОФД")),
-                               QString::fromStdString(varkon::HexSpaced(
-                                   std::string_view(Sign.constData(), Sign.size()))));
-                     R.AddLine(Tr(N_("Номер ФД")), Driver()->DocumentNumber());
-                   }),
+                   {Call(DRIVER_NAME("FNGetUnconfirmedDocCount")),
+                    Report(kFnMemo, {Value(N_("Кол-во неподтвержденных документов"),
+                                           DRIVER_NAME("DocumentCount"))})}),
+      ReportButton(
+          "btnFNGetOFDTicketByDocNumber", N_("Получить квитанцию ОФД по номеру ФД"),
+          {Set(DRIVER_NAME("DocumentNumber"), "edtDocumentNumber", TConv::Int),
+           Call(DRIVER_NAME("FNGetOFDTicketByDocNumber")),
+           Report(kFnMemo, {Separator(), Title(N_(" Квитанция")), Separator(),
+                            FnDateTimeLine(N_("Дата и время")),
+                            Value(N_("Фискальный признак ОФД"), DRIVER_NAME("FiscalSignOFD"))
+                                .Via([](const QVariant& V) {
+                                  const QByteArray Sign = V.toByteArray();
+                                  return QString::fromStdString(varkon::HexSpaced(
+                                      std::string_view(Sign.constData(), Sign.size())));
+                                }),
+                            Value(N_("Номер ФД"), DRIVER_NAME("DocumentNumber"))})}),
       Button("btnFNPrintOperatorConfirm", N_("Распечатать подтв. оператора по номеру ФД"))
           .Does({Set(DRIVER_NAME("DocumentNumber"), "edtDocumentNumber", TConv::Int),
                  Call(DRIVER_NAME("FNPrintOperatorConfirm"))}),
       Button("btnPrint", N_("Печать")).Does({Call(DRIVER_NAME("FinishDocument"))}),
       ReportButton("btnFNGetKMServerExchangeStatus", N_("Получить сост. передачи уведомлений"),
-                   [](TEnginePage&, TReport& R) {
-                     Check(Driver()->FNGetKMServerExchangeStatus());
-                     NotificationBlock(R);
-                   }),
+                   {Call(DRIVER_NAME("FNGetKMServerExchangeStatus")),
+                    Report(kFnMemo, NotificationLines())}),
       SaveReportButton()};
   return Spec;
 }

@@ -55,6 +55,9 @@ TReportText& Memo(TEnginePage& Page) {
 }
 
 // ---- The journal's data stream ---------------------------------------------------
+// Written by hand around the engine (JournalStream.*): it wants a stream kind,
+// a call repeated until its end code with the interrupt after every end but
+// a refused request and ClearResult after the normal end only.
 
 // The reader's driver work: GetEKLZData, EKLZData, EKLZInterrupt,
 // ClearResult; the stop is seen after the window has repainted.

@@ -152,6 +152,10 @@ TPageSpec FirmwareSpec() {
 }
 
 // ---- SD card ------------------------------------------------------------------
+// Written by hand around the engine: the upload tests the stop after each
+// block it sent (the engine's loops test it before each round), and its
+// blocks come from a file plan; it wants a kind for a file sent block by
+// block.
 
 const QString kProgress = QStringLiteral("pbUpload");
 const QString kResult = QStringLiteral("lblResult");

@@ -24,8 +24,6 @@ QString Tr(const char* Text) {
   return QString::fromUtf8(_(Text));
 }
 
-enum { kBlock };  // the worker's counter: the last block received
-
 const QString kProgress = QStringLiteral("pbLoad");
 
 void ShowProgress(TEnginePage& Page, bool Visible) {
@@ -58,57 +56,42 @@ TPageSpec ReadDumpSpec(const std::shared_ptr<TDumpState>& State) {
   };
   const TStep Device = Set(DRIVER_NAME("DeviceCode"), "cbDeviceCode", TConv::Code);
 
-  TJobSpec Load;
-  Load.Stop = QStringLiteral("btnStop");
-  Load.Worker = true;
-  Load.TickMs = 200;
-  // On the UI thread: the request, then the worker's start. A failed request
-  // starts nothing (and shows in the result panel like any button's call).
-  Load.Begin = [State, Device](TEnginePage& Page, TJobContext& Job) {
-    Page.EnableButtons(false);
-    struct TBack {
-      TEnginePage& P;
-      ~TBack() { P.EnableButtons(true); }
-    } Back{Page};
-    Page.RunSteps({Device, Call(DRIVER_NAME("DampRequest"))});
-    const int Count = Driver()->DataBlockNumber();
-    Page.SetText(QStringLiteral("edtBlockCount"), QString::number(Count));
-    State->Dump.clear();
-    State->Code = 0;
-    State->Description.clear();
-    Job.Params[QStringLiteral("Count")] = Count;
-    Job.Params[QStringLiteral("Driver")] =
-        QVariant::fromValue(static_cast<void*>(&Driver().Instance()));
-    Page.SetProgress(kProgress, 0, Count);
-    ShowReceived(Page, 0);
-    ShowProgress(Page, true);
-  };
-  // The worker: block after block until the count, a failure or the stop;
-  // the stream is ended unless the device failed.
-  Load.Body = [State](TEnginePage&, TJobContext& Job) {
-    auto& D = *static_cast<IDriver*>(Job.Params.value(QStringLiteral("Driver")).value<void*>());
-    const int Count = Job.Params.value(QStringLiteral("Count")).toInt();
-    for (int I = 1; I <= Count && !Job.Stopped(); ++I) {
-      if (const int Code = D.Call(TMethodId::GetData)) {
-        State->Code = Code;
-        State->Description = D.ResultCodeDescription();
-        break;
-      }
-      State->Dump += D.DataBlock();
-      Job.SetCounter(kBlock, I);
-    }
-    if (State->Code == 0) D.Call(TMethodId::InterruptDataStream);
-  };
-  Load.OnTick = [](TEnginePage& Page, const TJobContext& Job) {
-    ShowReceived(Page, Job.Counter(kBlock));
-  };
-  Load.OnEnd = [State](TEnginePage& Page, TJobContext&) {
-    ShowProgress(Page, false);
-    if (State->Code != 0) {
-      Dialogs().ShowWarning(&Page, AppTitleOf(&Page),
-                            Tr(N_("Ошибка %1: %2")).arg(State->Code).arg(State->Description) + QStringLiteral("\n\r"));
-    }
-  };
+  // The request on the UI thread (a failed one starts nothing and shows in
+  // the result panel), then the blocks on the page's worker until the count,
+  // a failure (kept for the warning, the stream left as the device left it)
+  // or the stop (the stream ended on the device all the same).
+  const std::vector<TStep> Request = {
+      Device, Call(DRIVER_NAME("DampRequest")),
+      KeepFact(QStringLiteral("Count"), DRIVER_NAME("DataBlockNumber")),
+      Do([State](TEnginePage& Page) {
+        const int Count = Driver()->DataBlockNumber();
+        Page.SetText(QStringLiteral("edtBlockCount"), QString::number(Count));
+        State->Dump.clear();
+        State->Code = 0;
+        State->Description.clear();
+        State->Blocks = 0;
+        Page.SetProgress(kProgress, 0, Count);
+        ShowReceived(Page, 0);
+        ShowProgress(Page, true);
+      })};
+  const std::vector<TStep> Blocks = {Finally(
+      {Loop({.Index = "Block",
+             .From = 1,
+             .To = TBound::Fact(QStringLiteral("Count")),
+             .WhenFailed =
+                 [State](TEnginePage&, int Code) {
+                   State->Code = Code;
+                   State->Description = Driver()->ResultCodeDescription();
+                 }},
+            // A block received is kept, also when the stop came meanwhile.
+            {Finally({Call(DRIVER_NAME("GetData"))},
+                     {Do([State](TEnginePage& Page) {
+                       if (Driver()->ResultCode() != 0) return;
+                       State->Dump += Driver()->DataBlock();
+                       State->Blocks = Page.LoopIndex("Block");
+                     })})})},
+      {When([State](TEnginePage&) { return State->Code == 0; },
+            {CallUnchecked(DRIVER_NAME("InterruptDataStream"))})})};
 
   Spec.Buttons = {
       Button("btnDampRequest", N_("Запрос дампа"))
@@ -125,7 +108,24 @@ TPageSpec ReadDumpSpec(const std::shared_ptr<TDumpState>& State) {
           }),
       Button("btnInterruptDataStream", N_("Прервать выдачу данных"))
           .Does({Call(DRIVER_NAME("InterruptDataStream"))}),
-      Button("btnLoadData", N_("Закачать данные")).RunsJob(Load),
+      Button("btnLoadData", N_("Закачать данные"))
+          .Does(Request)
+          .OnWorker({.Steps = Blocks,
+                     .Stop = QStringLiteral("btnStop"),
+                     .OnEnd =
+                         [State](TEnginePage& Page) {
+                           ShowReceived(Page, State->Blocks);
+                           ShowProgress(Page, false);
+                           if (State->Code != 0) {
+                             Dialogs().ShowWarning(&Page, AppTitleOf(&Page),
+                                                   Tr(N_("Ошибка %1: %2"))
+                                                           .arg(State->Code)
+                                                           .arg(State->Description) +
+                                                       QStringLiteral("\n\r"));
+                           }
+                         },
+                     .OnTick = [State](TEnginePage& Page) { ShowReceived(Page, State->Blocks); },
+                     .TickMs = 200}),
       // Only the stop flag: the buttons come back when the worker has ended.
       StopButton("btnStop", N_("Прервать")),
       Button("btnShowDump", N_("Посмотреть..."))

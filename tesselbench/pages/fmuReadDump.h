@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <atomic>
 #include <memory>
 
 #include "tesselbench/shell/PageEngine.h"
@@ -17,6 +18,7 @@ struct TDumpState {
   QByteArray Dump;
   int Code = 0;
   QString Description;
+  std::atomic<int> Blocks{0};  // the last block received, read by the page's timer
 };
 
 class TfmReadDump : public TEnginePage {

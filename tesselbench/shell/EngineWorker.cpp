@@ -27,7 +27,8 @@ TButtonSpec& TButtonSpec::OnWorker(TWorkerSpec W) {
 }
 
 bool TEnginePage::OnWorkerThread() const {
-  return FWorkerThread != std::thread::id() && std::this_thread::get_id() == FWorkerThread;
+  const std::thread::id Worker = FWorkerThread.load();
+  return Worker != std::thread::id() && std::this_thread::get_id() == Worker;
 }
 
 void TEnginePage::PrepareWorkerSteps(const TWorkerSpec& W) {
@@ -38,7 +39,7 @@ void TEnginePage::PrepareWorkerSteps(const TWorkerSpec& W) {
 }
 
 void TEnginePage::RunWorkerSteps(const TWorkerSpec& W, TJobContext&) {
-  FWorkerThread = std::this_thread::get_id();
+  FWorkerThread.store(std::this_thread::get_id());
   FLastCode = 0;
   try {
     // The driver is held for each step, never across the steps: the UI
@@ -50,7 +51,7 @@ void TEnginePage::RunWorkerSteps(const TWorkerSpec& W, TJobContext&) {
     FWorkerError = std::current_exception();
   }
   PostWorkerReports();
-  FWorkerThread = std::thread::id();
+  FWorkerThread.store(std::thread::id());
 }
 
 void TEnginePage::EndWorkerSteps() {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <thread>
@@ -178,7 +179,7 @@ class TEnginePage : public TPage {
   QTimer* FTicker = nullptr;
   std::unique_ptr<TBusyGuard::TScope> FJobHold;
   std::map<const TStep*, QVariant> FWorkerValues;
-  std::thread::id FWorkerThread;
+  std::atomic<std::thread::id> FWorkerThread{};
   std::map<QString, TReportText> FWorkerReportText;  // what ReportOf gives the worker
   std::exception_ptr FWorkerError;
 };

@@ -116,6 +116,41 @@ TReportLine Formatted(const char* Pattern, std::vector<TArg> Args) {
   return L;
 }
 
+TReportLine FlagLines(const char* Property, std::span<const TBitText> Bits, int FirstBit,
+                      int LastBit) {
+  TReportLine L;
+  L.Kind = TReportLine::TKind::Flags;
+  L.Property = Property;
+  L.FlagTable = Bits;
+  L.FirstBit = FirstBit;
+  L.LastBit = LastBit;
+  return L;
+}
+
+TReportLine SetFlagLines(const char* Property, std::span<const TBitText> Bits) {
+  TReportLine L = FlagLines(Property, Bits);
+  L.OnlySet = true;
+  return L;
+}
+
+std::vector<TReportLine> OnlyIf(const std::function<bool(const TReportContext&)>& Condition,
+                                std::vector<TReportLine> Lines) {
+  for (TReportLine& L : Lines) {
+    if (L.Condition) {
+      L.Condition = [Condition, Own = L.Condition](const TReportContext& C) {
+        return Condition(C) && Own(C);
+      };
+    } else {
+      L.Condition = Condition;
+    }
+  }
+  return Lines;
+}
+
+std::function<bool(const TReportContext&)> CallSucceeded() {
+  return [](const TReportContext& C) { return C.Property("ResultCode").toInt() == 0; };
+}
+
 TReportLine BitLines(const char* Label, const char* Property, const TBitLabels& Bits) {
   TReportLine L;
   L.Kind = TReportLine::TKind::Bits;
@@ -213,6 +248,16 @@ void TReportText::AddLines(const std::vector<TReportLine>& Lines, const TReportC
       case TReportLine::TKind::Raw:
         FLines << (L.Line ? L.Line(Context) : Label);
         break;
+      case TReportLine::TKind::Flags: {
+        const quint64 Mask = static_cast<quint32>(Context.Property(L.Property).toLongLong());
+        for (const TBitText& B : L.FlagTable) {
+          if (B.Bit < L.FirstBit || B.Bit > L.LastBit) continue;
+          const bool Set = (Mask >> B.Bit) & 1u;
+          if (L.OnlySet && !Set) continue;
+          AddBool(QStringLiteral("  ") + Tr(B.Text), Set);
+        }
+        break;
+      }
       case TReportLine::TKind::Formatted: {
         QStringList Values;
         for (const TArg& A : L.Args) {
@@ -253,7 +298,8 @@ void TReportText::AddLines(const std::vector<TReportLine>& Lines, const TReportC
         const int Width = L.Width > 0                    ? L.Width
                           : L.Format == TFormat::Bool ? FLayout.BoolWidth
                                                          : FLayout.Width;
-        AddValue(Label, FormatReportValue(V, L.Format, L.Codes, Context), Width);
+        AddValue(Label, L.Text ? L.Text(V) : FormatReportValue(V, L.Format, L.Codes, Context),
+                 Width);
         break;
       }
     }

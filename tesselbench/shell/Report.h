@@ -19,6 +19,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "tesselbench/shell/CodeTables.h"
@@ -77,8 +78,14 @@ TArg IndexArg(const char* Loop, int Width = 0, QChar Fill = QLatin1Char(' '));
 TArg FactArg(const char* Name, int Width = 0);
 TArg AmountArg(const char* Property, int Width = 0);
 
+// One bit of a mask and its label (a message id).
+struct TBitText {
+  int Bit;
+  const char* Text;
+};
+
 struct TReportLine {
-  enum class TKind { Value, Separator, Title, Blank, Bits, Raw, Formatted };
+  enum class TKind { Value, Separator, Title, Blank, Bits, Raw, Formatted, Flags };
   TKind Kind = TKind::Value;
   const char* Label = nullptr;     // message id (Title, Value, Bits)
   const char* Property = nullptr;  // catalogue name of the value
@@ -92,6 +99,13 @@ struct TReportLine {
   const char* LabelSuffix = nullptr;  // added to the translated label as it stands ("KKT")
   std::function<QString(const TReportContext&)> Line = nullptr;  // Raw: the whole line
   std::vector<TArg> Args = {};  // Formatted: %1, %2, ... of the label
+  std::function<QString(const QVariant&)> Text = nullptr;  // Value: the value's text (Via)
+  // Flags: one line per bit of the table between FirstBit and LastBit, or
+  // per set bit only.
+  std::span<const TBitText> FlagTable = {};
+  int FirstBit = 0;
+  int LastBit = 31;
+  bool OnlySet = false;
 
   TReportLine& As(TFormat F) {
     Format = F;
@@ -119,6 +133,11 @@ struct TReportLine {
     TranslateLabel = false;
     return *this;
   }
+  // The value's text by a function of the value ("02h, Смена открыта").
+  TReportLine& Via(std::function<QString(const QVariant&)> F) {
+    Text = std::move(F);
+    return *this;
+  }
 };
 
 // Line builders.
@@ -136,6 +155,16 @@ TReportLine RawLine(std::function<QString(const TReportContext&)> Line);
 TReportLine Formatted(const char* Pattern, std::vector<TArg> Args);
 // A header "Label %.4xh" and one line "bit label: [да]" per bit.
 TReportLine BitLines(const char* Label, const char* Property, const TBitLabels& Bits);
+// "  label: [да]" or "[нет]" at the Boolean width for each bit of the table
+// between FirstBit and LastBit; SetFlagLines only for the bits set.
+TReportLine FlagLines(const char* Property, std::span<const TBitText> Bits, int FirstBit = 0,
+                      int LastBit = 31);
+TReportLine SetFlagLines(const char* Property, std::span<const TBitText> Bits);
+// Lines that apply only when their condition holds, each keeping its own too.
+std::vector<TReportLine> OnlyIf(const std::function<bool(const TReportContext&)>& Condition,
+                                std::vector<TReportLine> Lines);
+// The last call succeeded (ResultCode 0): for lines after an unchecked call.
+std::function<bool(const TReportContext&)> CallSucceeded();
 // Conditions on the page's facts.
 std::function<bool(const TReportContext&)> WhenFact(QString Name);
 std::function<bool(const TReportContext&)> UnlessFact(QString Name);

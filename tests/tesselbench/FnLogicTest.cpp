@@ -55,9 +55,9 @@ TEST(FnRnm, KnownVectorAndCheckValue) {
 }
 
 TEST(FnReport, LinesArePaddedByCharacters) {
-  TReport R;
-  R.AddLine(U("Номер ФН"), QStringLiteral("9999078900001234"));
-  R.AddLine(U("Кол-во оставшихся отчетов о перерегистрации"), 29);
+  TReportText R(kFnReportLayout);
+  R.AddValue(U("Номер ФН"), QStringLiteral("9999078900001234"));
+  R.AddValue(U("Кол-во оставшихся отчетов о перерегистрации"), QStringLiteral("29"));
   R.AddBool(U("  Шифрование"), true);
   R.AddBool(U("  Режим БСО"), false);
   R.AddSeparator();
@@ -71,20 +71,34 @@ TEST(FnReport, LinesArePaddedByCharacters) {
   EXPECT_EQ(MaskText(0x2A), QStringLiteral("2ah, 42"));
 }
 
+// The bit tables as report lines: every bit of a range, or the set ones only
+// (the reasons, bit 31 included); a mask and a code with its name.
 TEST(FnReport, BitTablesAndReasonCodes) {
-  TReport R;
-  R.AddBits(FNLifeStateBits(), 0x03);
-  ASSERT_EQ(R.Lines().size(), 4);
-  EXPECT_TRUE(R.Lines()[1].endsWith(U("[да]")));
-  EXPECT_TRUE(R.Lines()[2].endsWith(U("[нет]")));
-  TReport W;
-  W.AddBits(WorkModeBits(), 0xFF, 0, 5);  // the status page shows bits 0..5
-  EXPECT_EQ(W.Lines().size(), 6);
-  TReport Reasons;
-  Reasons.AddReasonCodes(0x80000001u);
-  ASSERT_EQ(Reasons.Lines().size(), 2);
-  EXPECT_TRUE(Reasons.Lines()[0].contains(U("Замена фискального накопителя")));
-  EXPECT_TRUE(Reasons.Lines()[1].contains(U("Иные причины")));
+  TRecordingDriver D;
+  D.Preset(P::FNLifeState, 0x03);
+  D.Preset(P::WorkMode, 0xFF);
+  D.Preset(P::RegistrationReasonCodeEx, static_cast<int>(0x80000001u));
+  D.Preset(P::FNSessionState, 1);
+  TReportContext C;
+  C.Driver = &D;
+  const auto LinesOf = [&C](std::vector<TReportLine> L) {
+    TReportText R(kFnReportLayout);
+    R.AddLines(L, C);
+    return R.Lines();
+  };
+  const QStringList Life = LinesOf({FlagLines("FNLifeState", FNLifeStateBits())});
+  ASSERT_EQ(Life.size(), 4);
+  EXPECT_TRUE(Life[1].endsWith(U("[да]")));
+  EXPECT_TRUE(Life[2].endsWith(U("[нет]")));
+  EXPECT_EQ(LinesOf({FlagLines("WorkMode", WorkModeBits(), 0, 5)}).size(), 6);
+  const QStringList Reasons = LinesOf({SetFlagLines("RegistrationReasonCodeEx", ReasonCodeExBits())});
+  ASSERT_EQ(Reasons.size(), 2);
+  EXPECT_TRUE(Reasons[0].contains(U("Замена фискального накопителя")));
+  EXPECT_TRUE(Reasons[1].contains(U("Иные причины")));
+  EXPECT_THAT(LinesOf({MaskLine("Режим работы", "WorkMode"),
+                       CodeNameLine("Состояние смены", "FNSessionState", FNSessionStateText)}),
+              ElementsAre(U(" Режим работы            : ffh, 255"),
+                          U(" Состояние смены         : 01h, Смена открыта")));
   EXPECT_EQ(OfdErrorText(false, 3), U("0, Нет ошибок"));
   EXPECT_EQ(OfdErrorText(true, 3), U("3, Неверный номер ФД"));
   EXPECT_EQ(OfdErrorText(true, 9), U("9, Неизвестный код ошибки"));
