@@ -22,6 +22,8 @@ std::vector<TCommandDef> BuildTable() {
   commands::AddFNCommands(T);
   commands::AddOldReceiptsCommands(T);
   commands::AddFNServiceCommands(T);
+  commands::AddPaymentsCommands(T);
+  commands::AddGraphicsCommands(T);
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {

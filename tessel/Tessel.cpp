@@ -148,6 +148,7 @@ int TTessel::FinishCode(int Code) {
 int TTessel::DoCall(TMethodId Id) {
   if (int Code = 0; RunFNMethod(Id, Code)) return Code;
   if (int Code = 0; RunServiceMethod(Id, Code)) return Code;
+  if (int Code = 0; RunGraphicsMethod(Id, Code)) return Code;
   switch (Id) {
     case TMethodId::Connect:
       return RunConnect();

@@ -82,6 +82,8 @@ void AddReceiptsCommands(std::vector<TCommandDef>& T);
 void AddFNCommands(std::vector<TCommandDef>& T);
 void AddOldReceiptsCommands(std::vector<TCommandDef>& T);
 void AddFNServiceCommands(std::vector<TCommandDef>& T);
+void AddPaymentsCommands(std::vector<TCommandDef>& T);
+void AddGraphicsCommands(std::vector<TCommandDef>& T);
 
 // Commands whose answers stand as stated (no operator number is added).
 void AddMaintenanceCommands(std::vector<TCommandDef>& T);

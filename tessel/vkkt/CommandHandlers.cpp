@@ -10,6 +10,10 @@
 #include "tessel/FfdTags.h"
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/PrintCommandCodes.h"
+#include "tessel/GraphicsCommandCodes.h"
+#include "tessel/PaymentCommandCodes.h"
+#include "tessel/vkkt/Graphics.h"
+#include "tessel/vkkt/Payments.h"
 #include "tessel/vkkt/Registers.h"
 #include "tessel/vkkt/ServiceCommands.h"
 #include "tessel/vkkt/ServiceMemory.h"
@@ -731,6 +735,37 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kInitFM:
     case cmd::kCheckFM:
       return HandleWareCommand(*this, Request, A);
+
+    case cmd::kZelvoCreatePayData:
+    case cmd::kZelvoCreatePayDataByCode:
+    case cmd::kZelvoCreateCashRegisterCode:
+    case cmd::kZelvoGetPayStatus:
+    case cmd::kZelvoCancel:
+    case cmd::kZelvoRefund:
+    case cmd::kOnlinePay:
+    case cmd::kOPGetLastStatus:
+    case cmd::kOPGetLastRequisite:
+    case cmd::kReadLastReceipt:
+    case cmd::kReadLastReceiptLine:
+    case cmd::kReadLastReceiptMac:
+    case cmd::kKintalClearBuffer:
+    case cmd::kKintalAddTextBlock:
+    case cmd::kKintalCreateMac:
+      return HandlePaymentCommand(*this, Request, A);
+    case cmd::kLoadLineData:
+    case cmd::kLoadLineDataEx:
+    case cmd::kLoadGraphics512:
+    case cmd::kDraw:
+    case cmd::kDrawEx:
+    case cmd::kDrawScale:
+    case cmd::kPrintGraphics512:
+    case cmd::kLoadBlockData:
+    case cmd::kPrint2DBarcode:
+    case cmd::kPrintBarcodeLine:
+    case cmd::kPrintBarcodeGraph:
+    case cmd::kPrintBarCode:
+    case cmd::kPrintBarcodeUsingPrinter:
+      return HandleGraphicsCommand(*this, Request, A);
 
     default:
       if (IsJournalCommand(Request.Command->Code)) return HandleJournal(Request, A);

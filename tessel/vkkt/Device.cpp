@@ -295,6 +295,7 @@ void TDevice::FillStatus(int Operator, tessel::TFieldValues& A) const {
 // ---- Printing ---------------------------------------------------------------
 
 void TDevice::Print(const QString& Line) {
+  if (FKeepPaper) FPaperPiece.push_back({Line.toStdString(), {}});
   FTape.append(Line);
   FDocumentLines.append(Line);
   // The print buffer keeps the last lines for reading back.
@@ -337,6 +338,7 @@ void TDevice::PrintDocumentFooter(int Operator) {
   Print(QString(LineWidth(1), '-'));
   FLastDocument = FDocumentLines;
   FDocumentLines.clear();
+  EndPaperPiece(true);
 }
 
 std::uint8_t TDevice::PrintString(std::uint32_t Password, const QString& Text, int Font) {
@@ -362,6 +364,7 @@ std::uint8_t TDevice::CutCheck(std::uint32_t Password) {
   if (std::uint8_t E = Authenticate(Password)) return E;
   NoteOperator(Password);
   Print(QString(LineWidth(1), '~'));
+  EndPaperPiece(false);
   return kOk;
 }
 

@@ -168,6 +168,9 @@ int CutPaper(IDriver& Driver) {
 int PrintBarcodeFromString(IDriver& Driver, const QString& Text, const T2DParams& Params,
                            bool Cut) {
   Driver.SetBarCode(Text);
+  // Without a text the driver would print the data of BlockDataHex, which
+  // another page may have left: an empty barcode is refused instead.
+  if (Text.isEmpty()) Driver.SetBlockDataHex(QString());
   Set2DBarcodeParams(Driver, Params);
   if (const int Code = Driver.LoadAndPrint2DBarcode()) return Code;
   return Cut ? CutPaper(Driver) : 0;
@@ -186,6 +189,9 @@ int PrintPdf417(IDriver& Driver, const QByteArray& Data, const TPdf417Params& Pa
   Why = BarcodeDataProblem(Data, QString());
   if (!Why.isEmpty()) return 0;
   Driver.SetBarcodeType(0);
+  // The driver prints BarCode's text when there is one: the file's bytes go
+  // in its place.
+  Driver.SetBarCode(QString());
   Driver.SetBlockDataHex(BlockHex(Data));
   Driver.SetBarcodeParameter1(Params.Columns);
   Driver.SetBarcodeParameter2(Params.Rows);

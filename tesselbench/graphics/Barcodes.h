@@ -85,7 +85,8 @@ int PrintBarcodeFromString(IDriver& Driver, const QString& Text, const T2DParams
 // "Распечатать ШК" from the loaded blocks: Print2DBarcode of Length bytes.
 int PrintLoadedBarcode(IDriver& Driver, int Length, const T2DParams& Params, bool Cut);
 
-// "PDF417": the file as BlockDataHex and LoadAndPrint2DBarcode.
+// "PDF417": the file as BlockDataHex (BarCode emptied, so that the driver
+// sends the file) and LoadAndPrint2DBarcode.
 struct TPdf417Params {
   int Columns = 0;  // 0 autoselect
   int Rows = 0;

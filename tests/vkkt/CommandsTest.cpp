@@ -8,6 +8,8 @@
 #include <set>
 #include <utility>
 
+#include "tessel/GraphicsCommandCodes.h"
+#include "tessel/PaymentCommandCodes.h"
 #include "tessel/PrintCommandCodes.h"
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/Codec.h"
@@ -368,6 +370,35 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kTestRun,
       cmd::kInterruptTest,
       cmd::kPrintLine,
+      // The payment terminal, the graphics memories and the barcodes.
+      cmd::kZelvoCreatePayData,
+      cmd::kZelvoCreatePayDataByCode,
+      cmd::kZelvoCreateCashRegisterCode,
+      cmd::kZelvoGetPayStatus,
+      cmd::kZelvoCancel,
+      cmd::kZelvoRefund,
+      cmd::kOnlinePay,
+      cmd::kOPGetLastStatus,
+      cmd::kOPGetLastRequisite,
+      cmd::kReadLastReceipt,
+      cmd::kReadLastReceiptLine,
+      cmd::kReadLastReceiptMac,
+      cmd::kKintalClearBuffer,
+      cmd::kKintalAddTextBlock,
+      cmd::kKintalCreateMac,
+      cmd::kLoadLineData,
+      cmd::kLoadLineDataEx,
+      cmd::kLoadGraphics512,
+      cmd::kDraw,
+      cmd::kDrawEx,
+      cmd::kDrawScale,
+      cmd::kPrintGraphics512,
+      cmd::kLoadBlockData,
+      cmd::kPrint2DBarcode,
+      cmd::kPrintBarcodeLine,
+      cmd::kPrintBarcodeGraph,
+      cmd::kPrintBarCode,
+      cmd::kPrintBarcodeUsingPrinter,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {
