@@ -223,7 +223,7 @@ class TDevice {
   std::uint8_t PrintReportWithoutCleaning(std::uint32_t Password);
   std::uint8_t PrintReportWithCleaning(std::uint32_t Password);
 
-  // ---- Receipts -----------------------------------------------------------
+  // ---- Receipts (Receipts.cpp) --------------------------------------------
   // Opening a receipt, and the first operation or cash movement when the
   // shift is closed, opens the shift first, as the model does.
   std::uint8_t OpenReceipt(std::uint32_t Password, TReceiptType Type);
@@ -265,7 +265,7 @@ class TDevice {
   std::uint8_t OperationRegister(std::uint32_t Password, int Number, std::int64_t& Value,
                                  QString& Name) const;
 
-  // ---- Tables -------------------------------------------------------------
+  // ---- Tables (Settings.cpp) ----------------------------------------------
   std::uint8_t GetTableStruct(std::uint32_t Password, int Table, TTableStruct& Struct) const;
   std::uint8_t GetFieldStruct(std::uint32_t Password, int Table, int Field,
                               TFieldStruct& Struct) const;
@@ -277,7 +277,7 @@ class TDevice {
   // Factory values of every table; needs the administrator and a closed shift.
   std::uint8_t InitTables(std::uint32_t Password);
 
-  // ---- Exchange parameters of the device's interfaces ---------------------
+  // ---- Exchange parameters of the device's interfaces (Settings.cpp) ------
   // Interface codes 0 RS-232, 1 Bluetooth, 2 USB, 3 WiFi, 128 TCP socket.
   struct TExchangeParams {
     int BaudRate = 6;   // code 0..9; 6 is 115200
@@ -409,6 +409,9 @@ class TDevice {
   // Handles one decoded request (CommandHandlers.cpp): fills the answer's
   // fields and returns the error byte.
   std::uint8_t Handle(const tessel::TRequest& Request, tessel::TFieldValues& Answer);
+  // The FN's commands (FNCommands.cpp): status and facts, registration,
+  // documents, the OFD exchange and the stored documents.
+  std::uint8_t HandleFNCommand(const tessel::TRequest& Request, tessel::TFieldValues& Answer);
   void FillStatus(int Operator, tessel::TFieldValues& Answer) const;
 
   std::uint8_t Authenticate(std::uint32_t Password) const;
@@ -530,7 +533,7 @@ class TDevice {
     qint64 Printed = 0;  // lines printed since power-on
   };
   TPrintState FPrinting;  // transient, not part of the saved state
-  // The answer fields of a found document (CommandHandlers.cpp).
+  // The answer fields of a found document (FNCommands.cpp).
   void FillDocumentRecord(const TFNDocument& Document, tessel::TFieldValues& Answer) const;
 
   mutable std::recursive_mutex FMutex;
