@@ -142,3 +142,42 @@ TLoadResult LoadGraphics512(IDriver& Driver, const QImage& Picture, TGraphBuffer
   Result.Completed = true;
   return Result;
 }
+
+bool PictureLineRange(IDriver& Driver, int Height, int& First, int& Last) {
+  constexpr int kFirstDrawLineParam = 27;
+  Driver.SetModelParamNumber(kFirstDrawLineParam);
+  if (Driver.ReadModelParamValue() != 0) return false;
+  bool Ok = false;
+  const int Value = Driver.ModelParamValue().toInt(&Ok);
+  if (!Ok) return false;
+  First = Value;
+  Last = Height + Value - 1;
+  return true;
+}
+
+int DrawPicture(IDriver& Driver, TPictureDraw Kind, const TPictureDrawParams& Params) {
+  if (Kind != TPictureDraw::Draw) {
+    Driver.SetUseReceiptRibbon(Params.Receipt);
+    Driver.SetUseJournalRibbon(Params.Journal);
+    Driver.SetUseSlipDocument(Params.Slip);
+    Driver.SetDelayedPrint(Params.Delayed);
+    Driver.SetUseSlipCheck(Params.SlipCheck);
+  }
+  Driver.SetFirstLineNumber(Params.FirstLine);
+  Driver.SetLastLineNumber(Params.LastLine);
+  if (Kind == TPictureDraw::DrawScale || Kind == TPictureDraw::Graphics512) {
+    Driver.SetVertScale(Params.VertScale);
+    Driver.SetHorizScale(Params.HorizScale);
+  }
+  switch (Kind) {
+    case TPictureDraw::Draw:
+      return Driver.Draw();
+    case TPictureDraw::DrawEx:
+      return Driver.DrawEx();
+    case TPictureDraw::DrawScale:
+      return Driver.DrawScale();
+    case TPictureDraw::Graphics512:
+      return Driver.PrintGraphics512();
+  }
+  return 0;
+}

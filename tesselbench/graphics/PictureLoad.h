@@ -67,3 +67,19 @@ int Graphics512GroupRows(int MaxCmdLength, int RowLength);
 // (no width) loads nothing and says so in Error.
 TLoadResult LoadGraphics512(IDriver& Driver, const QImage& Picture, TGraphBuffer Buffer,
                             int FirstLine, int MaxCmdLength, const TLoadCallbacks& Callbacks);
+
+// "Открыть файл": the line range a picture of Height rows takes from the
+// device's first graphics line (model parameter 27): false when the device
+// does not tell it (the page keeps its values).
+bool PictureLineRange(IDriver& Driver, int Height, int& First, int& Last);
+
+// The print buttons: "Печать изображения" (Draw, its result shown, not
+// checked), "Расширенная печать" (DrawEx), "Печать с масштабир." (DrawScale),
+// "Печать графики 512" (PrintGraphics512).
+enum class TPictureDraw { Draw, DrawEx, DrawScale, Graphics512 };
+struct TPictureDrawParams {
+  int FirstLine = 1, LastLine = 200;
+  bool Receipt = true, Journal = false, Slip = false, Delayed = false, SlipCheck = false;
+  int VertScale = 1, HorizScale = 1;
+};
+int DrawPicture(IDriver& Driver, TPictureDraw Kind, const TPictureDrawParams& Params);

@@ -73,3 +73,22 @@ int SignKintalText(IDriver& Driver, const QString& Text, int& KPK) {
   KPK = Driver.KPKNumber();
   return 0;
 }
+
+int KintalReceiptStep(IDriver& Driver, TKintalStep Step, QStringList& Lines) {
+  Lines.clear();
+  const int Code = Step == TKintalStep::Receipt ? Driver.ReadLastReceipt()
+                   : Step == TKintalStep::Line  ? Driver.ReadLastReceiptLine()
+                                                : Driver.ReadLastReceiptMac();
+  if (Code) return Code;
+  Lines << QStringLiteral(" %1: %2")
+               .arg(QString::fromUtf8(_("Номер оператора")))
+               .arg(Driver.OperatorNumber());
+  if (Step == TKintalStep::Line)
+    Lines << QStringLiteral(" %1: %2")
+                 .arg(QString::fromUtf8(_("Данные")), KintalLineText(Driver.LineData()));
+  if (Step == TKintalStep::Mac)
+    Lines << QStringLiteral(" %1: %2")
+                 .arg(QString::fromUtf8(_("Номер КПК")))
+                 .arg(Driver.KPKNumber());
+  return 0;
+}

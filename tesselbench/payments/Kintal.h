@@ -37,3 +37,11 @@ bool AppendKintalReceipt(const QString& FileName, const QString& Text, QString& 
 // TextBlockNumber n and TextBlock, then KintalCreateMac with the number of
 // blocks; KPK is KPKNumber. All checked.
 int SignKintalText(IDriver& Driver, const QString& Text, int& KPK);
+
+// The single-step buttons of "Чек": "Запрос последнего чека"
+// (ReadLastReceipt), "Запрос строки" (ReadLastReceiptLine) and "Запрос кода
+// чека" (ReadLastReceiptMac); after success the memo lines they show: the
+// operator (" Номер оператора: %d"), the line's data (" Данные: %s") and the
+// receipt's MAC (" Номер КПК: %d").
+enum class TKintalStep { Receipt, Line, Mac };
+int KintalReceiptStep(IDriver& Driver, TKintalStep Step, QStringList& Lines);

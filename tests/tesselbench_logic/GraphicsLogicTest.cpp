@@ -214,6 +214,30 @@ TEST(PictureLoads, AFailureAsksAndYesRepeatsTheRowNoStops) {
   EXPECT_EQ(LoadErrorQuestion(80, "busy"), "Error 80: busy\nContinue?");
 }
 
+TEST(PicturePrint, LineRangeFromTheModelAndTheDrawCalls) {
+  TRecordingDriver D;
+  D.Script(M::ReadModelParamValue, {0, {{P::ModelParamValue, 5}}});
+  D.Script(M::ReadModelParamValue, {93});
+  int First = 1, Last = 200;
+  EXPECT_TRUE(PictureLineRange(D, 100, First, Last));
+  EXPECT_EQ(First, 5);
+  EXPECT_EQ(Last, 104);
+  EXPECT_FALSE(PictureLineRange(D, 7, First, Last));
+  EXPECT_EQ(Last, 104);  // kept
+  EXPECT_EQ(D.Calls()[0].Setting(P::ModelParamNumber).toInt(), 27);
+  D.ForgetCalls();
+  TPictureDrawParams Params;
+  Params.VertScale = 3;
+  DrawPicture(D, TPictureDraw::Draw, Params);
+  DrawPicture(D, TPictureDraw::Graphics512, Params);
+  const auto Calls = D.Calls();
+  EXPECT_FALSE(Calls[0].HasSetting(P::VertScale));
+  EXPECT_FALSE(Calls[0].HasSetting(P::UseReceiptRibbon));
+  EXPECT_EQ(Calls[1].Setting(P::VertScale).toInt(), 3);
+  EXPECT_TRUE(Calls[1].Setting(P::UseReceiptRibbon).toBool());
+  EXPECT_THAT(D.MethodNames(), ElementsAre("Draw", "PrintGraphics512"));
+}
+
 TEST(Barcodes, A130ByteFileGoesAsThreeNumberedBlocks) {
   QByteArray Data;
   for (int I = 0; I < 130; ++I) Data += static_cast<char>(I);

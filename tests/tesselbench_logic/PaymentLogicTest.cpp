@@ -196,6 +196,15 @@ TEST(Kintal, TheReceiptIsReadToItsEndAndAppendedToTheFile) {
   EXPECT_EQ(ReadWholeKintalReceipt(Endless, Lines), 0);
   EXPECT_EQ(Lines.size(), kMaxKintalReceiptLines);
 
+  TRecordingDriver Steps;
+  Steps.Script(M::ReadLastReceiptMac, {0, {{P::OperatorNumber, 30}, {P::KPKNumber, 987654}}});
+  QStringList Shown;
+  EXPECT_EQ(KintalReceiptStep(Steps, TKintalStep::Mac, Shown), 0);
+  EXPECT_THAT(Shown, ElementsAre(" Номер оператора: 30", " Номер КПК: 987654"));
+  Steps.Script(M::ReadLastReceiptLine, {8});
+  EXPECT_EQ(KintalReceiptStep(Steps, TKintalStep::Line, Shown), 8);
+  EXPECT_TRUE(Shown.isEmpty());
+
   TempDir Dir;
   const QString Name = QString::fromStdString((Dir.path() / "Varkon" / "Receipt.txt").string());
   QString Why;
