@@ -61,6 +61,13 @@ class IDriver {
   // ResultCode (whatever the implementation stored there).
   int Call(TMethodId Id);
 
+  // A long method running on another thread (the firmware upload): how far
+  // it is in percent (-1: none runs), and a request that it stop before its
+  // next block. Neither waits for the instance's lock, which the long method
+  // holds; implementations without long methods keep the defaults.
+  virtual int LongCallProgress() const { return -1; }
+  virtual void InterruptLongCall() {}
+
   // Holds the instance for a sequence of accesses.
   [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() const {
     return std::unique_lock<std::recursive_mutex>(FMutex);

@@ -109,6 +109,8 @@ QString TesselResultDescription(int Code) {
       return Tr("Не удаётся прочитать файл");
     case kResultNoTablesDialog:
       return Tr("Окно редактирования таблиц недоступно");
+    case kResultInterrupted:
+      return Tr("Операция прервана пользователем");
     default:
       break;
   }

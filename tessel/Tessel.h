@@ -47,6 +47,7 @@
 // reported to it (OpenCheck, CloseCheck at its close or cancel), so that
 // Halden can cancel it when this program vanishes.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,7 @@ inline constexpr int kResultDeviceNotFound = -106;    // FindDevice: no port ans
 inline constexpr int kResultFileNotWritten = -107;    // a file the driver writes (the FN archive)
 inline constexpr int kResultFileNotRead = -190;       // a file the driver reads (firmware, tables)
 inline constexpr int kResultNoTablesDialog = -191;    // ShowTablesDlg without a window to show
+inline constexpr int kResultInterrupted = -199;       // a long method stopped on request
 
 // The byte time-out of FindDevice when SearchTimeout is not set, ms (at
 // least the time 64 bytes take on the line).
@@ -156,6 +158,12 @@ class TTessel : public TStoredDriver {
   // import and their editor. Returns false for a method it does not handle.
   bool RunServiceMethod(TMethodId Id, int& Code);
   int RunUpdateFirmware();
+  // The firmware upload's progress and its stop request, read and set
+  // without the instance's lock (the upload holds it).
+  int LongCallProgress() const override { return FLongCallProgress.load(); }
+  void InterruptLongCall() override { FInterruptLongCall.store(true); }
+  std::atomic<int> FLongCallProgress{-1};
+  std::atomic<bool> FInterruptLongCall{false};
   int ReadAllTables(std::vector<struct TTableCell>& Cells);
   int WriteChangedCells(const std::vector<struct TTableCell>& Cells);
   int RunExportTables();

@@ -32,6 +32,7 @@ QString Tr(const char* Text) {
 constexpr qsizetype kFirmwarePiece = 240;
 constexpr int kFirmwareLoading = 1;
 constexpr int kFirmwareFailed = 3;
+constexpr int kFirmwareCancelled = 4;
 
 std::mutex& TablesDialogMutex() {
   static std::mutex M;
@@ -128,6 +129,17 @@ int TTessel::RunUpdateFirmware() {
   // The status tells this update's progress from its start, never the last one's.
   Store(P::UpdateFirmwareStatus, kFirmwareLoading);
   Store(P::UpdateFirmwareStatusMessage, Tr("Загрузка прошивки"));
+  // The progress is shown while the upload runs; a stop asked before the
+  // upload began is for this upload too, one asked after it ended is
+  // withdrawn with its end.
+  FLongCallProgress.store(0);
+  struct TDone {
+    TTessel* T;
+    ~TDone() {
+      T->FLongCallProgress.store(-1);
+      T->FInterruptLongCall.store(false);
+    }
+  } Done{this};
   const auto Failed = [this](int Code) {
     Store(P::UpdateFirmwareStatus, kFirmwareFailed);
     Store(P::UpdateFirmwareStatusMessage, Stored(P::ResultCodeDescription).toString());
@@ -143,20 +155,36 @@ int TTessel::RunUpdateFirmware() {
   Request.Set("Method", Stored(P::UpdateFirmwareMethod).toInt());
   Request.Set("Size", static_cast<qint64>(Image.size()));
   if (const int Code = Exchange(Begin, Password, Request, Answer)) return Failed(Code);
+  // The device drops the upload it began: after a failed piece, or on a stop.
+  const auto Cancel = [&] {
+    TFieldValues None(FindCommand(cmd::kFirmwareCancel)->Request);
+    TAnswer Cancelled;
+    return Exchange(*FindCommand(cmd::kFirmwareCancel), Password, None, Cancelled);
+  };
   const TCommandDef& Block = *FindCommand(cmd::kFirmwareBlock);
   for (qsizetype Offset = 0; Offset < Image.size(); Offset += kFirmwarePiece) {
+    if (FInterruptLongCall.load()) {
+      const int Code = Cancel();
+      // The device's own status says the update was stopped; a cancel the
+      // device refused leaves the failure's text.
+      if (Code != 0) return Failed(Code);
+      Store(P::UpdateFirmwareStatus, kFirmwareCancelled);
+      Store(P::UpdateFirmwareStatusMessage, Tr("Обновление прервано"));
+      return FinishCode(kResultInterrupted);
+    }
     TFieldValues Piece(Block.Request);
     Piece.Set("Offset", static_cast<qint64>(Offset));
     Piece.Set("Data", Image.mid(Offset, kFirmwarePiece));
     if (const int Code = Exchange(Block, Password, Piece, Answer)) {
-      // The device drops the upload; the code of the failed piece is the answer.
+      // The code of the failed piece is the answer.
       const int Kept = Code;
       const QString Why = Stored(P::ResultCodeDescription).toString();
-      TFieldValues None(FindCommand(cmd::kFirmwareCancel)->Request);
-      Exchange(*FindCommand(cmd::kFirmwareCancel), Password, None, Answer);
+      Cancel();
       Finish(Kept, Why);
       return Failed(Kept);
     }
+    const qsizetype Sent = std::min<qsizetype>(Offset + kFirmwarePiece, Image.size());
+    FLongCallProgress.store(static_cast<int>(Sent * 100 / std::max<qsizetype>(1, Image.size())));
   }
   const TCommandDef& End = *FindCommand(cmd::kFirmwareEnd);
   TFieldValues Check(End.Request);

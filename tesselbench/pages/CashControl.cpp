@@ -19,18 +19,26 @@ QString DecodeChunk(const QByteArray& Bytes, bool Cp866) {
 }
 
 TCashControlListener::TCashControlListener(QObject* Parent)
-    : QObject(Parent), FTcp(new QTcpServer(this)), FUdp(new QUdpSocket(this)) {
-  FTcp->setMaxPendingConnections(5);
-  connect(FTcp, &QTcpServer::newConnection, this, [this] {
-    while (QTcpSocket* Client = FTcp->nextPendingConnection()) {
-      connect(Client, &QTcpSocket::readyRead, this,
-              [this, Client] { emit Received(Client->readAll()); });
-      connect(Client, &QTcpSocket::disconnected, Client, &QObject::deleteLater);
-    }
-  });
-  connect(FUdp, &QUdpSocket::readyRead, this, [this] {
-    while (FUdp->hasPendingDatagrams()) emit Received(FUdp->receiveDatagram().data());
-  });
+    : QObject(Parent),
+      FTcp(new QTcpServer(this)),
+      FUdp(new QUdpSocket(this)),
+      FTcp6(new QTcpServer(this)),
+      FUdp6(new QUdpSocket(this)) {
+  for (QTcpServer* Server : {FTcp, FTcp6}) {
+    Server->setMaxPendingConnections(5);
+    connect(Server, &QTcpServer::newConnection, this, [this, Server] {
+      while (QTcpSocket* Client = Server->nextPendingConnection()) {
+        connect(Client, &QTcpSocket::readyRead, this,
+                [this, Client] { emit Received(Client->readAll()); });
+        connect(Client, &QTcpSocket::disconnected, Client, &QObject::deleteLater);
+      }
+    });
+  }
+  for (QUdpSocket* Socket : {FUdp, FUdp6}) {
+    connect(Socket, &QUdpSocket::readyRead, this, [this, Socket] {
+      while (Socket->hasPendingDatagrams()) emit Received(Socket->receiveDatagram().data());
+    });
+  }
 }
 
 TCashControlListener::~TCashControlListener() {
@@ -40,22 +48,34 @@ TCashControlListener::~TCashControlListener() {
 bool TCashControlListener::Open(TProtocol Protocol, quint16 Port, bool LoopbackOnly,
                                 QString& Error) {
   Close();
+  // All addresses: one dual-stack socket takes IPv4 and IPv6 alike. The
+  // loopback alone: 127.0.0.1 and, on the same port, ::1 where the system
+  // has IPv6 (a system without it keeps the IPv4 loopback).
   const QHostAddress Address =
-      LoopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+      LoopbackOnly ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
   if (Protocol == TProtocol::Tcp) {
-    if (FTcp->listen(Address, Port)) return true;
-    Error = FTcp->errorString();
+    if (!FTcp->listen(Address, Port)) {
+      Error = FTcp->errorString();
+      return false;
+    }
+    if (LoopbackOnly) FTcp6->listen(QHostAddress::LocalHostIPv6, FTcp->serverPort());
   } else {
-    if (FUdp->bind(Address, Port)) return true;
-    Error = FUdp->errorString();
+    if (!FUdp->bind(Address, Port)) {
+      Error = FUdp->errorString();
+      return false;
+    }
+    if (LoopbackOnly) FUdp6->bind(QHostAddress::LocalHostIPv6, FUdp->localPort());
   }
-  return false;
+  return true;
 }
 
 void TCashControlListener::Close() {
-  FTcp->close();
-  for (QTcpSocket* Client : FTcp->findChildren<QTcpSocket*>()) Client->abort();
+  for (QTcpServer* Server : {FTcp, FTcp6}) {
+    Server->close();
+    for (QTcpSocket* Client : Server->findChildren<QTcpSocket*>()) Client->abort();
+  }
   FUdp->close();
+  FUdp6->close();
 }
 
 bool TCashControlListener::Listening() const {

@@ -1,7 +1,7 @@
 #pragma once
 // The text listener of "CashControl": text that a cash register pushes over
 // the network, by TCP (any number of clients) or UDP, on all local addresses
-// or on the loopback address alone. Each received chunk is decoded from
+// (IPv4 and IPv6) or on the loopback addresses alone. Each received chunk is decoded from
 // CP866 (or, with that option off, from Windows-1251) and handed on with the
 // number of text lines it holds.
 
@@ -40,4 +40,7 @@ class TCashControlListener : public QObject {
  private:
   QTcpServer* FTcp;
   QUdpSocket* FUdp;
+  // The IPv6 loopback beside the IPv4 one, when listening on the loopback alone.
+  QTcpServer* FTcp6;
+  QUdpSocket* FUdp6;
 };

@@ -31,6 +31,7 @@ TJournalReadResult ReadJournal(const std::function<int()>& Request, const TJourn
   if (Code != 0) {
     TJournalReadResult Result;
     Result.Code = Code;
+    Result.RequestFailed = true;
     if (IO.Description) Result.Description = IO.Description();
     return Result;
   }
@@ -54,6 +55,7 @@ TJournalReadResult ReadJournalShifts(int First, int Last, const std::function<in
       Total.Code = One.Code;
       Total.Description = One.Description;
       Total.Stopped = One.Stopped;
+      Total.RequestFailed = One.RequestFailed;
       break;
     }
     ++Total.Shifts;

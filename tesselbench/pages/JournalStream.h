@@ -29,6 +29,9 @@ struct TJournalReadResult {
   int Code = 0;          // a failing request's or stream's code; 0 success
   QString Description;   // its description
   bool Stopped = false;  // ended by the user
+  // The code is a request's, which started no stream; otherwise it broke a
+  // stream (whose interrupt may have failed with the same code).
+  bool RequestFailed = false;
   int Lines = 0;
   int Shifts = 0;        // shifts read completely (ReadJournalShifts)
 };

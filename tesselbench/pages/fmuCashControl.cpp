@@ -32,7 +32,8 @@ TPageSpec CashControlSpec() {
   Spec.ObjectName = QStringLiteral("fmCashControl");
   Spec.Caption = N_("CashControl");
   Spec.Controls = {
-      ComboField("cbProtocol", N_("Протокол:"), {QStringLiteral("TCP"), QStringLiteral("UDP")}),
+      ComboField("cbProtocol", N_("Протокол:"), {QStringLiteral("TCP"), QStringLiteral("UDP")})
+          .LiteralItems(),
       EditField("edtPort", N_("Порт:"), QStringLiteral("4000")),
       CheckField("chbShowData", N_("Отображать данные"), true),
       CheckField("chbCP866", N_("Кодировка CP866"), true),
@@ -40,7 +41,6 @@ TPageSpec CashControlSpec() {
       OutputField("edtPacketCount", N_("Количество пакетов:")),
       MemoField(kMemo, "").Named(N_("CashControl")),
   };
-  Spec.Controls[0].TranslateItems = false;
   Spec.Buttons = {
       Button("btnOpenPort", N_("Открыть порт")).WithoutProtocol().Running([](TEnginePage& P) {
         bool Ok = false;

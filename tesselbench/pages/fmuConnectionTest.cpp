@@ -64,15 +64,16 @@ TPageSpec ConnectionTestSpec() {
   };
   for (TControlSpec& Field : LoopFigureFields()) Spec.Controls.push_back(std::move(Field));
   Spec.Controls.insert(Spec.Controls.end(), {
-      LiveLabelField(
-          "lblPrintTestNote", "",
-          [] { return Tr("Тест печатает 100 строк и выдает общее время печати."); }, 60000)
+      NoteField({.Name = "lblPrintTestNote",
+                 .Text = N_("Тест печатает 100 строк и выдает общее время печати.")})
           .InGroup(N_("Тест соединения")),
       OutputField("edtPrintTestTime", N_("Время теста, мс:")),
   });
   TJobSpec Loop;
   Loop.Stop = QStringLiteral("btnStop");
   Loop.Worker = true;
+  // The loop's own read-outs say how it goes: the result panel is left alone.
+  Loop.Protocol = false;
   Loop.TickMs = 300;
   Loop.Begin = Begin;
   Loop.Body = Body;

@@ -428,8 +428,10 @@ void ReadShifts(TEnginePage& Page, TEJReadState& State, const char* Method, cons
         ProcessPendingEvents();
       });
   // A request that fails has put its code in the result panel: that ends
-  // the handler silently; a failure inside a shift's stream is raised.
-  if (Result.Code != 0 && Driver()->ResultCode() == Result.Code) {
+  // the handler silently; a failure inside a shift's stream is raised, also
+  // when the interrupt after it failed with the same code (the panel's code
+  // then is the interrupt's, not a request's).
+  if (Result.RequestFailed) {
     Page.FlushReports();
     Check(Result.Code);
   }

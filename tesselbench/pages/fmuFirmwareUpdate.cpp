@@ -65,7 +65,8 @@ void WarnAboutDFULink(TEnginePage& Page) {
   }
 }
 
-void StartUpdate(TEnginePage& Page) {
+// The checks and warnings before the upload, on the UI thread.
+void CheckStart(TEnginePage& Page) {
   IDriver& D = Driver().Instance();
   const int Method = Page.Index(QStringLiteral("cbMethod"));
   const QString File = Page.Text(QStringLiteral("edtFileName"));
@@ -89,9 +90,22 @@ void StartUpdate(TEnginePage& Page) {
   if (Code == 0 && D.ECRMode() != kShiftClosed) Warn(Page, N_("Смена не закрыта. Продолжить?"));
   // The status of a previous update must not be taken for this one's.
   Page.SetText(QStringLiteral("edtStatus"), QString());
-  D.SetUpdateFirmwareMethod(Method);
-  D.SetFileName(File);
-  Check(D.UpdateFirmware());
+  Page.SetProgress(QStringLiteral("pbUpdate"), 0);
+}
+
+// While the worker uploads, the driver is held: the progress is read
+// without it.
+void ShowProgress(TEnginePage& Page) {
+  if (!DriverExists()) return;
+  const int Percent = Driver().Instance().LongCallProgress();
+  if (Percent >= 0) Page.SetProgress(QStringLiteral("pbUpdate"), Percent);
+}
+
+// After the upload, on the UI thread: a successful one is polled while the
+// device installs it (a failure stands in the result panel).
+void EndUpdate(TEnginePage& Page) {
+  if (!DriverExists() || Driver()->ResultCode() != 0) return;
+  Page.SetProgress(QStringLiteral("pbUpdate"), 100);
   if (auto* Timer = Page.findChild<QTimer*>(QStringLiteral("tmrStatus"))) Timer->start();
 }
 
@@ -104,6 +118,7 @@ TPageSpec FirmwareSpec() {
       ComboField("cbMethod", N_("Метод обновления прошивки:"),
                  {N_("DFU (подключение по USB)"), N_("XMODEM (подключение по RS-232)")}),
       OutputField("edtStatus", N_("Состояние обновления:")),
+      ProgressField("pbUpdate", N_("Загрузка прошивки:")),
   };
   Spec.Buttons = {
       Button("btnBrowse", "...")
@@ -113,8 +128,24 @@ TPageSpec FirmwareSpec() {
             const QString Name = Dialogs().OpenFileName(&Page, Tr(kBinFilter));
             if (!Name.isEmpty()) Page.SetText(QStringLiteral("edtFileName"), Name);
           }),
-      Button("btnStartUpdate", N_("Начать обновление прошивки")).Running(StartUpdate),
-      Button("btnCancelUpdate", N_("Прервать обновление прошивки"))
+      // The checks ask on the UI thread; the image goes to the device on the
+      // page's worker, so that the window stays alive and the upload can be
+      // stopped between two of its blocks.
+      Button("btnStartUpdate", N_("Начать обновление прошивки"))
+          .Does({Do(CheckStart),
+                 Set(DRIVER_NAME("UpdateFirmwareMethod"), "cbMethod", TConv::Index),
+                 Set(DRIVER_NAME("FileName"), "edtFileName", TConv::Text)})
+          .OnWorker({.Steps = {Call(DRIVER_NAME("UpdateFirmware"))},
+                     .Stop = QStringLiteral("btnCancelUpdate"),
+                     .OnEnd = EndUpdate,
+                     .OnTick = ShowProgress,
+                     .TickMs = 100,
+                     .OnStop = [](TEnginePage&) {
+                       if (DriverExists()) Driver().Instance().InterruptLongCall();
+                     }}),
+      // While the upload runs it stops it; otherwise it asks the device to
+      // drop an update it holds.
+      StopButton("btnCancelUpdate", N_("Прервать обновление прошивки"))
           .Does({Call(DRIVER_NAME("CancelFirmwareUpdate"))}),
   };
   return Spec;

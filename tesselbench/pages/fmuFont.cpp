@@ -72,8 +72,7 @@ TPageSpec FontSpec() {
   Spec.Caption = N_("Шрифты");
   Spec.Controls = {
       SpinField("edtFontNumber", N_("Номер шрифта:"), 1, 1, 255),
-      LiveLabelField(
-          "lblUserFont", "", [] { return Tr("* Пользовательский шрифт имеет номер 9"); }, 60000),
+      NoteField({.Name = "lblUserFont", .Text = N_("* Пользовательский шрифт имеет номер 9")}),
       ReportField(kMemo, {kWidth, kWidth, kWidth}),
   };
   Spec.Buttons = {

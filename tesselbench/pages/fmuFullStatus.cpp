@@ -95,88 +95,63 @@ std::vector<TReportLine> ShortLines() {
   return L;
 }
 
-// The table's header, its counts kept before the rows' reads overwrite them.
-void TableHeader(TEnginePage& Page) {
-  QVariantMap& Facts = Page.ReportContext().Facts;
-  const int Rows = Prop(DRIVER_NAME("RowNumber")).toInt();
-  const int Fields = Prop(DRIVER_NAME("FieldNumber")).toInt();
-  Facts[QStringLiteral("Rows")] = Rows;
-  Facts[QStringLiteral("Fields")] = Fields;
-  TReportText& M = Memo(Page);
-  M.Add(QString());
-  M.AddSeparator();
-  M.Add(QStringLiteral(" ТАБЛИЦА %1. %2. Рядов:%3 Полей:%4")
-            .arg(Prop(DRIVER_NAME("TableNumber")).toInt())
-            .arg(Prop(DRIVER_NAME("TableName")).toString())
-            .arg(Rows)
-            .arg(Fields));
-  M.Add(QStringLiteral(" Ряд.Поле. Наименование:Значение"));
-  M.AddSeparator();
-}
-
-int Fact(TEnginePage& Page, const char* Name) {
-  return Page.ReportContext().Facts.value(QString::fromLatin1(Name)).toInt();
-}
-
+// Each table: its counts kept as facts before the rows' reads overwrite
+// them, its header, then every field of every row by name. A stop in a row
+// or a field ends the report with the tables' stop line.
 std::vector<TStep> TableSteps() {
+  const std::vector<TReportLine> Header = {
+      Blank(), Separator(),
+      Formatted(" ТАБЛИЦА %1. %2. Рядов:%3 Полей:%4",
+                {PropArg(DRIVER_NAME("TableNumber")), PropArg(DRIVER_NAME("TableName")),
+                 FactArg("Rows"), FactArg("Fields")})
+          .Literal(),
+      Title(" Ряд.Поле. Наименование:Значение").Literal(), Separator()};
   return {
       Report(kMemo, {Blank(), Separator(), Title(N_(" ТАБЛИЦЫ:")), Separator()}),
-      Loop(1, kLastTable,
-           {SetLoopIndex(DRIVER_NAME("TableNumber")), Call(DRIVER_NAME("GetTableStruct")),
-            Do(TableHeader),
-            Loop([](TEnginePage&) { return 1; }, [](TEnginePage& P) { return Fact(P, "Rows"); },
-                 {Loop([](TEnginePage&) { return 1; },
-                       [](TEnginePage& P) { return Fact(P, "Fields"); },
-                       {SetFromHelper(DRIVER_NAME("TableNumber"),
-                                      [](TEnginePage& P) -> QVariant { return P.LoopIndex(2); }),
-                        SetFromHelper(DRIVER_NAME("RowNumber"),
-                                      [](TEnginePage& P) -> QVariant { return P.LoopIndex(1); }),
-                        SetLoopIndex(DRIVER_NAME("FieldNumber")),
+      Loop({.Index = "Table",
+            .From = 1,
+            .To = kLastTable,
+            .EndCodes = {kTablesEnd},
+            .WhenStopped = Stopped,
+            .WhenFailed = Failed},
+           {SetLoopIndex(DRIVER_NAME("TableNumber"), "Table"), Call(DRIVER_NAME("GetTableStruct")),
+            KeepFact(QStringLiteral("Rows"), DRIVER_NAME("RowNumber")),
+            KeepFact(QStringLiteral("Fields"), DRIVER_NAME("FieldNumber")), Report(kMemo, Header),
+            Loop({.Index = "Row", .From = 1, .To = TBound::Fact(QStringLiteral("Rows"))},
+                 {Loop({.Index = "Field", .From = 1, .To = TBound::Fact(QStringLiteral("Fields"))},
+                       {SetLoopIndex(DRIVER_NAME("TableNumber"), "Table"),
+                        SetLoopIndex(DRIVER_NAME("RowNumber"), "Row"),
+                        SetLoopIndex(DRIVER_NAME("FieldNumber"), "Field"),
                         Call(DRIVER_NAME("GetFieldStruct")), Call(DRIVER_NAME("ReadTable")),
-                        Do([](TEnginePage& P) {
-                          Memo(P).Add(QStringLiteral(" %1.%2. %3:%4")
-                                          .arg(P.LoopIndex(1), 2, 10, QLatin1Char('0'))
-                                          .arg(P.LoopIndex(), 2, 10, QLatin1Char('0'))
-                                          .arg(Prop(DRIVER_NAME("FieldName")).toString())
-                                          .arg(Prop(DRIVER_NAME("ValueOfFieldString")).toString()));
-                        })}),
-                  Do([](TEnginePage& P) { Memo(P).AddSeparator(); })})})
-          .EndingOn({kTablesEnd})
-          .WhenStopped(Stopped)
-          .WhenFailed(Failed),
+                        Report(kMemo, {Formatted(" %1.%2. %3:%4",
+                                                 {IndexArg("Row", 2, QLatin1Char('0')),
+                                                  IndexArg("Field", 2, QLatin1Char('0')),
+                                                  PropArg(DRIVER_NAME("FieldName")),
+                                                  PropArg(DRIVER_NAME("ValueOfFieldString"))})
+                                           .Literal()})}),
+                  Report(kMemo, {Separator()})})}),
   };
 }
 
-QString RegisterLine(int Number, const QString& Name, const QString& Value) {
-  return QStringLiteral(" %1.%2 : %3").arg(Number, 3).arg(Name.leftJustified(44)).arg(Value);
+// " %3d.%-44s : %s": a register's number, name and content.
+TReportLine RegisterLine(const char* Name, TArg Content) {
+  return Formatted(" %1.%2 : %3", {IndexArg("Register", 3), PropArg(Name, -44), Content}).Literal();
 }
 
 std::vector<TStep> RegisterSteps() {
   return {
-      Do([](TEnginePage& P) {
-        Memo(P).Add(QString());
-        Memo(P).Add(Tr(" ДЕНЕЖНЫЕ РЕГИСТРЫ:"));
-        Memo(P).Add(QLatin1Char(' ') + QString(54, QLatin1Char('-')));
-      }),
-      Loop(0, 255,
-           {SetLoopIndex(DRIVER_NAME("RegisterNumber")), Call(DRIVER_NAME("GetCashReg")),
-            Do([](TEnginePage& P) {
-              Memo(P).Add(RegisterLine(
-                  P.LoopIndex(), Prop(DRIVER_NAME("NameCashReg")).toString(),
-                  Driver().AmountToStr(Prop(DRIVER_NAME("ContentsOfCashRegister")).value<TMoney>())));
-            })})
-          .WhenStopped(Stopped)
-          .WhenFailed(Failed),
+      Report(kMemo, {Blank(), Title(N_(" ДЕНЕЖНЫЕ РЕГИСТРЫ:")),
+                     Title(" ------------------------------------------------------").Literal()}),
+      Loop({.Index = "Register", .From = 0, .To = 255, .WhenStopped = Stopped, .WhenFailed = Failed},
+           {SetLoopIndex(DRIVER_NAME("RegisterNumber"), "Register"), Call(DRIVER_NAME("GetCashReg")),
+            Report(kMemo, {RegisterLine(DRIVER_NAME("NameCashReg"),
+                                        AmountArg(DRIVER_NAME("ContentsOfCashRegister")))})}),
       Report(kMemo, {Blank(), Separator(), Title(N_(" ОПЕРАЦИОННЫЕ РЕГИСТРЫ:")), Separator()}),
-      Loop(0, 255,
-           {SetLoopIndex(DRIVER_NAME("RegisterNumber")), Call(DRIVER_NAME("GetOperationReg")),
-            Do([](TEnginePage& P) {
-              Memo(P).Add(RegisterLine(
-                  P.LoopIndex(), Prop(DRIVER_NAME("NameOperationReg")).toString(),
-                  QString::number(Prop(DRIVER_NAME("ContentsOfOperationRegister")).toLongLong())));
-            })})
-          .WhenStopped(Stopped)
-          .WhenFailed(Failed),
+      Loop({.Index = "Register", .From = 0, .To = 255, .WhenStopped = Stopped, .WhenFailed = Failed},
+           {SetLoopIndex(DRIVER_NAME("RegisterNumber"), "Register"),
+            Call(DRIVER_NAME("GetOperationReg")),
+            Report(kMemo, {RegisterLine(DRIVER_NAME("NameOperationReg"),
+                                        PropArg(DRIVER_NAME("ContentsOfOperationRegister")))})}),
   };
 }
 

@@ -44,11 +44,11 @@ TPageSpec WriteSerialSpec() {
   Spec.Controls = {
       EditField("edtSerialNumber", N_("Зав. номер:"), QStringLiteral("0"))
           .InGroup(N_("Заводской номер")),
-      ComboField("cbPointPosition", N_("Количество знаков:"), {"0", "2"}).InGroup(
-          N_("Десятичная точка")),
+      ComboField("cbPointPosition", N_("Количество знаков:"), {"0", "2"})
+          .LiteralItems()
+          .InGroup(N_("Десятичная точка")),
       DigitsField("edtSCPassword", N_("Пароль ЦТО:")).Limit(8).InGroup(N_("Пароль ЦТО")),
       DigitsField("edtNewSCPassword", N_("Новый пароль ЦТО:")).Limit(8)};
-  Spec.Controls[1].TranslateItems = false;
   Spec.Buttons = {
       Button("btnSetSerialNumber", N_("Записать"))
           .Does({Set(DRIVER_NAME("SerialNumber"), "edtSerialNumber", TConv::Text),

@@ -31,14 +31,31 @@ class TBaseForm : public QDialog {
 class TPageNotifier {
  public:
   using TOnChange = std::function<void(QObject* Sender, bool Enabled)>;
+  // The outcome of one driver call made on a worker thread, taken there and
+  // shown on the UI thread (the result panel must not wait for the driver,
+  // which the worker may hold for a long call).
+  struct TCallResult {
+    int Code = 0;
+    QString Description;
+    QString Input;
+    QString Output;
+    int Operator = 0;
+  };
+  using TOnResult = std::function<void(QObject* Sender, const TCallResult& Result)>;
   static TPageNotifier& Instance();
   void SetOnChange(TOnChange OnChange) { FOnChange = std::move(OnChange); }
+  void SetOnResult(TOnResult OnResult) { FOnResult = std::move(OnResult); }
   void DoChange(QObject* Sender, bool Enabled) {
     if (FOnChange) FOnChange(Sender, Enabled);
+  }
+  // On the UI thread.
+  void ShowResult(QObject* Sender, const TCallResult& Result) {
+    if (FOnResult) FOnResult(Sender, Result);
   }
 
  private:
   TOnChange FOnChange;
+  TOnResult FOnResult;
 };
 
 // One guard for every handler of the program. While a handler runs (and a

@@ -73,6 +73,49 @@ TReportLine RawLine(std::function<QString(const TReportContext&)> Line) {
   return L;
 }
 
+// The pattern's %1 ... %9 replaced in one pass: a value that itself holds
+// "%2" (a device's text) stays as it is.
+static QString FillPattern(const QString& Pattern, const QStringList& Values) {
+  QString Out;
+  for (qsizetype I = 0; I < Pattern.size(); ++I) {
+    const QChar C = Pattern[I];
+    if (C == QLatin1Char('%') && I + 1 < Pattern.size() && Pattern[I + 1].isDigit()) {
+      const int N = Pattern[I + 1].digitValue();
+      if (N >= 1 && N <= Values.size()) {
+        Out += Values[N - 1];
+        ++I;
+        continue;
+      }
+    }
+    Out += C;
+  }
+  return Out;
+}
+
+TArg PropArg(const char* Property, int Width) {
+  return {TArg::TKind::Property, Property, Width};
+}
+
+TArg IndexArg(const char* Loop, int Width, QChar Fill) {
+  return {TArg::TKind::Index, Loop, Width, Fill};
+}
+
+TArg FactArg(const char* Name, int Width) {
+  return {TArg::TKind::Fact, Name, Width};
+}
+
+TArg AmountArg(const char* Property, int Width) {
+  return {TArg::TKind::Amount, Property, Width};
+}
+
+TReportLine Formatted(const char* Pattern, std::vector<TArg> Args) {
+  TReportLine L;
+  L.Kind = TReportLine::TKind::Formatted;
+  L.Label = Pattern;
+  L.Args = std::move(Args);
+  return L;
+}
+
 TReportLine BitLines(const char* Label, const char* Property, const TBitLabels& Bits) {
   TReportLine L;
   L.Kind = TReportLine::TKind::Bits;
@@ -170,6 +213,29 @@ void TReportText::AddLines(const std::vector<TReportLine>& Lines, const TReportC
       case TReportLine::TKind::Raw:
         FLines << (L.Line ? L.Line(Context) : Label);
         break;
+      case TReportLine::TKind::Formatted: {
+        QStringList Values;
+        for (const TArg& A : L.Args) {
+          QString Text;
+          switch (A.Kind) {
+            case TArg::TKind::Property:
+              Text = FormatReportValue(Context.Property(A.Name), TFormat::Text, nullptr, Context);
+              break;
+            case TArg::TKind::Index:
+              Text = QString::number(Context.Index(A.Name));
+              break;
+            case TArg::TKind::Fact:
+              Text = Context.Facts.value(QString::fromLatin1(A.Name)).toString();
+              break;
+            case TArg::TKind::Amount:
+              Text = FormatReportValue(Context.Property(A.Name), TFormat::Amount, nullptr, Context);
+              break;
+          }
+          Values << QStringLiteral("%1").arg(Text, A.Width, A.Fill);
+        }
+        FLines << FillPattern(Label, Values);
+        break;
+      }
       case TReportLine::TKind::Blank:
         FLines << QString();
         break;

@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "tesselbench/shell/CodeTables.h"
@@ -50,13 +51,34 @@ struct TReportContext {
   IDriver* Driver = nullptr;
   QVariantMap Facts;
   std::function<QString(const QVariant&)> Amount = nullptr;  // default: two decimals
+  // The indexes of the running loops that have names ("Table", "Row").
+  std::map<QString, int> Indexes;
 
   QVariant Property(const char* Name) const;
   bool Fact(const QString& Name) const { return Facts.value(Name).toBool(); }
+  int Index(const char* Loop) const {
+    const auto It = Indexes.find(QString::fromLatin1(Loop));
+    return It == Indexes.end() ? 0 : It->second;
+  }
 };
 
+// One value of a formatted line: a property as text, a running loop's index,
+// a fact, or a money property through the context's amount text. Width as
+// QString::arg takes it (negative: left-justified).
+struct TArg {
+  enum class TKind { Property, Index, Fact, Amount };
+  TKind Kind;
+  const char* Name;
+  int Width = 0;
+  QChar Fill = QLatin1Char(' ');
+};
+TArg PropArg(const char* Property, int Width = 0);
+TArg IndexArg(const char* Loop, int Width = 0, QChar Fill = QLatin1Char(' '));
+TArg FactArg(const char* Name, int Width = 0);
+TArg AmountArg(const char* Property, int Width = 0);
+
 struct TReportLine {
-  enum class TKind { Value, Separator, Title, Blank, Bits, Raw };
+  enum class TKind { Value, Separator, Title, Blank, Bits, Raw, Formatted };
   TKind Kind = TKind::Value;
   const char* Label = nullptr;     // message id (Title, Value, Bits)
   const char* Property = nullptr;  // catalogue name of the value
@@ -69,6 +91,7 @@ struct TReportLine {
   bool TranslateLabel = true;
   const char* LabelSuffix = nullptr;  // added to the translated label as it stands ("KKT")
   std::function<QString(const TReportContext&)> Line = nullptr;  // Raw: the whole line
+  std::vector<TArg> Args = {};  // Formatted: %1, %2, ... of the label
 
   TReportLine& As(TFormat F) {
     Format = F;
@@ -107,6 +130,10 @@ TReportLine Title(const char* Text);  // added as it stands (translated)
 TReportLine Blank();
 // A line written whole by a helper ("  0, Выдача данных").
 TReportLine RawLine(std::function<QString(const TReportContext&)> Line);
+// A line whose pattern (a message id; .Literal() for one that is not a
+// text) gets its %1, %2, ... from the args: Formatted(" %1.%2. %3:%4",
+// {IndexArg("Row", 2, '0'), IndexArg("Field", 2, '0'), PropArg(...), ...}).
+TReportLine Formatted(const char* Pattern, std::vector<TArg> Args);
 // A header "Label %.4xh" and one line "bit label: [да]" per bit.
 TReportLine BitLines(const char* Label, const char* Property, const TBitLabels& Bits);
 // Conditions on the page's facts.

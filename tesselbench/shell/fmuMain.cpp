@@ -96,6 +96,8 @@ TfmMain::TfmMain(const TPageTable& Table, QWidget* Parent) : QMainWindow(Parent)
   BuildWindow();
   // 2. The notifier reports page-button sequences to the result panel.
   TPageNotifier::Instance().SetOnChange([this](QObject*, bool Enabled) { ResultChanged(Enabled); });
+  TPageNotifier::Instance().SetOnResult(
+      [this](QObject*, const TPageNotifier::TCallResult& R) { ShowCallResult(R); });
   // 3, 4. Every page, then Initialize in list order.
   RegisterPages(Table);
   for (TPage* Page : FLinePages) {
@@ -131,6 +133,7 @@ void TfmMain::ConnectPassword() {
 
 TfmMain::~TfmMain() {
   TPageNotifier::Instance().SetOnChange(nullptr);
+  TPageNotifier::Instance().SetOnResult(nullptr);
   SaveSettings();
   FCurrentPage = nullptr;
   FPages.Clear();
@@ -429,6 +432,15 @@ void TfmMain::ResultChanged(bool Enabled) {
     // The panel is only a report: its errors are ignored.
   }
   UpdateCaption();
+}
+
+void TfmMain::ShowCallResult(const TPageNotifier::TCallResult& R) {
+  FInput->setText(R.Input);
+  FOutput->setText(R.Output);
+  FResult->setText(QStringLiteral("(%1) %2").arg(R.Code).arg(R.Description));
+  FTime->setText(QString::number(FTimer.isValid() ? FTimer.elapsed() : 0) + QStringLiteral(" ") +
+                 Tr("мс"));
+  FOperator->setText(QString::number(R.Operator));
 }
 
 QString TfmMain::PasteRefusal(const QString& Text) {

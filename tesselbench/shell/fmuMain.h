@@ -79,6 +79,7 @@ class TfmMain : public QMainWindow {
  private:
   void BuildWindow();
   void RegisterPages(const TPageTable& Table);
+  void ShowCallResult(const TPageNotifier::TCallResult& Result);
   void ResultChanged(bool Enabled);
   void PasswordEdited(const QString& Text);
   void ShowPassword();

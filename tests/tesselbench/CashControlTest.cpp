@@ -66,6 +66,33 @@ TEST_F(CashControl, TcpAndUdpOnLoopback) {
   P.Press(QStringLiteral("btnClosePort"));
 }
 
+// The loopback alone means both loopbacks: a register on the same computer
+// may send to ::1 as well as to 127.0.0.1, by TCP and by UDP.
+TEST_F(CashControl, LoopbackListensOnIPv6Too) {
+  TfmCashControl P;
+  P.SetText(QStringLiteral("edtPort"), QStringLiteral("0"));
+  qobject_cast<QCheckBox*>(P.Control(QStringLiteral("chbLoopbackOnly")))->setChecked(true);
+  P.Press(QStringLiteral("btnOpenPort"));
+  ASSERT_TRUE(P.Listener().Listening());
+  QTcpSocket Tcp;
+  Tcp.connectToHost(QHostAddress::LocalHostIPv6, P.Listener().Port());
+  ASSERT_TRUE(Tcp.waitForConnected(3000)) << Tcp.errorString().toStdString();
+  Tcp.write(Cp866("по IPv6\n"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return P.Text(QStringLiteral("edtPacketCount")) == QStringLiteral("1"); }, 3000));
+  P.Press(QStringLiteral("btnClosePort"));
+
+  qobject_cast<QComboBox*>(P.Control(QStringLiteral("cbProtocol")))->setCurrentIndex(1);
+  P.Press(QStringLiteral("btnOpenPort"));
+  ASSERT_TRUE(P.Listener().Listening());
+  QUdpSocket Udp;
+  Udp.writeDatagram(Cp866("итог\n"), QHostAddress::LocalHostIPv6, P.Listener().Port());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return P.Text(QStringLiteral("edtPacketCount")) == QStringLiteral("1"); }, 3000));
+  EXPECT_EQ(P.Text(QStringLiteral("memData")), QStringLiteral("по IPv6\nитог\n"));
+  P.Press(QStringLiteral("btnClosePort"));
+}
+
 // A port taken by another listener is refused with the socket's message; the
 // buttons stay as they were.
 TEST_F(CashControl, BusyPortIsRefused) {

@@ -105,6 +105,24 @@ TEST_F(ConnectionPages, StatusLoopStopsAtTheFirstError) {
   EXPECT_EQ(Recorder().MethodNames().back(), "Disconnect");
 }
 
+// The status loop says how it goes in its own read-outs: it neither clears
+// nor fills the result panel, at its start, while it runs or at its end.
+TEST_F(ConnectionPages, StatusLoopLeavesTheResultPanelAlone) {
+  TfmConnectionTest P;
+  int Notices = 0;
+  TPageNotifier::Instance().SetOnChange([&](QObject*, bool) { ++Notices; });
+  TPageNotifier::Instance().SetOnResult([&](QObject*, const TPageNotifier::TCallResult&) { ++Notices; });
+  Recorder().ScriptDefault(TMethodId::GetShortECRStatus, -1);
+  qobject_cast<QCheckBox*>(P.Control(QStringLiteral("chbStopOnError")))->setChecked(true);
+  qobject_cast<QCheckBox*>(P.Control(QStringLiteral("chbShortRequest")))->setChecked(true);
+  P.Press(QStringLiteral("btnStart"));
+  ASSERT_TRUE(P.WaitForJob());
+  TPageNotifier::Instance().SetOnChange(nullptr);
+  TPageNotifier::Instance().SetOnResult(nullptr);
+  EXPECT_EQ(Notices, 0);
+  EXPECT_EQ(P.Text(QStringLiteral("edtErrorCount")), QStringLiteral("1"));
+}
+
 // A failed line ends the print test with its code: no cut, no time.
 TEST_F(ConnectionPages, PrintTestReportsTheFailedLine) {
   TfmConnectionTest P;

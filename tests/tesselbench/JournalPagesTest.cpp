@@ -280,6 +280,22 @@ TEST_F(JournalStreamPage, ABreakMidwayIsShownNotASuccess) {
   EXPECT_THAT(FDialogs.Errors[0].toStdString(), HasSubstr("4: Сбой"));
 }
 
+// A shift's stream that breaks on a lost link, whose interrupt fails the
+// same way: the failure's line and its message, never a silent end as if a
+// request had been refused.
+TEST_F(JournalStreamPage, AShiftStreamBrokenWithItsInterruptSaysSo) {
+  Recorder().Script(M::GetEKLZData, {0, {{P::EKLZData, QStringLiteral("first")}}});
+  Recorder().Script(M::GetEKLZData, {-1, {}, QStringLiteral("Нет связи")});
+  Recorder().Script(M::EKLZInterrupt, {-1, {}, QStringLiteral("Нет связи")});
+  TfmEJReadJournal Page;
+  Page.Press(QStringLiteral("btnJournal"));
+  EXPECT_THAT(Recorder().MethodNames(),
+              ElementsAre("GetEKLZJournal", "GetEKLZData", "GetEKLZData", "EKLZInterrupt"));
+  EXPECT_THAT(MemoLines(Page), ElementsAre(" first", "<Прервано в результате ошибки: -1 Нет связи>"));
+  ASSERT_EQ(FDialogs.Errors.size(), 1);
+  EXPECT_THAT(FDialogs.Errors[0].toStdString(), HasSubstr("-1: Нет связи"));
+}
+
 // A stream that ends at once leaves the header and the panel's success; a
 // failed request starts no stream and is not interrupted.
 TEST_F(JournalStreamPage, AnEmptyStreamAndAFailedRequest) {

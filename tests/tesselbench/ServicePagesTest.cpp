@@ -62,6 +62,37 @@ class TGatedKkt : public TTestKkt {
   bool FOpen = false;
 };
 
+// A device that holds one command, from its GateAt-th call on, until the
+// test lets it through.
+class TCommandGate : public TTestKkt {
+ public:
+  TCommandGate(std::uint8_t Code, int GateAt) : FCode(Code), FGateAt(GateAt) {}
+  std::string Execute(const std::string& Command) override {
+    if (!Command.empty() && static_cast<std::uint8_t>(Command[0]) == FCode && ++FCalls >= FGateAt) {
+      std::unique_lock<std::mutex> Lock(FMutex);
+      ++Waiting;
+      FOpened.wait(Lock, [this] { return FOpen; });
+    }
+    return TTestKkt::Execute(Command);
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> Lock(FMutex);
+      FOpen = true;
+    }
+    FOpened.notify_all();
+  }
+  std::atomic<int> Waiting{0};
+
+ private:
+  std::uint8_t FCode;
+  int FGateAt;
+  int FCalls = 0;
+  std::mutex FMutex;
+  std::condition_variable FOpened;
+  bool FOpen = false;
+};
+
 class ServicePages : public TKktBenchTest {
  protected:
   void Press(TEnginePage& Page, const char* Button, int Code = 0) {
@@ -209,6 +240,7 @@ TEST_F(ServicePages, FirmwareUpdateChecksItsStartAndPollsOnlyAfterSuccess) {
   // the FFD 1.2 generation and the shift is closed: no question at all.
   qobject_cast<QComboBox*>(Page.Control("cbMethod"))->setCurrentIndex(1);
   Press(Page, "btnStartUpdate");
+  ASSERT_TRUE(Page.WaitForJob());  // the upload runs on the page's worker
   EXPECT_TRUE(FDialogs.Questions.isEmpty()) << FDialogs.Questions.join('\n').toStdString();
   EXPECT_EQ(Device().ServiceMemory().Firmware, Image);
   ASSERT_TRUE(Page.StatusTimer()->isActive());
@@ -233,6 +265,7 @@ TEST_F(ServicePages, FirmwareUpdateChecksItsStartAndPollsOnlyAfterSuccess) {
   ASSERT_EQ(Device().OpenSession(30), 0);
   Page.SetText("edtFileName", ConfigDir() + QStringLiteral("/missing.bin"));
   Page.Press(QStringLiteral("btnStartUpdate"));
+  ASSERT_TRUE(Page.WaitForJob());
   EXPECT_THAT(FDialogs.Questions.join('\n').toStdString(), HasSubstr("Смена не закрыта. Продолжить?"));
   EXPECT_EQ(Driver()->ResultCode(), kResultFileNotRead);
   EXPECT_FALSE(Page.StatusTimer()->isActive());
@@ -240,6 +273,39 @@ TEST_F(ServicePages, FirmwareUpdateChecksItsStartAndPollsOnlyAfterSuccess) {
   // Nothing to cancel: the device's own "wrong mode".
   Page.Press(QStringLiteral("btnCancelUpdate"));
   EXPECT_EQ(Driver()->ResultCode(), 4);
+}
+
+// The upload runs on the page's worker: while the device still takes the
+// image the window goes on (the progress moves), "Прервать обновление
+// прошивки" is live and stops the upload before its next block; the device
+// is told, keeps its firmware, and the code says the update was stopped.
+TEST_F(ServicePages, FirmwareUploadRunsOnTheWorkerAndStops) {
+  const auto Gate = std::make_shared<TCommandGate>(tessel::cmd::kFirmwareBlock, 3);
+  tessel::SetInProcessDeviceFactory([Gate] { return Gate; });
+  InstallDriver(std::make_unique<TTessel>());
+  const QByteArray Before = Gate->Device.ServiceMemory().Firmware;
+  TfmFirmwareUpdate Page;
+  Page.SetText("edtFileName", TempFile(QStringLiteral("big.bin"), QByteArray(24000, 'Z')));
+  qobject_cast<QComboBox*>(Page.Control("cbMethod"))->setCurrentIndex(1);
+  Page.Press(QStringLiteral("btnStartUpdate"));
+  ASSERT_TRUE(Page.JobRunning());
+  while (Gate->Waiting.load() == 0) QThread::msleep(5);  // the third block is held
+  WaitProcessingEvents(250);                              // the UI thread goes on
+  auto* Progress = qobject_cast<QProgressBar*>(Page.Control("pbUpdate"));
+  EXPECT_GT(Progress->value(), 0);
+  EXPECT_LT(Progress->value(), 100);
+  EXPECT_TRUE(Page.Button("btnCancelUpdate")->isEnabled());
+  EXPECT_FALSE(Page.Button("btnStartUpdate")->isEnabled());
+  Page.Press(QStringLiteral("btnCancelUpdate"));
+  Gate->Open();
+  ASSERT_TRUE(Page.WaitForJob());
+  EXPECT_EQ(Driver()->ResultCode(), kResultInterrupted);
+  EXPECT_EQ(Driver()->UpdateFirmwareStatus(), vkkt::kFirmwareCancelled);
+  EXPECT_EQ(Gate->Device.ServiceMemory().FirmwareStatus, vkkt::kFirmwareCancelled);
+  EXPECT_EQ(Gate->Device.ServiceMemory().Firmware, Before);
+  EXPECT_FALSE(Page.StatusTimer()->isActive());
+  EXPECT_TRUE(Page.Button("btnStartUpdate")->isEnabled());
+  FreeDriver();
 }
 
 TEST_F(ServicePages, SDCardTakesTheFileBlockByBlock) {
