@@ -211,7 +211,11 @@ void TDevice::FillStatus(int Operator, tessel::TFieldValues& A) const {
 // ---- Printing ---------------------------------------------------------------
 
 void TDevice::Print(const QString& Line) {
-  if (FKeepPaper) FPaperPiece.push_back({Line.toStdString(), {}});
+  // The picture of the paper, when kept (PaperTape.cpp), bounded as a piece
+  // that never ends must not exhaust memory.
+  constexpr std::size_t kMaxPaperPieceLines = 100000;
+  if (FKeepPaper && FPaperPiece.size() < kMaxPaperPieceLines)
+    FPaperPiece.push_back({Line.toStdString(), {}});
   FTape.append(Line);
   FDocumentLines.append(Line);
   // The print buffer keeps the last lines for reading back.

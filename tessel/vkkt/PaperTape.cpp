@@ -12,7 +12,7 @@ namespace {
 // At most this many finished pieces wait for a reader; older ones go.
 constexpr std::size_t kMaxWaitingPieces = 256;
 // Dot rows one piece holds at most (a very long run of graphics stays bounded).
-constexpr std::size_t kMaxPieceLines = 100000;
+constexpr std::size_t kMaxPieceLines = 100000;  // as Print bounds its text lines
 
 }  // namespace
 

@@ -185,13 +185,12 @@ std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
 int main(int argc, char** argv) {
   // The application object carries Qt's translations, so that Qt's own texts
   // (the reason a state file is refused) come in the program's language.
-  // The tape's pictures draw text, which needs the GUI application (offscreen
-  // where no display is named).
+  // The tape's pictures draw text, which needs the GUI application; kktsim
+  // shows no window, so it needs no display either.
   const bool Pictures = std::any_of(argv + 1, argv + argc, [](const char* A) {
     return std::strcmp(A, "--tape-images") == 0;
   });
-  if (Pictures && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-      qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+  if (Pictures && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> App;
   if (Pictures) {
