@@ -3,6 +3,8 @@
 // printed through kktsim reads back with zxing's reader; the picture of a
 // document shows its text lines.
 #include <gtest/gtest.h>
+// zxing-cpp's reader gives its text as UTF-8.
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 #include <QDir>
@@ -21,7 +23,7 @@ QString ReadBarcode(const QImage& Picture) {
   const ZXing::ImageView View(Gray.constBits(), Gray.width(), Gray.height(),
                               ZXing::ImageFormat::Lum, static_cast<int>(Gray.bytesPerLine()));
   const ZXing::Result R = ZXing::ReadBarcode(View);
-  return R.isValid() ? QString::fromStdWString(R.text()) : QString();
+  return R.isValid() ? QString::fromStdString(R.text()) : QString();
 }
 
 TEST(KktsimTapeImages, DocumentsBecomePicturesAndTheirBarcodesReadBack) {

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QFile>
+// zxing-cpp's reader gives its text as UTF-8.
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 #include "RecordingDriver.h"
@@ -29,7 +31,7 @@ QString ReadQr(const QImage& Picture) {
   ZXing::DecodeHints Hints;
   Hints.setFormats(ZXing::BarcodeFormat::QRCode);
   const ZXing::Result Result = ZXing::ReadBarcode(View, Hints);
-  return Result.isValid() ? QString::fromStdWString(Result.text()) : QString();
+  return Result.isValid() ? QString::fromStdString(Result.text()) : QString();
 }
 
 TEST(ZelvoQr, TheDrawnCodeReadsBackAsItsText) {

@@ -5,6 +5,8 @@
 // with the MAC the terminal computes; the picture loads reach the device.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+// zxing-cpp's reader gives its text as UTF-8.
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 #include "common/text/CodePage.h"
@@ -51,7 +53,7 @@ QString ReadCode(const QImage& Image) {
   const ZXing::ImageView View(Image.constBits(), Image.width(), Image.height(),
                               ZXing::ImageFormat::Lum, static_cast<int>(Image.bytesPerLine()));
   const ZXing::Result R = ZXing::ReadBarcode(View);
-  return R.isValid() ? QString::fromStdWString(R.text()) : QString();
+  return R.isValid() ? QString::fromStdString(R.text()) : QString();
 }
 
 TEST_F(OnTheVirtualKkt, AZelvoPaymentItsStatusAndItsQrOnPaper) {

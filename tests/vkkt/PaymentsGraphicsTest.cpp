@@ -5,6 +5,8 @@
 // come out on the paper as dots that zxing's reader reads back; symbologies
 // the printer lacks answer "not supported".
 #include <gtest/gtest.h>
+// zxing-cpp's reader gives its text as UTF-8.
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 #include <QImage>
@@ -42,7 +44,7 @@ QString Read(const QImage& Image) {
   const ZXing::ImageView View(Image.constBits(), Image.width(), Image.height(),
                               ZXing::ImageFormat::Lum, static_cast<int>(Image.bytesPerLine()));
   const ZXing::Result R = ZXing::ReadBarcode(View);
-  return R.isValid() ? QString::fromStdWString(R.text()) : QString();
+  return R.isValid() ? QString::fromStdString(R.text()) : QString();
 }
 
 TEST(VkktPayments, ZelvoPaymentLifeCycle) {
