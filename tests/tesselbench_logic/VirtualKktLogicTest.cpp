@@ -19,12 +19,15 @@
 #include "tesselbench/payments/Kintal.h"
 #include "tesselbench/payments/OnlinePay.h"
 #include "tesselbench/payments/Zelvo.h"
+#include "TempDir.h"
 
 namespace {
 
 class OnTheVirtualKkt : public ::testing::Test {
  protected:
   void SetUp() override {
+    // SaveParams writes the driver's settings: into the test's own folder.
+    setenv("XDG_CONFIG_HOME", Config.path().c_str(), 1);
     tessel::SetInProcessDeviceFactory({});
     tessel::InProcessDevice()->KeepDocuments(true);
     Driver.SetPassword(30);
@@ -46,6 +49,7 @@ class OnTheVirtualKkt : public ::testing::Test {
     return Image;
   }
 
+  TempDir Config;
   TTessel Driver;
 };
 
