@@ -27,6 +27,8 @@ std::vector<TCommandDef> BuildTable() {
   commands::AddPeripheralCommands(T);
   commands::AddReceiptDatabaseCommands(T);
   commands::AddMarkingCommands(T);
+  commands::AddPaymentsCommands(T);
+  commands::AddGraphicsCommands(T);
 
   // Every answer to a command with a password names the operator it found.
   for (TCommandDef& C : T) {

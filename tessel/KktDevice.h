@@ -14,6 +14,20 @@
 
 namespace tessel {
 
+// A printed line of paper: a line of text, or a row of dots (bit 0 of byte
+// 0 the leftmost dot) when Dots is not empty.
+struct TPrintedLine {
+  std::string Text;  // UTF-8
+  std::string Dots;
+};
+// A piece of paper as it left the printer: a finished document, or what a
+// cut separated. Name: the document's number, or after the last document's
+// number "-" and the cut's count.
+struct TPrintedDocument {
+  std::string Name;
+  std::vector<TPrintedLine> Lines;
+};
+
 class IKktDevice {
  public:
   virtual ~IKktDevice() = default;
@@ -25,6 +39,10 @@ class IKktDevice {
   // The lines printed since the last call, in order, in UTF-8: the paper
   // tape as it comes out (kktsim shows it). None for a device without one.
   virtual std::vector<std::string> TakePrinted() { return {}; }
+  // The paper as pictures: KeepDocuments(true) starts keeping every piece
+  // printed from then on; TakeDocuments hands over the finished ones.
+  virtual void KeepDocuments(bool) {}
+  virtual std::vector<TPrintedDocument> TakeDocuments() { return {}; }
 };
 using PKktDevice = std::shared_ptr<IKktDevice>;
 using TKktDeviceFactory = std::function<PKktDevice()>;

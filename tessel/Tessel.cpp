@@ -155,6 +155,7 @@ int TTessel::DoCall(TMethodId Id) {
   if (int Code = 0; RunServiceMethod(Id, Code)) return Code;
   if (int Code = 0; RunBenchMethod(Id, Code)) return Code;
   if (int Code = 0; RunMarkingMethod(Id, Code)) return Code;
+  if (int Code = 0; RunGraphicsMethod(Id, Code)) return Code;
   switch (Id) {
     case TMethodId::Connect:
       return RunConnect();

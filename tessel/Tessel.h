@@ -181,6 +181,12 @@ class TTessel : public TStoredDriver {
   int RunExportTables();
   int RunImportTables();
   int RunShowTablesDlg();
+  // Graphics and barcode methods the driver composes from several commands
+  // (TesselGraphics.cpp). Returns false for a method it does not handle.
+  bool RunGraphicsMethod(TMethodId Id, int& Code);
+  // The command with its fields from the properties, Data (and Line when not
+  // negative) set here; 0 or the failure's code (already finished).
+  int SendFields(std::uint16_t Code, const QByteArray& Data, int LineNumber = -1);
   // Properties derived from an answer beyond the table's bindings.
   void AfterAnswer(const tessel::TAnswer& Answer);
   // Sends a block: ECRInput and ECROutput, the link's error as a code. Returns

@@ -87,6 +87,8 @@ void AddTaxOfficerCommands(std::vector<TCommandDef>& T);
 void AddPeripheralCommands(std::vector<TCommandDef>& T);
 void AddReceiptDatabaseCommands(std::vector<TCommandDef>& T);
 void AddMarkingCommands(std::vector<TCommandDef>& T);
+void AddPaymentsCommands(std::vector<TCommandDef>& T);
+void AddGraphicsCommands(std::vector<TCommandDef>& T);
 
 // Commands whose answers stand as stated (no operator number is added).
 void AddMaintenanceCommands(std::vector<TCommandDef>& T);

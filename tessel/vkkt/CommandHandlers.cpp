@@ -12,6 +12,10 @@
 #include "tessel/MarkingCommandCodes.h"
 #include "tessel/PrintCommandCodes.h"
 #include "tessel/vkkt/BenchDevices.h"
+#include "tessel/GraphicsCommandCodes.h"
+#include "tessel/PaymentCommandCodes.h"
+#include "tessel/vkkt/Graphics.h"
+#include "tessel/vkkt/Payments.h"
 #include "tessel/vkkt/Registers.h"
 #include "tessel/vkkt/ServiceCommands.h"
 #include "tessel/vkkt/ServiceMemory.h"
@@ -503,6 +507,37 @@ std::uint8_t TDevice::Handle(const tessel::TRequest& Request, TFieldValues& A) {
     case cmd::kMCScanner:
     case cmd::kAnnulment:
       return HandleMarkingCommand(*this, Request, A);
+
+    case cmd::kZelvoCreatePayData:
+    case cmd::kZelvoCreatePayDataByCode:
+    case cmd::kZelvoCreateCashRegisterCode:
+    case cmd::kZelvoGetPayStatus:
+    case cmd::kZelvoCancel:
+    case cmd::kZelvoRefund:
+    case cmd::kOnlinePay:
+    case cmd::kOPGetLastStatus:
+    case cmd::kOPGetLastRequisite:
+    case cmd::kReadLastReceipt:
+    case cmd::kReadLastReceiptLine:
+    case cmd::kReadLastReceiptMac:
+    case cmd::kKintalClearBuffer:
+    case cmd::kKintalAddTextBlock:
+    case cmd::kKintalCreateMac:
+      return HandlePaymentCommand(*this, Request, A);
+    case cmd::kLoadLineData:
+    case cmd::kLoadLineDataEx:
+    case cmd::kLoadGraphics512:
+    case cmd::kDraw:
+    case cmd::kDrawEx:
+    case cmd::kDrawScale:
+    case cmd::kPrintGraphics512:
+    case cmd::kLoadBlockData:
+    case cmd::kPrint2DBarcode:
+    case cmd::kPrintBarcodeLine:
+    case cmd::kPrintBarcodeGraph:
+    case cmd::kPrintBarCode:
+    case cmd::kPrintBarcodeUsingPrinter:
+      return HandleGraphicsCommand(*this, Request, A);
 
     default:
       if (IsBenchCommand(Request.Command->Code)) return HandleBenchCommand(*this, Request, A);

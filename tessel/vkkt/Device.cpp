@@ -211,6 +211,11 @@ void TDevice::FillStatus(int Operator, tessel::TFieldValues& A) const {
 // ---- Printing ---------------------------------------------------------------
 
 void TDevice::Print(const QString& Line) {
+  // The picture of the paper, when kept (PaperTape.cpp), bounded as a piece
+  // that never ends must not exhaust memory.
+  constexpr std::size_t kMaxPaperPieceLines = 100000;
+  if (FKeepPaper && FPaperPiece.size() < kMaxPaperPieceLines)
+    FPaperPiece.push_back({Line.toStdString(), {}});
   FTape.append(Line);
   FDocumentLines.append(Line);
   // The print buffer keeps the last lines for reading back.
@@ -253,6 +258,7 @@ void TDevice::PrintDocumentFooter(int Operator) {
   Print(QString(LineWidth(1), '-'));
   FLastDocument = FDocumentLines;
   FDocumentLines.clear();
+  EndPaperPiece(true);
 }
 
 std::uint8_t TDevice::PrintString(std::uint32_t Password, const QString& Text, int Font) {
@@ -278,6 +284,7 @@ std::uint8_t TDevice::CutCheck(std::uint32_t Password) {
   if (std::uint8_t E = Authenticate(Password)) return E;
   NoteOperator(Password);
   Print(QString(LineWidth(1), '~'));
+  EndPaperPiece(false);
   return kOk;
 }
 

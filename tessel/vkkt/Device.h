@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "tessel/Codec.h"
+#include "tessel/KktDevice.h"
 #include "tessel/vkkt/Clock.h"
 #include "tessel/vkkt/DeviceTables.h"
 #include "tessel/vkkt/FiscalStorage.h"
@@ -368,6 +369,35 @@ class TDevice {
   std::shared_ptr<struct TBenchDevices> FBenchDevices;
 
  public:
+  // ---- Payments, graphics and barcodes, the tape as a picture ----------------
+  // The payment terminal (Payments.cpp), the graphics memories and barcodes
+  // (Graphics.cpp, Barcodes.cpp) and the picture of the printed paper
+  // (PaperTape.cpp). The terminal's payments and the graphics memories are
+  // lost at a power-off, as on the real model: not part of the saved state.
+  struct TPaymentState& PaymentState();
+  struct TGraphicsState& GraphicsState();
+  // A command of these groups: 0 having noted the operator, or the error.
+  std::uint8_t AcceptOperator(std::uint32_t Password);
+  // A line of text on the tape.
+  void PrintTapeLine(const QString& Line);
+  // A row of dots (bit 0 of byte 0 the leftmost of the paper's 576) on the
+  // picture; the text tape shows TapeText for it (nothing when null).
+  void PrintDots(const QByteArray& Row, const QString& TapeText);
+  // The picture of the paper: off until asked for. Each piece ends with a
+  // document (named by its number) or a cut (named by the last document's
+  // number and the cut's count after it); pieces without a dot or a
+  // character are dropped.
+  void KeepPaper(bool On);
+  std::vector<tessel::TPrintedDocument> TakePaper();
+
+ private:
+  void EndPaperPiece(bool Document);
+  std::shared_ptr<struct TPaymentState> FPayments;  // made on first use
+  std::shared_ptr<struct TGraphicsState> FGraphics;  // made on first use
+  bool FKeepPaper = false;
+  std::vector<tessel::TPrintedLine> FPaperPiece;
+  std::vector<tessel::TPrintedDocument> FPaperDone;
+  int FCutsAfterDocument = 0;
 
  private:
   struct TReceipt {

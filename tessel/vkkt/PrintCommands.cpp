@@ -128,7 +128,11 @@ std::uint8_t TDevice::HandlePrinting(const tessel::TRequest& Request, tessel::TF
       const int Repeat = static_cast<int>(R.UInt("Repeat"));
       if (Data.isEmpty() || Data.size() > kMaxLineBytes || Repeat < 1) return kBadParameter;
       const QString Row = DotRow(Data, R.UInt("Swap") != 0);
-      for (int I = 0; I < Repeat; ++I) Print(Row);
+      // The picture of the paper shows the dots as the text tape does.
+      QByteArray Dots(kMaxLineBytes, '\0');
+      for (int Dot = 0; Dot < Row.size(); ++Dot)
+        if (Row[Dot] == QLatin1Char('#')) Dots[Dot / 8] = static_cast<char>(Dots[Dot / 8] | (1 << (Dot % 8)));
+      for (int I = 0; I < Repeat; ++I) PrintDots(Dots, Row);
       return kOk;
     }
     case cmd::kJournalOperation:

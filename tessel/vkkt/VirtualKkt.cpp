@@ -75,6 +75,9 @@ class TVirtualKkt : public IKktDevice {
   }
   void SetOfdBacklog(int Count) { FDevice->SetOfdBacklog(Count); }
 
+  void KeepDocuments(bool On) override { FDevice->KeepPaper(On); }
+  std::vector<TPrintedDocument> TakeDocuments() override { return FDevice->TakePaper(); }
+
   std::vector<std::string> TakePrinted() override {
     std::vector<std::string> Lines;
     for (const QString& Line : FDevice->TakeTape()) Lines.push_back(Printable(Line).toStdString());

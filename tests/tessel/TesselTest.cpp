@@ -337,7 +337,17 @@ const std::set<TMethodId>& Implemented() {
       M::FNConfirmNotificationRead, M::FNSendCustomerEmail, M::FNSendSenderEmail,
       M::FNSendUserAttribute, M::MCScannerSearchDevice, M::MCScannerReadDeviceStatus,
       M::MCScannerReadKey, M::MCScannerKeyAgreement, M::MCScannerGetLastMCStatus,
-      M::MCScannerSendMCStatus, M::Annulment, M::AnnulmentRB};
+      M::MCScannerSendMCStatus, M::Annulment, M::AnnulmentRB,
+      // payments: Zelvo, online payments, the Kintal terminal
+      M::ZelvoCreatePayData, M::ZelvoCreatePayDataByCode, M::ZelvoCreateCashRegisterCode,
+      M::ZelvoGetPayStatus, M::ZelvoCancel, M::ZelvoRefund, M::OnlinePay, M::OPGetLastStatus,
+      M::OPGetLastRequisite, M::ReadLastReceipt, M::ReadLastReceiptLine, M::ReadLastReceiptMac,
+      M::KintalClearBuffer, M::KintalAddTextBlock, M::KintalCreateMac,
+      // barcodes and graphics (some composed by the driver from several commands)
+      M::LoadAndPrint2DBarcode, M::LoadBlockData, M::Print2DBarcode, M::PrintBarcodeLine,
+      M::PrintBarcodeGraph, M::PrintBarCode, M::PrintBarcodeUsingPrinter, M::LoadLineData,
+      M::LoadLineDataEx, M::WideLoadLineData, M::LoadGraphics512, M::Draw, M::DrawEx,
+      M::DrawScale, M::PrintGraphics512, M::LoadImage};
   return Set;
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "tessel/MarkingCommandCodes.h"
+#include "tessel/GraphicsCommandCodes.h"
+#include "tessel/PaymentCommandCodes.h"
 #include "tessel/PrintCommandCodes.h"
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/Codec.h"
@@ -404,6 +406,35 @@ TEST(VkktCommands, TheCommandsTheDeviceCarriesOut) {
       cmd::kCustomerEmail,
       cmd::kSenderEmail,
       cmd::kUserAttribute,
+      // The payment terminal, the graphics memories and the barcodes.
+      cmd::kZelvoCreatePayData,
+      cmd::kZelvoCreatePayDataByCode,
+      cmd::kZelvoCreateCashRegisterCode,
+      cmd::kZelvoGetPayStatus,
+      cmd::kZelvoCancel,
+      cmd::kZelvoRefund,
+      cmd::kOnlinePay,
+      cmd::kOPGetLastStatus,
+      cmd::kOPGetLastRequisite,
+      cmd::kReadLastReceipt,
+      cmd::kReadLastReceiptLine,
+      cmd::kReadLastReceiptMac,
+      cmd::kKintalClearBuffer,
+      cmd::kKintalAddTextBlock,
+      cmd::kKintalCreateMac,
+      cmd::kLoadLineData,
+      cmd::kLoadLineDataEx,
+      cmd::kLoadGraphics512,
+      cmd::kDraw,
+      cmd::kDrawEx,
+      cmd::kDrawScale,
+      cmd::kPrintGraphics512,
+      cmd::kLoadBlockData,
+      cmd::kPrint2DBarcode,
+      cmd::kPrintBarcodeLine,
+      cmd::kPrintBarcodeGraph,
+      cmd::kPrintBarCode,
+      cmd::kPrintBarcodeUsingPrinter,
   };
   for (std::uint16_t Code : Handled) EXPECT_TRUE(tessel::FindCommand(Code)) << Code;
   for (const tessel::TCommandDef& Def : tessel::AllCommands()) {

@@ -1,4 +1,5 @@
 #include "tools/kktsim/Simulator.h"
+#include "tools/kktsim/TapeImages.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -104,6 +105,7 @@ TSimulator::TSimulator(const TSimOptions& Options, tessel::PKktDevice Device, in
     if (FOptions.TcpPort >= 0) ListenTcp();
     if (FOptions.Announce) OpenAnnouncer();
     if (FOptions.ComNumber > 0) OpenPty();
+    if (!FOptions.TapeImages.empty()) FDevice->KeepDocuments(true);
   } catch (...) {
     Cleanup();
     throw;
@@ -140,6 +142,12 @@ std::string TSimulator::Execute(const std::string& Command) {
 
 void TSimulator::FlushTape() {
   for (const std::string& Line : FDevice->TakePrinted()) WriteAll(FTapeFd, Line + "\n");
+  if (FOptions.TapeImages.empty()) return;
+  for (const tessel::TPrintedDocument& Document : FDevice->TakeDocuments()) {
+    QString Why;
+    if (!WriteTapeImage(QString::fromStdString(FOptions.TapeImages), Document, Why))
+      std::fprintf(stderr, "%s\n", Why.toLocal8Bit().constData());
+  }
 }
 
 void TSimulator::WriteTable(int Table, int Field, long long Value) {

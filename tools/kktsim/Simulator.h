@@ -41,6 +41,9 @@ struct TSimOptions {
   // read from it until it reads, so a host that writes without reading
   // holds back only itself.
   std::size_t TcpMaxPending = 64 * 1024;
+  // Not empty: every finished document also as a PNG in this folder
+  // (tools/kktsim/TapeImages.h).
+  std::string TapeImages;
 };
 
 // A failure to start, with a message for the user.

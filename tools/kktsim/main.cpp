@@ -4,7 +4,7 @@
 //   kktsim [--serial COMn [--protocol 0|1] [--baud RATE]]
 //          [--tcp PORT [--announce [--announce-port P] [--broadcast]]]
 //          [--state FILE] [--tape FILE] [--fixed-clock] [--ofd-pending N]
-//          [--model fn|eklz]
+//          [--model fn|eklz] [--tape-images DIR]
 //
 // --serial registers a pseudo-terminal as COMn in the port map until kktsim
 // ends; --tcp serves the standard protocol on 127.0.0.1:PORT (0: a free
@@ -26,6 +26,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <algorithm>
+#include <memory>
 
 #include <cstdio>
 #include <cstring>
@@ -58,7 +62,7 @@ void PrintUsage(std::FILE* Out = stderr) {
                "  kktsim [--serial COMn [--protocol 0|1] [--baud СКОРОСТЬ]]\n"
                "         [--tcp ПОРТ [--announce [--announce-port ПОРТ] [--broadcast]]]\n"
                "         [--state ФАЙЛ] [--tape ФАЙЛ] [--fixed-clock] [--ofd-pending N]\n"
-               "         [--model fn|eklz]\n"
+               "         [--model fn|eklz] [--tape-images ПАПКА]\n"
                "Виртуальная ККТ на псевдотерминале и (или) по TCP.\n"
                "  --serial COMn        псевдотерминал, записанный в карту портов как COMn\n"
                "  --protocol 0|1       протокол обмена на псевдотерминале (по умолчанию 0)\n"
@@ -76,7 +80,9 @@ void PrintUsage(std::FILE* Out = stderr) {
                "  --ofd-pending N      N сообщений ждут отправки в ОФД (уходят по одному за\n"
                "                       интервал повтора таблицы 19, пока ОФД доступен)\n"
                "  --model fn|eklz      модель новой ККТ: fn - с ФН (по умолчанию), eklz - старая\n"
-               "                       модель с ЭКЛЗ, отвечающая на команды ЭКЛЗ\n"),
+               "                       модель с ЭКЛЗ, отвечающая на команды ЭКЛЗ\n"
+               "  --tape-images ПАПКА  каждый законченный документ также картинкой PNG в ПАПКЕ\n"
+               "                       (576 точек в ширину, имя - номер документа)\n"),
              Out);
 }
 
@@ -140,6 +146,9 @@ std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
         return Bad(_("kktsim: %s: нужен порт от 1 до 65535\n"), A);
     } else if (A == "--broadcast") {
       Out.Sim.Broadcast = true;
+    } else if (A == "--tape-images") {
+      if (!HasValue) return Bad(_("kktsim: у %s нет значения\n"), A);
+      Out.Sim.TapeImages = Args[++i];
     } else if (A == "--tape") {
       if (!HasValue) return Bad(_("kktsim: у %s нет значения\n"), A);
       Out.Tape = Args[++i];
@@ -176,7 +185,19 @@ std::optional<TArgs> Parse(const std::vector<std::string>& Args) {
 int main(int argc, char** argv) {
   // The application object carries Qt's translations, so that Qt's own texts
   // (the reason a state file is refused) come in the program's language.
-  QCoreApplication App(argc, argv);
+  // The tape's pictures draw text, which needs the GUI application; kktsim
+  // shows no window, so it needs no display either.
+  const bool Pictures = std::any_of(argv + 1, argv + argc, [](const char* A) {
+    return std::strcmp(A, "--tape-images") == 0;
+  });
+  if (Pictures && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> App;
+  if (Pictures) {
+    App = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    App = std::make_unique<QCoreApplication>(argc, argv);
+  }
   varkon::InitCatalogue("kktsim");
   varkon::LoadQtTranslations();
   ConfigureLogFromEnvironment();
@@ -205,6 +226,11 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &Action, nullptr);
   sigaction(SIGHUP, &Action, nullptr);
 
+  if (!Args->Sim.TapeImages.empty() && !QDir().mkpath(QString::fromStdString(Args->Sim.TapeImages))) {
+    std::fprintf(stderr, _("kktsim: не удается открыть %s: %s\n"), Args->Sim.TapeImages.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   int TapeFd = STDOUT_FILENO;
   if (!Args->Tape.empty()) {
     TapeFd = open(Args->Tape.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
