@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/config/Paths.h"
+#include "common/text/Format.h"
 #include "common/text/Intl.h"
 #include "halden/server/Rfc2217Settings.h"
 
@@ -19,19 +20,7 @@ namespace {
 
 constexpr const char* Group = "A4/Params";
 
-std::string Format(const char* Pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* Pattern, ...) {
-  va_list args;
-  va_start(args, Pattern);
-  va_list copy;
-  va_copy(copy, args);
-  const int size = std::vsnprintf(nullptr, 0, Pattern, copy);
-  va_end(copy);
-  std::string text(size > 0 ? size : 0, '\0');
-  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, Pattern, args);
-  va_end(args);
-  return text;
-}
+using varkon::Format;
 
 // A whole number written in decimal, with an optional sign. A number too
 // large for 64 bits counts as a number out of every range.

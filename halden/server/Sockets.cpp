@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/text/Format.h"
 #include "common/text/Intl.h"
 #include "halden/server/TcpServer.h"
 
@@ -23,19 +24,7 @@ namespace {
 constexpr const char* S_BADBINDADDRESS =
     N_("Неверный адрес для TCP сервера: %s (нужен IPv4 или IPv6 адрес)");
 
-std::string Format(const char* Format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* Format, ...) {
-  va_list args;
-  va_start(args, Format);
-  va_list copy;
-  va_copy(copy, args);
-  const int size = std::vsnprintf(nullptr, 0, Format, copy);
-  va_end(copy);
-  std::string out(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (size > 0) std::vsnprintf(out.data(), out.size() + 1, Format, args);
-  va_end(args);
-  return out;
-}
+using varkon::Format;
 
 }  // namespace
 

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "common/logging/Logger.h"
+#include "common/text/Format.h"
 #include "common/text/Intl.h"
 #include "halden/server/Halden.h"
 #include "halden/server/Sockets.h"
@@ -46,19 +47,7 @@ constexpr const char* S_TCPPORTINUSE =
        "Halden: служба halden или Halden в области уведомлений). Остановите её или выберите "
        "другой порт");
 
-std::string Format(const char* Format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* Format, ...) {
-  va_list args;
-  va_start(args, Format);
-  va_list copy;
-  va_copy(copy, args);
-  const int size = std::vsnprintf(nullptr, 0, Format, copy);
-  va_end(copy);
-  std::string out(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (size > 0) std::vsnprintf(out.data(), out.size() + 1, Format, args);
-  va_end(args);
-  return out;
-}
+using varkon::Format;
 
 std::string SystemError(int Error) {
   char buffer[256];
