@@ -18,12 +18,11 @@
 #include <span>
 
 #include "driver/IDriver.h"
+#include "tesselbench/fn/FnOperationLists.h"
 
-// A list item of the generator's settings and its code.
-struct TCodedItem {
-  const char* Text;  // message id
-  int Code;
-};
+// A list item of the generator's settings and its code: the FN receipt
+// pages' item, whose lists of settlement subjects and methods it shares.
+using TCodedItem = TCodeItem;
 
 // "1. Товар" 1 ... "33. ТМ" 33 (31 entries).
 std::span<const TCodedItem> SettlementSubjects();
