@@ -215,7 +215,8 @@ void TfmMain::CreateControls() {
   lvClients->setColumnWidth(0, 40);
   lvClients->setColumnWidth(1, 140);
   lvClients->setColumnWidth(2, 70);
-  resize(520, 400);
+  // At least what the settings page needs, so that no row of it is squeezed.
+  resize(QSize(520, 400).expandedTo(sizeHint()));
 
   connect(seTimeout, &QSpinBox::valueChanged, this, &TfmMain::Modified);
   for (QCheckBox* box : {chbAutoPortClose, chbAutoRecCancel, chbTCPEnabled, chbRfc2217Enabled,
