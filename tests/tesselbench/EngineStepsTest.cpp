@@ -18,6 +18,7 @@
 #include "driver/ByName.h"
 #include "tesselbench/shell/Persistence.h"
 #include "tesselbench/shell/PageEngine.h"
+#include "TestPage.h"
 
 using ::testing::ElementsAre;
 
@@ -26,12 +27,7 @@ namespace {
 class EngineSteps : public TBenchTest {
  protected:
   static TPageSpec Page(std::vector<TControlSpec> Controls, std::vector<TButtonSpec> Buttons) {
-    TPageSpec Spec;
-    Spec.ObjectName = QStringLiteral("fmEngineTest");
-    Spec.Caption = "Проба";
-    Spec.Controls = std::move(Controls);
-    Spec.Buttons = std::move(Buttons);
-    return Spec;
+    return TestPageSpec(std::move(Controls), std::move(Buttons));
   }
   static QStringList Lines(TEnginePage& P, const char* Name) {
     return qobject_cast<QPlainTextEdit*>(P.Control(QString::fromLatin1(Name)))

@@ -25,6 +25,7 @@
 #include "tesselbench/shell/CodeTables.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/PageEngine.h"
+#include "TestPage.h"
 #include "tesselbench/shell/Report.h"
 
 using ::testing::ElementsAre;
@@ -34,12 +35,7 @@ namespace {
 class Engine : public TBenchTest {
  protected:
   static TPageSpec Page(std::vector<TControlSpec> Controls, std::vector<TButtonSpec> Buttons) {
-    TPageSpec Spec;
-    Spec.ObjectName = QStringLiteral("fmEngineTest");
-    Spec.Caption = "Проба";
-    Spec.Controls = std::move(Controls);
-    Spec.Buttons = std::move(Buttons);
-    return Spec;
+    return TestPageSpec(std::move(Controls), std::move(Buttons));
   }
   static QString Memo(TEnginePage& P, const char* Name) {
     return qobject_cast<QPlainTextEdit*>(P.Control(QString::fromLatin1(Name)))->toPlainText();

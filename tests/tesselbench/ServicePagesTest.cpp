@@ -36,32 +36,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-// A device whose dump blocks wait until the test lets them through.
-class TGatedKkt : public TTestKkt {
- public:
-  std::string Execute(const std::string& Command) override {
-    if (!Command.empty() && static_cast<std::uint8_t>(Command[0]) == tessel::cmd::kDumpData) {
-      std::unique_lock<std::mutex> Lock(FMutex);
-      ++Waiting;
-      FOpened.wait(Lock, [this] { return FOpen; });
-    }
-    return TTestKkt::Execute(Command);
-  }
-  void Open() {
-    {
-      std::lock_guard<std::mutex> Lock(FMutex);
-      FOpen = true;
-    }
-    FOpened.notify_all();
-  }
-  std::atomic<int> Waiting{0};
-
- private:
-  std::mutex FMutex;
-  std::condition_variable FOpened;
-  bool FOpen = false;
-};
-
 // A device that holds one command, from its GateAt-th call on, until the
 // test lets it through.
 class TCommandGate : public TTestKkt {
@@ -202,7 +176,7 @@ TEST(DumpViewer, SeventeenBytesMakeTwoRows) {
 // device call, the start button stays off; the buttons come back once the
 // worker has ended, and the stream is ended on the device.
 TEST_F(ServicePages, StopLeavesTheButtonsOffUntilTheWorkerHasEnded) {
-  const auto Gated = std::make_shared<TGatedKkt>();
+  const auto Gated = std::make_shared<TCommandGate>(tessel::cmd::kDumpData, 1);
   tessel::SetInProcessDeviceFactory([Gated] { return Gated; });
   InstallDriver(std::make_unique<TTessel>());
   TfmReadDump Page;
