@@ -29,7 +29,9 @@ void Begin(TEnginePage& Page, TJobContext& Job) {
 }
 
 // The worker: one status command after the other until the stop, or until
-// the first failure when asked to stop on errors.
+// the first failure when asked to stop on errors. Written by hand inside the
+// engine's job: worker steps repeat a call a counted number of times, while
+// this runs until stopped and keeps counters read on the UI thread's tick.
 void Body(TEnginePage&, TJobContext& Job) {
   auto& D = *static_cast<IDriver*>(Job.Params.value(QStringLiteral("Driver")).value<void*>());
   const TMethodId Method = Job.Params.value(QStringLiteral("FN")).toBool() ? TMethodId::FNGetStatus

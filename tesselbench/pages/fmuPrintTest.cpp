@@ -52,6 +52,9 @@ int PrintLocked(IDriver& D) {
 // Printing under the port lock, for several copies of the program sharing a
 // device through the KKT server: a lock that fails is no error (another copy
 // holds the port); a failed line is.
+// Written by hand inside the engine's job: each round takes the port lock,
+// prints and always gives the lock back, waiting with events processed in
+// between; it wants a kind for steps run under a lock held round each pass.
 void LockedPrintBody(TEnginePage& P, TJobContext& Job) {
   IDriver& D = Driver().Instance();
   const bool StopOnError = P.Checked(QStringLiteral("chbStopOnError"));

@@ -73,6 +73,10 @@ void UpdateEnabling(TEnginePage& Page) {
   Page.SetControlEnabled(QStringLiteral("chbUnlimitedDayCount"), CloseDay);
 }
 
+// Written by hand inside the engine's job (Start below): the run is the
+// receipt generator's, whose rounds (receipts, shifts, random values) and
+// progress fields follow its own state; it wants a kind for a job driven
+// round by round by a generator object.
 TPageSpec MultiReceiptSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmTestMultiReceipt");
