@@ -40,7 +40,9 @@ TButtonSpec SendButton() {
 
 // "Список неподдерживаемых команд": asked first (it sends 255 commands), then
 // code after code with the window alive between them; "Прервать" ends it
-// before the next code.
+// before the next code. Hand code: the engine has no loop kind driven by a
+// logic object's own step (TCommandScan decides what each answer means and
+// when the scan ends), nor a question whose text is worked out at run time.
 TButtonSpec ScanButton() {
   return Button("btnUnsupported", N_("Список неподдерживаемых команд"))
       .Does({Do([](TEnginePage& Page) {

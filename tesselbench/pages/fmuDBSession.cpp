@@ -15,6 +15,10 @@ namespace {
 const QString kMemo = QStringLiteral("memOutput");
 const QString kStop = QStringLiteral("btnStop");
 
+// Hand code: the two loops are TDatabaseRun's own (ReceiptDatabase.h), whose
+// end rules (-41 cleared, FinishDocument, the message) the engine's loop kinds
+// do not express; the engine has no kind that runs such a loop with its stop.
+
 // Asked between documents: the window repaints and "Прервать" is heard.
 std::function<bool()> StopAsked(TEnginePage& Page) {
   return [&Page] {

@@ -25,9 +25,12 @@ QString Tr(const char* Id) {
   return QString::fromUtf8(_(Id));
 }
 
-// The value's limit: 200 characters, lifted while "Прочитать все" lists.
-struct TLimit {
+// The value's limit: 200 characters, lifted while "Прочитать все" lists;
+// and the parameter number last seen, so that a change of the number (and
+// only that) sends the list back to "Выберите параметр".
+struct TModemState {
   int Chars = ModemValueLimit(0);
+  int Number = kDefaultNumber;
 };
 
 QPlainTextEdit* ValueMemo(TEnginePage& Page) {
@@ -35,7 +38,7 @@ QPlainTextEdit* ValueMemo(TEnginePage& Page) {
 }
 
 // The value cut to the limit (typed or pasted text), and its count shown.
-void FollowValue(TEnginePage& Page, const TLimit& Limit) {
+void FollowValue(TEnginePage& Page, const TModemState& Limit) {
   QPlainTextEdit* Memo = ValueMemo(Page);
   const int Length = static_cast<int>(Memo->toPlainText().size());
   if (Length > Limit.Chars) {
@@ -56,7 +59,7 @@ int IndexOfNumber(int Number) {
   return 0;
 }
 
-TPageSpec ModemSpec(const std::shared_ptr<TLimit>& Limit) {
+TPageSpec ModemSpec(const std::shared_ptr<TModemState>& Limit) {
   std::vector<QString> Items = {Tr(N_("Выберите параметр"))};
   std::vector<int> Codes = {kNoParameter};
   for (const TModemParam& P : ModemParams()) {
@@ -85,7 +88,8 @@ TPageSpec ModemSpec(const std::shared_ptr<TLimit>& Limit) {
           .Does({Set(DRIVER_NAME("ParameterNumber"), kNumber, TConv::Int),
                  Set(DRIVER_NAME("ParameterValue"), kValue, TConv::Text),
                  Call(DRIVER_NAME("WriteModemParameter"))}),
-      // Every readable parameter, a line each; the first failing read ends
+      // Hand code: the engine has no kind for a memo whose limit
+      // changes at run time. Every readable parameter, a line each; the first failing read ends
       // the list with the lines read so far. The limit comes back in every
       // case, never cutting what was read.
       Button("btnReadAll", N_("Прочитать все")).Does({Do([Limit](TEnginePage& Page) {
@@ -117,9 +121,12 @@ TPageSpec ModemSpec(const std::shared_ptr<TLimit>& Limit) {
     }
   };
   Spec.OnControlsChanged = [Limit](TEnginePage& Page) {
-    const int Code = Page.Code(kList);
-    if (Code != kNoParameter && Code != Page.IntValue(kNumber)) {
-      qobject_cast<QComboBox*>(Page.Control(kList))->setCurrentIndex(0);
+    const int Number = Page.IntValue(kNumber);
+    if (Number != Limit->Number) {
+      Limit->Number = Number;
+      if (Page.Code(kList) != Number) {
+        qobject_cast<QComboBox*>(Page.Control(kList))->setCurrentIndex(0);
+      }
     }
     FollowValue(Page, *Limit);
   };
@@ -129,4 +136,4 @@ TPageSpec ModemSpec(const std::shared_ptr<TLimit>& Limit) {
 }  // namespace
 
 TfmModemParam::TfmModemParam(QWidget* Parent)
-    : TEnginePage(ModemSpec(std::make_shared<TLimit>()), Parent) {}
+    : TEnginePage(ModemSpec(std::make_shared<TModemState>()), Parent) {}
