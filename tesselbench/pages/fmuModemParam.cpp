@@ -26,11 +26,11 @@ QString Tr(const char* Id) {
 }
 
 // The value's limit: 200 characters, lifted while "Прочитать все" lists;
-// and the parameter number last seen, so that a change of the number (and
-// only that) sends the list back to "Выберите параметр".
+// and the list's index last seen, so that a pick in the list is told from
+// any other change.
 struct TModemState {
   int Chars = ModemValueLimit(0);
-  int Number = kDefaultNumber;
+  int ListIndex = -1;
 };
 
 QPlainTextEdit* ValueMemo(TEnginePage& Page) {
@@ -113,20 +113,22 @@ TPageSpec ModemSpec(const std::shared_ptr<TModemState>& Limit) {
         Page.SetText(kValue, QString());
       }),
   };
-  // Choosing a parameter sets its number; a number of no known parameter
-  // (typed, or loaded) shows "Выберите параметр".
+  // Choosing a parameter sets its number. Otherwise the list follows the
+  // number: its parameter, or "Выберите параметр" for a number no known
+  // parameter has; so a list that loading put back to its first item never
+  // names another parameter than the one read and written.
   Spec.OnUserChange = [](TEnginePage& Page, const QString& Name) {
     if (Name == kList && Page.Code(kList) != kNoParameter) {
       Page.SetText(kNumber, QString::number(Page.Code(kList)));
     }
   };
   Spec.OnControlsChanged = [Limit](TEnginePage& Page) {
-    const int Number = Page.IntValue(kNumber);
-    if (Number != Limit->Number) {
-      Limit->Number = Number;
-      if (Page.Code(kList) != Number) {
-        qobject_cast<QComboBox*>(Page.Control(kList))->setCurrentIndex(0);
-      }
+    auto* List = qobject_cast<QComboBox*>(Page.Control(kList));
+    if (List->currentIndex() != Limit->ListIndex) {
+      Limit->ListIndex = List->currentIndex();  // a pick: its number follows
+    } else if (Page.Code(kList) != Page.IntValue(kNumber)) {
+      Limit->ListIndex = IndexOfNumber(Page.IntValue(kNumber));
+      List->setCurrentIndex(Limit->ListIndex);
     }
     FollowValue(Page, *Limit);
   };

@@ -342,13 +342,20 @@ TEST_F(MiscPages, ModemReadAllKeepsWhatWasRead) {
   Memo->insertPlainText(QStringLiteral("xyz"));
   EXPECT_EQ(Page.Text(QStringLiteral("memValue")), Read);
 
-  // The list and the number follow each other.
+  // The list and the number follow each other, also after loading put the
+  // list back to its first item.
   auto* List = qobject_cast<QComboBox*>(Page.Control(QStringLiteral("cbParameter")));
+  List->setCurrentIndex(0);
+  Page.SetText(QStringLiteral("memValue"), QString());
+  EXPECT_EQ(List->currentData(), 1);
   List->setCurrentIndex(List->findData(202));
   emit List->activated(List->currentIndex());
   EXPECT_EQ(Page.IntValue(QStringLiteral("edtParameterNumber")), 202);
+  EXPECT_EQ(List->currentData(), 202);
   Page.SetText(QStringLiteral("edtParameterNumber"), QStringLiteral("199"));
   EXPECT_EQ(List->currentIndex(), 0);
+  Page.SetText(QStringLiteral("edtParameterNumber"), QStringLiteral("12"));
+  EXPECT_EQ(List->currentData(), 12);
 }
 
 using MiscKktPages = TKktBenchTest;
@@ -383,4 +390,23 @@ TEST_F(MiscKktPages, EnduranceTestRunsOnTheDevice) {
   EXPECT_EQ(Page.Text(QStringLiteral("edtErrors")), QStringLiteral("0"));
   ASSERT_EQ(Driver()->GetShortECRStatus(), 0);
   EXPECT_NE(Driver()->ECRMode(), 8);  // no open receipt
+}
+
+// The banknote counts: a failing read ends the list where it failed, keeps
+// the counts read and leaves its code as the outcome; the set asked is the
+// one chosen.
+TEST_F(MiscPages, BillAcceptorRegistersEndAtAFailingRead) {
+  TfmBillAcceptor Page;
+  qobject_cast<QComboBox*>(Page.Control(QStringLiteral("cbRegisterSet")))->setCurrentIndex(2);
+  for (int Type = 0; Type < 3; ++Type) {
+    Recorder().Script(M::ReadBanknoteCount, {0, {{P::BanknoteCount, 10 + Type}}});
+  }
+  Recorder().Script(M::ReadBanknoteCount, -4);
+  Page.Press(QStringLiteral("btnRegisters"));
+  EXPECT_EQ(Recorder().Calls()[0].Setting(P::RegisterNumber), 2);
+  const QStringList Lines = Page.Text(QStringLiteral("memOutput")).split(QLatin1Char('\n'));
+  EXPECT_TRUE(Lines.back().startsWith(QString::fromUtf8(" Количество купюр типа 02")));
+  EXPECT_TRUE(Lines.back().endsWith(QStringLiteral(": 12")));
+  EXPECT_EQ(CountOf(Recorder().MethodNames(), "ReadBanknoteCount"), 4);
+  EXPECT_EQ(Driver()->ResultCode(), -4);
 }
