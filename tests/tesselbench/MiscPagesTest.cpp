@@ -360,12 +360,24 @@ TEST_F(MiscPages, ModemReadAllKeepsWhatWasRead) {
 
 using MiscKktPages = TKktBenchTest;
 
+// Fiscalization inputs filled in, so that the fiscalizations reach the device.
+void FillFiscalization(TEnginePage& Page) {
+  Page.SetText(QStringLiteral("edtNewPassword"), QStringLiteral("30"));
+  Page.SetText(QStringLiteral("edtRNM"), QStringLiteral("0000000001012345"));
+  Page.SetText(QStringLiteral("edtINN"), QStringLiteral("7701234567"));
+}
+
 TEST_F(MiscKktPages, EveryButtonIsAnsweredByTheDevice) {
+  Driver()->SetPassword(30);
+  Driver()->SetEnteredTaxPassword(30);
   TfmTaxOfficer TaxOfficer;
+  FillFiscalization(TaxOfficer);
   PressAll(TaxOfficer);
   TfmBelarus Belarus;
+  FillFiscalization(Belarus);
   PressAll(Belarus);
   TfmSKNO Skno;
+  FillFiscalization(Skno);
   PressAll(Skno);
   TfmIBMPrinter Ibm;
   PressAll(Ibm);
