@@ -59,7 +59,7 @@ TPageSpec SKNOSpec() {
           .Reads({{"edtRegistrationNumber", DRIVER_NAME("RegistrationNumber"), TConv::Int},
                   {"edtFreeRegistration", DRIVER_NAME("FreeRegistration"), TConv::Int},
                   {"edtSessionNumber", DRIVER_NAME("SessionNumber"), TConv::Int}})
-          .ClearingOnFailure({"edtRegistrationNumber", "edtFreeRegistration", "edtSessionNumber"}),
+          .ClearingOnFailure({"edtFreeRegistration", "edtSessionNumber"}),
       Button("btnRegistrationParams", N_("Параметры перерегистрации"))
           .Does({Set(DRIVER_NAME("RegistrationNumber"), "edtRegistrationNumber", TConv::Int),
                  Call(DRIVER_NAME("GetFiscalizationParameters"))})

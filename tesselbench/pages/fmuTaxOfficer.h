@@ -24,6 +24,7 @@ std::vector<TStep> FiscalizationInputs(const QString& Password, const QString& R
                                        const char* InnName);
 
 // "Параметры фискализации": the three inputs read back (an empty number
-// shows as "не задан").
+// shows as "не задан"). Hand code: no output conversion of the engine shows
+// an empty value as a text of its own.
 void ShowFiscalizationInputs(TEnginePage& Page, const QString& Password, const QString& Rnm,
                              const QString& Inn);
