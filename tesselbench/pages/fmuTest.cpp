@@ -84,7 +84,7 @@ std::shared_ptr<TRun> MakeRun(TEnduranceTest::TRandom Random) {
 TfmTest::TfmTest(QWidget* Parent, TEnduranceTest::TRandom Random)
     : TEnginePage(TestSpec(MakeRun(std::move(Random))), Parent) {}
 
-// The worker runs the test object the spec's functions share: it is stopped
+// The worker runs the test object the page's functions share: it is stopped
 // and joined before they go.
 TfmTest::~TfmTest() {
   StopAndJoinWorker();
