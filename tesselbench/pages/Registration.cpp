@@ -10,18 +10,23 @@
 #include "tesselbench/fn/fmuMinimizeEF.h"
 #include "tesselbench/fn/fmuPrintCheckAttributeParams.h"
 #include "tesselbench/fn/fmuRNM.h"
+#include "tesselbench/pages/fmuBelarus.h"
+#include "tesselbench/pages/fmuBillAcceptor.h"
 #include "tesselbench/pages/fmuCashControl.h"
 #include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
+#include "tesselbench/pages/fmuCommand.h"
 #include "tesselbench/pages/fmuConnection.h"
 #include "tesselbench/pages/fmuConnectionTest.h"
 #include "tesselbench/pages/fmuDB.h"
+#include "tesselbench/pages/fmuDBSession.h"
 #include "tesselbench/pages/fmuDateTime.h"
 #include "tesselbench/pages/fmuDeviceStatus.h"
 #include "tesselbench/pages/fmuEJ.h"
 #include "tesselbench/pages/fmuExtendedService.h"
 #include "tesselbench/pages/fmuFindDevice.h"
 #include "tesselbench/pages/fmuFirmwareUpdate.h"
+#include "tesselbench/pages/fmuIBMPrinter.h"
 #include "tesselbench/pages/fmuFont.h"
 #include "tesselbench/pages/fmuPrintAttribute.h"
 #include "tesselbench/pages/fmuPrintBuffer.h"
@@ -35,6 +40,7 @@
 #include "tesselbench/pages/fmuFullStatus.h"
 #include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
+#include "tesselbench/pages/fmuModemParam.h"
 #include "tesselbench/pages/fmuMono.h"
 #include "tesselbench/pages/fmuNonClearableSumm.h"
 #include "tesselbench/pages/fmuReadDump.h"
@@ -45,7 +51,10 @@
 #include "tesselbench/pages/fmuTestReceipt.h"
 #include "tesselbench/pages/fmuTable.h"
 #include "tesselbench/pages/fmuTadjikistan.h"
+#include "tesselbench/pages/fmuSKNO.h"
+#include "tesselbench/pages/fmuTaxOfficer.h"
 #include "tesselbench/pages/fmuTaxOfficer2.h"
+#include "tesselbench/pages/fmuTest.h"
 #include "tesselbench/pages/fmuTotalizers.h"
 #include "tesselbench/pages/fmuWares.h"
 
@@ -90,22 +99,23 @@ TPageTable BenchPageTable() {
        QStringLiteral("fmServicePages"),
        {Make<TfmFirmwareUpdate>(), Make<TfmDateTime>(), Make<TfmWriteSerial>(),
         Make<TfmResetSettings>(), Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmSDCard>(),
-        Make<TfmTaxOfficer2>(), Make<TfmTadjikistan>(), Make<TfmFiscalMemory>(), Make<TfmReboot>()}},
+        Make<TfmTaxOfficer>(), Make<TfmTaxOfficer2>(), Make<TfmBelarus>(), Make<TfmSKNO>(),
+        Make<TfmTadjikistan>(), Make<TfmFiscalMemory>(), Make<TfmReboot>()}},
       {N_("ЭКЛЗ"),
        QStringLiteral("fmEJPages"),
        {Make<TfmEJStatus>(), Make<TfmEJOperations>(), Make<TfmEJReadReport>(),
         Make<TfmEJPrintReport>(), Make<TfmEJReadJournal>(), Make<TfmEJPrintJournal>(),
         Make<TfmEJDocument>()}},
-      {N_("Купюроприемник"), QString(), {}},
+      {N_("Купюроприемник"), QString(), {Make<TfmBillAcceptor>()}},
       {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},
-      {N_("Модем"), QString(), {}},
-      {N_("БД чеков"), QStringLiteral("fmDBPages"), {Make<TfmDB>()}},
+      {N_("Модем"), QString(), {Make<TfmModemParam>()}},
+      {N_("БД чеков"), QStringLiteral("fmDBPages"), {Make<TfmDB>(), Make<TfmDBSession>()}},
       {N_("Онлайн платежи"), QString(), {}},
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
        {Make<TfmExtendedService>(), Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
-        Make<TfmPrintServer>(), Make<TfmCashControl>(), Make<TfmPresenter>(), Make<TfmCashCore>(),
-        Make<TfmMono>(), Make<TfmConnection>()}},
+        Make<TfmPrintServer>(), Make<TfmCashControl>(), Make<TfmPresenter>(), Make<TfmIBMPrinter>(), Make<TfmCommand>(),
+        Make<TfmCashCore>(), Make<TfmTest>(), Make<TfmMono>(), Make<TfmConnection>()}},
       {N_("Zelvo"), QString(), {}},
   };
 }

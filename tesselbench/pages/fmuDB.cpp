@@ -15,9 +15,8 @@ const char* const kDBNote =
        "настройки драйвера \"Доп. параметры - БД чеков\"");
 
 std::vector<TStep> DatabaseInputs() {
-  return {Set(DRIVER_NAME("SerialNumber"), "edtSerialNumber", TConv::Text),
-          Set(DRIVER_NAME("DBFilePath"), "edtDBFilePath", TConv::Text),
-          Set(DRIVER_NAME("DocumentNumber"), "edtDocumentNumber", TConv::Int)};
+  return Steps({DatabaseFileInputs(),
+                {Set(DRIVER_NAME("DocumentNumber"), "edtDocumentNumber", TConv::Int)}});
 }
 
 // The document's date and time in the system's format.
@@ -34,7 +33,7 @@ TPageSpec DBSpec() {
       EditField({.Name = "edtSerialNumber", .Caption = N_("ЗН ФН*:")}),
       EditField({.Name = "edtDBFilePath", .Caption = N_("Путь к файлам БД*:")}),
       SpinField({.Name = "edtDocumentNumber", .Caption = N_("Номер ФД:"), .Default = 0}),
-      NoteField({.Name = "lblNote", .Text = kDBNote}),
+      DatabaseNote(),
       OutputField("edtFiscalSign", N_("ФП документа:")),
       OutputField("edtDateTime", N_("Дата и время ФД:")),
       OutputField("edtSessionNumber", N_("Номер смены:")),
@@ -64,5 +63,14 @@ TPageSpec DBSpec() {
 }
 
 }  // namespace
+
+std::vector<TStep> DatabaseFileInputs() {
+  return {Set(DRIVER_NAME("SerialNumber"), "edtSerialNumber", TConv::Text),
+          Set(DRIVER_NAME("DBFilePath"), "edtDBFilePath", TConv::Text)};
+}
+
+TControlSpec DatabaseNote() {
+  return NoteField({.Name = "lblNote", .Text = kDBNote});
+}
 
 TfmDB::TfmDB(QWidget* Parent) : TEnginePage(DBSpec(), Parent) {}

@@ -8,3 +8,8 @@ class TfmDB : public TEnginePage {
  public:
   explicit TfmDB(QWidget* Parent = nullptr);
 };
+
+// The two pages' shared inputs: "ЗН ФН*:" (edtSerialNumber) and "Путь к
+// файлам БД*:" (edtDBFilePath) into the driver, and the note on them.
+std::vector<TStep> DatabaseFileInputs();
+TControlSpec DatabaseNote();
