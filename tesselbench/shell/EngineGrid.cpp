@@ -40,6 +40,7 @@ class TParamGridView : public QTableWidget {
     for (int R = 0; R < FModel->RowCount(); ++R) {
       auto* Key = new QTableWidgetItem(FModel->Key(R));
       Key->setFlags(Qt::ItemIsEnabled);
+      Key->setToolTip(Key->text());
       auto* Value = new QTableWidgetItem();
       if (FModel->Kind(R) == TGridModel::TRowKind::Separator) {
         // A heading: bold on the grid's line colour, across both cells.
@@ -160,9 +161,18 @@ QWidget* MakeParamGrid(TEnginePage* Page, const TControlSpec& C,
   QStringList Titles;
   for (const QString& T : C.Items) Titles << Tr(T.toUtf8().constData());
   View->setHorizontalHeaderLabels(Titles);
-  View->horizontalHeader()->setSectionResizeMode(kKeyColumn, QHeaderView::ResizeToContents);
-  View->horizontalHeader()->setStretchLastSection(true);
+  // The keys take the width the values leave, so that the grid never scrolls
+  // sideways (a long key is elided; its cell's tool tip holds it whole).
+  QHeaderView* Header = View->horizontalHeader();
+  Header->setSectionResizeMode(kKeyColumn, QHeaderView::Stretch);
+  Header->setSectionResizeMode(kValueColumn, QHeaderView::Interactive);
+  Header->setStretchLastSection(false);
+  Header->resizeSection(kValueColumn, View->fontMetrics().averageCharWidth() * 22);
+  View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  View->setWordWrap(false);
   View->verticalHeader()->setVisible(false);
+  View->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  View->verticalHeader()->setDefaultSectionSize(View->fontMetrics().height() + 6);
   View->setSelectionMode(QAbstractItemView::SingleSelection);
   View->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                         QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
