@@ -59,7 +59,11 @@ class TParamGridView : public QTableWidget {
       setItem(R, kValueColumn, Value);
       ShowValue(R);
     }
-    if (rowCount() > 0) setCurrentCell(std::clamp(Current, 0, rowCount() - 1), kValueColumn);
+    // The cursor stays where it was, or starts on the first value to edit.
+    int Row = Current;
+    for (int R = 0; Row < 0 && R < rowCount(); ++R)
+      if (FModel->Kind(R) != TGridModel::TRowKind::Separator) Row = R;
+    if (rowCount() > 0) setCurrentCell(std::clamp(Row, 0, rowCount() - 1), kValueColumn);
   }
   void ShowValue(int Row) {
     const QSignalBlocker Block(this);
