@@ -226,3 +226,21 @@ TEST_F(SlipPages, ARefusedParameterFileIsToldOnce) {
   EXPECT_TRUE(FDialogs.Warnings[1].contains(QString::fromUtf8("Открытие")));
   EXPECT_EQ(Params.SlipOpen.size(), 2);  // kept until the next edit
 }
+
+// Values read from the device's table show in the grid at once and are
+// stored, so that the parameter file keeps them at exit; a field the device
+// could not read keeps its value.
+TEST_F(SlipPages, ValuesLoadedFromTheTableAreShownAndStored) {
+  TfmSlipRegistration Page;
+  Page.Initialize();
+  Recorder().Script(M::GetTableStruct, {0, {{P::FieldNumber, 2}, {P::RowNumber, 1}}});
+  Recorder().Script(M::ReadTable, {0, {{P::ValueOfFieldInteger, 4}}});
+  Recorder().Script(M::ReadTable, 93);
+  Page.Press(QStringLiteral("btnLoadFromTables"));
+  const int First = SlipExtendedRowIndex(TSlipPage::Registration, 0);
+  const int Second = SlipExtendedRowIndex(TSlipPage::Registration, 1);
+  EXPECT_EQ(GridOf(Page).item(First, 1)->text(), QStringLiteral("4"));
+  EXPECT_EQ(GridOf(Page).item(Second, 1)->text(), QStringLiteral("3"));  // its default
+  EXPECT_EQ(TTestParams::Instance().SlipRegistration.value(First), QStringLiteral("4"));
+  EXPECT_TRUE(Recorder().ScriptUsedUp());
+}
