@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <stdexcept>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -161,6 +162,7 @@ TControlSpec ParamGridField(const TParamGridSpec& S) {
 
 QWidget* MakeParamGrid(TEnginePage* Page, const TControlSpec& C,
                        std::function<void()> UserChanged) {
+  if (!C.GridModel) throw std::logic_error("ParamGridField without a grid model");
   auto* View = new TParamGridView(C.GridModel, Page);
   QStringList Titles;
   for (const QString& T : C.Items) Titles << Tr(T.toUtf8().constData());
