@@ -57,6 +57,7 @@
 #include "tesselbench/pages/fmuTest.h"
 #include "tesselbench/pages/fmuTotalizers.h"
 #include "tesselbench/pages/fmuWares.h"
+#include "tesselbench/slip/pages/fmuSlip.h"
 
 namespace {
 
@@ -89,7 +90,11 @@ TPageTable BenchPageTable() {
         Make<TfmPrintBuffer>(), Make<TfmPrintOperations>(), Make<TfmPrintTest>(),
         Make<TfmTestEncoding>()}},
       {N_("Печать графики"), QStringLiteral("fmPrintGraphicsPages"), {Make<TfmPrintLine>()}},
-      {N_("ПД"), QStringLiteral("fmSlipPages"), {}},
+      {N_("ПД"),
+       QStringLiteral("fmSlipPages"),
+       {Make<TfmSlipConfigure>(), Make<TfmSlipOpen>(), Make<TfmSlipRegistration>(),
+        Make<TfmSlipDiscountCharge>(), Make<TfmSlipClose>(), Make<TfmSlipBuffer>(),
+        Make<TfmSlipPrintEject>()}},
       {N_("Параметры устройства"),
        QStringLiteral("fmDeviceParamPages"),
        {Make<TfmTable>(), Make<TfmTotalizers>(), Make<TfmCashTotalizer>(),

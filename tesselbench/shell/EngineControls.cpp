@@ -35,6 +35,7 @@
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/Persistence.h"
 #include "tesselbench/shell/TextValues.h"
+#include "tesselbench/shell/EngineGrid.h"
 #include "tesselbench/shell/EngineInternal.h"
 
 TControlSpec EditField(const TEditSpec& S) {
@@ -278,6 +279,8 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
       }
       return G;
     }
+    case TControlKind::ParamGrid:
+      return MakeParamGrid(this, C, UserChanged);
     case TControlKind::Report: {
       auto* M = new QPlainTextEdit(this);
       M->setReadOnly(true);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tesselbench/shell/Report.h"
@@ -26,7 +27,10 @@ enum class TControlKind {
   Grid,          // key/value grid (two columns, Items are the column titles); not persisted
   Report,        // read-only report memo in a fixed-pitch font; never persisted
   StaticText,    // a note: its text (Default, a message id) set once; not persisted
+  ParamGrid,     // key/value grid shown from a grid model (EngineGrid.h); not persisted
 };
+
+class TGridModel;
 
 struct TControlSpec {
   QString Name;         // object name, fixed: "edtTimeout"
@@ -51,6 +55,8 @@ struct TControlSpec {
   // LiveLabel: the text, asked every IntervalMs while the page exists.
   std::function<QString()> Refresh = nullptr;
   int IntervalMs = 1000;
+  // ParamGrid: the rows it shows and takes the user's edits (EngineGrid.h).
+  std::shared_ptr<TGridModel> GridModel = nullptr;
 
   TControlSpec& AtRight() {
     Beside = true;

@@ -101,7 +101,8 @@ void TEnginePage::Build() {
       FLabels[C.Name] = L;
     }
     // Item views do not take their name from a buddy label.
-    if (L && !C.AccessibleName && (C.Kind == TControlKind::Grid || C.Kind == TControlKind::List))
+    if (L && !C.AccessibleName && (C.Kind == TControlKind::Grid || C.Kind == TControlKind::List ||
+                                      C.Kind == TControlKind::ParamGrid))
       W->setAccessibleName(Tr(C.Caption));
     // A report without a label of its own is the page's output: named after the page.
     if (C.Kind == TControlKind::Report && !L && !C.AccessibleName && FSpec.Caption)
@@ -122,7 +123,8 @@ void TEnginePage::Build() {
     if (Row) Row->addStretch(0);
     Row = new QHBoxLayout();
     const bool Grows = C.Kind == TControlKind::Memo || C.Kind == TControlKind::Report ||
-                       C.Kind == TControlKind::List || C.Kind == TControlKind::Grid;
+                       C.Kind == TControlKind::List || C.Kind == TControlKind::Grid ||
+                       C.Kind == TControlKind::ParamGrid;
     if (OwnTitle || (C.Kind == TControlKind::Report && !L)) {
       Row->addWidget(W, Stretch);
       Grid->addLayout(Row, Rows, 0, 1, 2);

@@ -13,8 +13,8 @@
 // counters, wares, the installed firmware, the SD card's files) in FILE,
 // written after every change, so that a fiscalised device stays
 // fiscalised; a damaged FILE is refused and left as it is; --model
-// makes a new device the older model with an electronic journal ("eklz")
-// instead of the FN model ("fn"), and a state file of the other model is
+// makes a new device the older model with an electronic journal and a slip
+// station ("eklz") instead of the FN model ("fn"), and a state file of the other model is
 // refused. The print
 // tape goes to standard output (or --tape FILE). Messages go
 // to standard error. SIGINT and SIGTERM end it cleanly, with the port map as
@@ -80,7 +80,8 @@ void PrintUsage(std::FILE* Out = stderr) {
                "  --ofd-pending N      N сообщений ждут отправки в ОФД (уходят по одному за\n"
                "                       интервал повтора таблицы 19, пока ОФД доступен)\n"
                "  --model fn|eklz      модель новой ККТ: fn - с ФН (по умолчанию), eklz - старая\n"
-               "                       модель с ЭКЛЗ, отвечающая на команды ЭКЛЗ\n"
+               "                       модель с ЭКЛЗ, отвечающая на команды ЭКЛЗ, и со станцией\n"
+               "                       подкладных документов (ПД)\n"
                "  --tape-images ПАПКА  каждый законченный документ также картинкой PNG в ПАПКЕ\n"
                "                       (576 точек в ширину, имя - номер документа)\n"),
              Out);
