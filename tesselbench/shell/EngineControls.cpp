@@ -36,6 +36,7 @@
 #include "tesselbench/shell/Persistence.h"
 #include "tesselbench/shell/TextValues.h"
 #include "tesselbench/shell/EngineInternal.h"
+#include "tesselbench/shell/EnginePicture.h"
 
 TControlSpec EditField(const TEditSpec& S) {
   TControlSpec C{S.Name, S.Caption, TControlKind::Edit, S.Default};
@@ -278,6 +279,8 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
       }
       return G;
     }
+    case TControlKind::Picture:
+      return MakePictureBox(this, C);
     case TControlKind::Report: {
       auto* M = new QPlainTextEdit(this);
       M->setReadOnly(true);
