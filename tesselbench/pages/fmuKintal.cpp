@@ -36,6 +36,8 @@ TPageSpec ReceiptSpec() {
   Spec.Caption = N_("Чек");
   Spec.Controls = {
       NoteField({.Name = "lblReceiptFile", .Text = N_("Чеки сохраняются в файле Receipt.txt")}),
+      // Where that file is: the user's data folder, not the program's.
+      OutputField("edtReceiptFile", N_("Файл чеков:")),
       CheckField({.Name = "chbSaveReceipt", .Caption = N_("Сохранять чеки в файле")}),
       MemoField(kReceipt, N_("Чек:")).Live()};
   Spec.Buttons = {
@@ -57,6 +59,9 @@ TPageSpec ReceiptSpec() {
       Button("btnSave", N_("Сохранить"))
           .Does({Do([](TEnginePage& Page) { SaveMemoToFile(Page, kReceipt); })})
           .WithoutProtocol()};
+  Spec.OnControlsChanged = [](TEnginePage& Page) {
+    Page.SetText(QStringLiteral("edtReceiptFile"), KintalReceiptFileName());
+  };
   return Spec;
 }
 
@@ -65,9 +70,9 @@ TPageSpec BufferSpec() {
   Spec.ObjectName = QStringLiteral("fmKintalBuffer");
   Spec.Caption = N_("Буфер");
   Spec.Controls = {
-      SpinField({.Name = "edtBlockNumber", .Caption = N_("Номер блока:"), .Max = 9999}),
+      SpinField({.Name = "edtBlockNumber", .Caption = N_("Номер блока:"), .Max = 255}),
       SpinField({.Name = "edtBlockCount", .Caption = N_("Количество блоков:"), .Default = 1,
-                 .Max = 9999}),
+                 .Max = 256}),
       OutputField(kOperator, N_("Номер оператора:")),
       OutputField(kKPK, N_("Значение КПК:")),
       OutputField(kLength, N_("Длина данных:")),

@@ -217,6 +217,7 @@ TEST_F(PaymentPagesTest, KintalReceiptIsAppendedToTheReceiptFile) {
   EXPECT_EQ(Receipt.split('\n').size(), 6);
   EXPECT_TRUE(Receipt.startsWith(QStringLiteral("КИНТАЛ-К / МОБИ\nОПЛАТА\n")));
   EXPECT_FALSE(QFile::exists(KintalReceiptFileName()));  // not asked to keep it
+  EXPECT_EQ(Page.Text(QStringLiteral("edtReceiptFile")), KintalReceiptFileName());
 
   qobject_cast<QCheckBox*>(Page.Control(QStringLiteral("chbSaveReceipt")))->setChecked(true);
   Press(Page, "btnReadReceipt");
