@@ -42,7 +42,10 @@ TPageSpec ReceiptSpec() {
       MemoField(kReceipt, N_("Чек:")).Live()};
   Spec.Buttons = {
       // The whole receipt, then (when asked) appended to Receipt.txt in the
-      // user's data folder; a failed write leaves the file as it was.
+      // user's data folder; a failed write leaves the file as it was. Hand
+      // code (the payment logic): the engine has no conversion of a byte
+      // property through the device's code page, nor a step that appends a
+      // memo to a file.
       Button("btnReadReceipt", N_("Запрос всего чека")).Does({Do([](TEnginePage& Page) {
         Page.SetText(kReceipt, QString());
         QStringList Lines;
@@ -113,7 +116,8 @@ TPageSpec TextSpec() {
   Spec.Controls = {OutputField(kKPK, N_("Значение КПК:")), MemoField(kText, N_("Текст:"))};
   Spec.Buttons = {
       // The text in blocks of 245 characters numbered from 0, then the MAC
-      // over their number.
+      // over their number. Hand code (the payment logic's SignKintalText):
+      // the engine has no loop over pieces of a control's text.
       Button("btnSignText", N_("Получить КПК")).Does({Do([](TEnginePage& Page) {
         Page.SetText(kKPK, QString());
         int KPK = 0;

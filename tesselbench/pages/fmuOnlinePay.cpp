@@ -23,6 +23,12 @@ void Select(TEnginePage& Page, const QString& Name, int Index) {
   if (auto* Box = qobject_cast<QComboBox*>(Page.Control(Name))) Box->setCurrentIndex(Index);
 }
 
+std::vector<int> RequisiteCodes() {
+  std::vector<int> Codes;
+  for (int I = 0; I < RequisiteItems().size(); ++I) Codes.push_back(RequisiteCode(I));
+  return Codes;
+}
+
 // The lists come translated from the payment logic.
 std::vector<QString> Items(const QStringList& List) {
   return {List.begin(), List.end()};
@@ -43,18 +49,23 @@ TPageSpec OnlinePaySpec() {
       EditField({.Name = kId, .Caption = N_("Ид. платежа:")}),
       OutputField(kStatus, N_("Статус:")),
       ComboField({.Name = kRequisite, .Caption = N_("Реквизит:"),
-                  .Items = Items(RequisiteItems()), .Literal = true})
+                  .Items = Items(RequisiteItems()), .Codes = RequisiteCodes(), .Literal = true})
           .InGroup(N_("Реквизит последнего платежа")),
       OutputField(kValue, N_("Значение:"))};
   Spec.Buttons = {
       // The device's answer is shown in the result panel, not checked.
-      Button("btnOnlinePay", N_("Онлайн платеж")).Does({Do([](TEnginePage& Page) {
-        const TMoney Sum = GetSumm(Page.Text(kSum), QString::fromUtf8(_("Сумма:")));
-        MakeOnlinePayment(Driver().Instance(), Page.Index(kSystem), Page.Index(kType),
-                          Page.Index(kInput), Sum, Page.Text(kId));
-      })}),
+      Button("btnOnlinePay", N_("Онлайн платеж"))
+          .Does({Set(DRIVER_NAME("OPSystem"), kSystem, TConv::IndexPlus1),
+                 Set(DRIVER_NAME("OPTransactionType"), kType, TConv::IndexPlus1),
+                 Set(DRIVER_NAME("OPBarcodeInputType"), kInput, TConv::Index),
+                 Set(DRIVER_NAME("Summ1"), kSum, TConv::Summ, QString::fromUtf8(_("Сумма:"))),
+                 Set(DRIVER_NAME("OPIdPayment"), kId, TConv::Text),
+                 CallUnchecked(DRIVER_NAME("OnlinePay"))}),
       // A failure leaves the fields empty; a system or type the list lacks
-      // selects nothing.
+      // selects nothing. Hand code (the payment logic's ReadLastPayment):
+      // the engine has no conversion that writes a value through a function
+      // (the status's text) nor an index output that clears the selection
+      // for a code the list lacks.
       Button("btnGetLastStatus", N_("Получить статус последнего платежа"))
           .Does({Do([](TEnginePage& Page) {
             Page.SetText(kSum, QStringLiteral("0"));
@@ -69,12 +80,10 @@ TPageSpec OnlinePaySpec() {
             Page.SetText(kId, Shown.PaymentId);
           })}),
       Button("btnGetLastRequisite", N_("Получить реквизит последнего платежа"))
-          .Does({Do([](TEnginePage& Page) {
-            QString Value;
-            const int Code = ReadLastRequisite(Driver().Instance(), Page.Index(kRequisite), Value);
-            Page.SetText(kValue, Value);
-            Page.Check(Code);
-          })})};
+          .Does({Set(DRIVER_NAME("OPRequisiteNumber"), kRequisite, TConv::Code),
+                 Call(DRIVER_NAME("OPGetLastRequisite"))})
+          .Reads({{kValue, DRIVER_NAME("OPRequisiteValue"), TConv::Text}})
+          .ClearingOnFailure({kValue})};
   return Spec;
 }
 

@@ -45,6 +45,11 @@ void ShowIds(TEnginePage& Page, const TZelvoPayment& Shown) {
   Page.SetText(kClientId, Shown.ClientPaymentID);
 }
 
+// The buttons run the payment logic (tesselbench/payments/Zelvo.h) as hand
+// code: the engine has no kind for a state a page keeps between buttons (the
+// QR drawn last and the amount it belongs to, which "Распечатать QR на ККТ"
+// prints) nor for a log memo that keeps its earlier lines.
+//
 // One button's work: the log lines it wrote (its heading also after a
 // failure), what it shows, then the failure's code ends the handler.
 template <class Work>

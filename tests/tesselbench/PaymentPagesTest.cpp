@@ -174,6 +174,10 @@ TEST_F(PaymentPagesTest, OnlinePaymentStatusAndRequisite) {
   EXPECT_NE(Code(), 0);
   EXPECT_EQ(Page.Text(QStringLiteral("edtStatus")), QString());
   EXPECT_EQ(Page.Text(QStringLiteral("edtSumm")), QStringLiteral("0"));
+  Page.SetText(QStringLiteral("edtRequisiteValue"), QStringLiteral("old"));
+  Press(Page, "btnGetLastRequisite");
+  EXPECT_NE(Code(), 0);
+  EXPECT_EQ(Page.Text(QStringLiteral("edtRequisiteValue")), QString());
 
   auto* Type = qobject_cast<QComboBox*>(Page.Control(QStringLiteral("cbTransactionType")));
   Type->setCurrentIndex(1);  // "2 - Возврат оплаты"
@@ -193,10 +197,15 @@ TEST_F(PaymentPagesTest, OnlinePaymentStatusAndRequisite) {
   EXPECT_TRUE(Page.Text(QStringLiteral("edtStatus")).startsWith(QStringLiteral("3 - ")));
 
   auto* Requisite = qobject_cast<QComboBox*>(Page.Control(QStringLiteral("cbRequisite")));
+  // The item's own code goes to the device (254 is the last item).
   Requisite->setCurrentIndex(6);  // "7 - ID транзакции на стороне магазина"
   Press(Page, "btnGetLastRequisite");
   ASSERT_EQ(Code(), 0);
   EXPECT_EQ(Page.Text(QStringLiteral("edtRequisiteValue")), QStringLiteral("R-5"));
+  Requisite->setCurrentIndex(Requisite->count() - 1);
+  Press(Page, "btnGetLastRequisite");
+  ASSERT_EQ(Code(), 0);
+  EXPECT_EQ(Driver()->OPRequisiteNumber(), 254);
 
   // A bad amount stops before the device sees anything.
   Page.SetText(QStringLiteral("edtSumm"), QStringLiteral("1e5"));
