@@ -38,6 +38,9 @@
 #include "tesselbench/pages/fmuPrintText.h"
 #include "tesselbench/pages/fmuTestEncoding.h"
 #include "tesselbench/pages/fmuFullStatus.h"
+#include "tesselbench/pages/fmuKintal.h"
+#include "tesselbench/pages/fmuOnlinePay.h"
+#include "tesselbench/pages/fmuZelvo.h"
 #include "tesselbench/pages/fmuPrintServer.h"
 #include "tesselbench/pages/fmuLogicDevice.h"
 #include "tesselbench/pages/fmuModemParam.h"
@@ -112,15 +115,17 @@ TPageTable BenchPageTable() {
         Make<TfmEJPrintReport>(), Make<TfmEJReadJournal>(), Make<TfmEJPrintJournal>(),
         Make<TfmEJDocument>()}},
       {N_("Купюроприемник"), QString(), {Make<TfmBillAcceptor>()}},
-      {N_("Kintal-K"), QStringLiteral("fmKintalPages"), {}},
+      {N_("Kintal-K"),
+       QStringLiteral("fmKintalPages"),
+       {Make<TfmKintalReceipt>(), Make<TfmKintalBuffer>(), Make<TfmKintalText>()}},
       {N_("Модем"), QString(), {Make<TfmModemParam>()}},
       {N_("БД чеков"), QStringLiteral("fmDBPages"), {Make<TfmDB>(), Make<TfmDBSession>()}},
-      {N_("Онлайн платежи"), QString(), {}},
+      {N_("Онлайн платежи"), QString(), {Make<TfmOnlinePay>()}},
       {N_("Прочее"),
        QStringLiteral("fmOtherPages"),
        {Make<TfmExtendedService>(), Make<TfmConnectionTest>(), Make<TfmLogicDevice>(), Make<TfmFindDevice>(),
         Make<TfmPrintServer>(), Make<TfmCashControl>(), Make<TfmPresenter>(), Make<TfmIBMPrinter>(), Make<TfmCommand>(),
         Make<TfmCashCore>(), Make<TfmTest>(), Make<TfmMono>(), Make<TfmConnection>()}},
-      {N_("Zelvo"), QString(), {}},
+      {N_("Zelvo"), QString(), {Make<TfmZelvo>()}},
   };
 }

@@ -37,6 +37,7 @@
 #include "tesselbench/shell/TextValues.h"
 #include "tesselbench/shell/EngineGrid.h"
 #include "tesselbench/shell/EngineInternal.h"
+#include "tesselbench/shell/EnginePicture.h"
 
 TControlSpec EditField(const TEditSpec& S) {
   TControlSpec C{S.Name, S.Caption, TControlKind::Edit, S.Default};
@@ -281,6 +282,8 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
     }
     case TControlKind::ParamGrid:
       return MakeParamGrid(this, C, UserChanged);
+    case TControlKind::Picture:
+      return MakePictureBox(this, C);
     case TControlKind::Report: {
       auto* M = new QPlainTextEdit(this);
       M->setReadOnly(true);

@@ -28,6 +28,7 @@ enum class TControlKind {
   Report,        // read-only report memo in a fixed-pitch font; never persisted
   StaticText,    // a note: its text (Default, a message id) set once; not persisted
   ParamGrid,     // key/value grid shown from a grid model (EngineGrid.h); not persisted
+  Picture,       // a picture drawn for the box's size (EnginePicture.h); not persisted
 };
 
 class TGridModel;
