@@ -51,6 +51,10 @@ struct TControlSpec {
   // LiveLabel: the text, asked every IntervalMs while the page exists.
   std::function<QString()> Refresh = nullptr;
   int IntervalMs = 1000;
+  // Memo: text pasted, dropped or typed into it is converted before it is
+  // inserted (a control character written as visible text); the clipboard
+  // is left as it is. EngineConvertedMemo.h builds it.
+  std::function<QString(const QString&)> InsertConvert = nullptr;
 
   TControlSpec& AtRight() {
     Beside = true;
