@@ -292,3 +292,54 @@ TEST_F(FnReceiptPages, ConvertedMemoConvertsInsertedTextOnly) {
   QApplication::sendEvent(Memo, &Letter);
   EXPECT_EQ(Memo->toPlainText(), QStringLiteral("01<GS>93<GS>x"));
 }
+
+// What "Передать и распознать КТ" sends for the code field: the text form of
+// the separator as the byte, hexadecimal text as it stands (BarCode then
+// empty), and with "Выделять КТ из КМ" the GTIN of a Data Matrix code only.
+TEST_F(FnReceiptPages, TheMarkingPageSendsTheCodeAsScanned) {
+  const struct {
+    const char* Text;
+    bool Hex, Osu, Separate;
+    QString BarCode, BarcodeHex;
+  } Cases[] = {
+      {"0104601234567893215ABC<0X1d>93XYZ1\r\n", false, false, false,
+       QStringLiteral("0104601234567893215ABC\x1D" "93XYZ1"), QString()},
+      {"30 31 1D", true, false, false, QString(), QStringLiteral("30 31 1D")},
+      {"0104601234567893215ABCD<0x1D>93XYZ1", false, true, true, QStringLiteral("04601234567893"),
+       QString()},
+      {"0104601234567893215ABCD<0x1D>93XYZ1", false, false, true,  // needs the ОСУ sign
+       QStringLiteral("0104601234567893215ABCD\x1D" "93XYZ1"), QString()},
+      {"4601234567893", false, true, true, QStringLiteral("4601234567893"), QString()},
+  };
+  TfmFNKTN2 Page;
+  for (const auto& C : Cases) {
+    Page.SetText(QStringLiteral("memBarcode"), QString::fromLatin1(C.Text));
+    Select(Page, "cbBarcodeFormat", C.Hex ? 1 : 0);
+    Tick(Page, "chkOSUSign", C.Osu);
+    Tick(Page, "chkSeparateKT", C.Separate);
+    Recorder().ForgetCalls();
+    Page.Press(QStringLiteral("btnFNSendItemBarcode"));
+    const auto Calls = Recorder().Calls();
+    ASSERT_EQ(Calls.size(), 1u) << C.Text;
+    EXPECT_EQ(Calls[0].Method, M::FNSendItemBarcode);
+    EXPECT_EQ(Calls[0].Setting(P::BarCode).toString(), C.BarCode) << C.Text;
+    EXPECT_EQ(Calls[0].Setting(P::BarcodeHex).toString(), C.BarcodeHex) << C.Text;
+    EXPECT_EQ(Calls[0].Setting(P::MCOSUSign).toBool(), C.Osu) << C.Text;
+  }
+}
+
+// The item-code page: "{GS}" in any case is the separator, the elements
+// are shown as they are read; the GTIN goes with a Data Matrix code only.
+TEST_F(FnReceiptPages, TheItemCodePageReadsGsText) {
+  TfmFNKTN Page;
+  Page.SetText(QStringLiteral("memKT"), QStringLiteral("0104601234567893215ABC{gs}93XYZ1"));
+  EXPECT_EQ(Page.Text(QStringLiteral("edtElements")),
+            QStringLiteral("(01)04601234567893(21)5ABC(93)XYZ1"));
+  Select(Page, "cbItemCodeType", 2);  // EAN-13
+  EXPECT_FALSE(Page.Control(QStringLiteral("edtGTIN"))->isEnabled());
+  Page.Press(QStringLiteral("btnFNSendItemCodeData"));
+  auto Calls = Recorder().Calls();
+  ASSERT_EQ(Calls.size(), 1u);
+  EXPECT_EQ(Calls[0].Setting(P::MarkingType).toInt(), 17677);
+  EXPECT_EQ(Calls[0].Setting(P::BarCode).toString(), QStringLiteral("0104601234567893215ABC\x1D" "93XYZ1"));
+}
