@@ -156,16 +156,19 @@ std::vector<TControlSpec> Controls() {
       EditField({.Name = "edtSumm14", .Caption = N_("Сумма 14:"), .Default = "0"}),
       EditField({.Name = "edtSumm15", .Caption = N_("Сумма 15:"), .Default = "0"}),
       EditField({.Name = "edtSumm16", .Caption = N_("Сумма 16:"), .Default = "0"})};
-  const std::span<const TTaxSumEdit> Edits = TaxSumEdits();
-  for (std::size_t I = 0; I < Edits.size(); ++I)
-    C.push_back(EditField({.Name = TaxSumName(static_cast<int>(I)), .Caption = Edits[I].Label,
-                           .Default = "0"}));
-  C.push_back(CheckField({.Name = "chkAddTaxesEnabled",
-                          .Caption = N_("Передавать суммы НДС: 5%, 7%, 5/105, 7/107  ")}));
   C.push_back(EditField(
       {.Name = "edtRoundingSumm", .Caption = N_("Округление до рубля, коп.:"), .Default = "0"}));
   C.push_back(CodeCombo("cbTaxSystem", N_("Система налогообложения:"), TaxSystemItems()));
   C.push_back(EditField({.Name = "edtCloseText", .Caption = N_("Текст:")}));
+  const std::span<const TTaxSumEdit> Edits = TaxSumEdits();
+  for (std::size_t I = 0; I < Edits.size(); ++I) {
+    TControlSpec E = EditField(
+        {.Name = TaxSumName(static_cast<int>(I)), .Caption = Edits[I].Label, .Default = "0"});
+    if (I == 0) E.InGroup(N_("Суммы налогов"));
+    C.push_back(E);
+  }
+  C.push_back(CheckField({.Name = "chkAddTaxesEnabled",
+                          .Caption = N_("Передавать суммы НДС: 5%, 7%, 5/105, 7/107  ")}));
   C.push_back(ReportField(kResult).InNewColumn());
   return C;
 }
