@@ -343,3 +343,47 @@ TEST_F(FnReceiptPages, TheItemCodePageReadsGsText) {
   EXPECT_EQ(Calls[0].Setting(P::MarkingType).toInt(), 17677);
   EXPECT_EQ(Calls[0].Setting(P::BarCode).toString(), QStringLiteral("0104601234567893215ABC\x1D" "93XYZ1"));
 }
+
+// A correction with its basis: the receipt begun, the basis document's
+// number and date sent, then the receipt with the tax system's bit; the
+// results shown, and emptied when the device refuses.
+TEST_F(FnReceiptPages, CorrectionWithBasisSendsTheBasisFirst) {
+  TfmFNOperation2 Page;
+  Page.SetText(QStringLiteral("edtBasisNumber"), QStringLiteral("12-A"));
+  Select(Page, "cbCalculationSign", 1);
+  Select(Page, "cbTaxType", 2);
+  Page.SetText(QStringLiteral("edtSumm1"), QStringLiteral("10"));
+  Recorder().Script(M::FNBuildCorrectionReceipt2,
+                    {0, {{P::ReceiptNumber, 4}, {P::DocumentNumber, 9}, {P::FiscalSign, 77}}});
+  Page.Press(QStringLiteral("btnFNBuildCorrectionReceiptBasis"));
+  EXPECT_THAT(TagCalls(), ElementsAre("FNBeginCorrectionReceipt", "FNSendTag 1179=12-A",
+                                      "FNSendTag 1178", "FNBuildCorrectionReceipt2"));
+  const auto Calls = Recorder().Calls();
+  EXPECT_EQ(Calls[3].Setting(P::CalculationSign).toInt(), 3);
+  EXPECT_EQ(Calls[3].Setting(P::TaxType).toInt(), 4);
+  EXPECT_EQ(Calls[3].Setting(P::Summ1).value<TMoney>(), TMoney::FromUnits(100000));
+  EXPECT_EQ(Page.Text(QStringLiteral("edtDocumentNumber")), QStringLiteral("9"));
+  Recorder().Script(M::FNBuildCorrectionReceipt2, 0x10);
+  Page.Press(QStringLiteral("btnFNBuildCorrectionReceipt2"));
+  EXPECT_TRUE(Page.Text(QStringLiteral("edtDocumentNumber")).isEmpty());
+}
+
+// The receipt attributes: a correction by order carries the order's number
+// and date; the customer's data only with the boxes checked, none: nothing.
+TEST_F(FnReceiptPages, ReceiptAttributesSendWhatIsChecked) {
+  TfmFNCheckAttributes Page;
+  Select(Page, "cbCorrectionType", 1);
+  Page.SetText(QStringLiteral("edtOrderNumber"), QStringLiteral("77"));
+  Page.Press(QStringLiteral("btnSendCorrection"));
+  EXPECT_THAT(TagCalls(), ElementsAre("FNSendTag 1173", "FNSendTag 1179=77", "FNSendTag 1178"));
+  Recorder().ForgetCalls();
+  Page.Press(QStringLiteral("btnSendCustomer"));
+  EXPECT_TRUE(Recorder().Calls().empty());
+  Tick(Page, "chk1227");
+  Page.SetText(QStringLiteral("edt1227"), QStringLiteral("Иванов"));
+  Tick(Page, "chk1245");
+  Select(Page, "cb1245", 5);
+  Page.Press(QStringLiteral("btnSendCustomer"));
+  EXPECT_THAT(TagCalls(), ElementsAre("FNBeginSTLVTag 1256", "FNAddTag 1227=Иванов",
+                                      "FNAddTag 1245=31", "FNSendSTLVTag 1256"));
+}
