@@ -5,6 +5,7 @@
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
 #include "tesselbench/fn/FnOperationLists.h"
+#include "tesselbench/fn/FnReport.h"
 #include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Driver.h"
 
@@ -65,8 +66,8 @@ void KeyAgreement(TEnginePage& P) {
       P.Input(QStringLiteral("edtErrorCorrection"), TConv::Int, Tr(N_("Коррекция ошибок:"))).toInt();
   PrintKeyAgreementQR(Driver(), DotSize, Correction);
   Dialogs().ShowMessage(&P, Tr(N_("Знак ID")),
-                        Tr(N_("QR код распечатан на ККТ.\r\nОтсканируйте его сканером\r\nдля "
-                              "согласования сканера и ККТ")));
+                        TrLines(N_("QR код распечатан на ККТ.\r\nОтсканируйте его сканером\r\nдля "
+                                   "согласования сканера и ККТ")));
 }
 
 TStep SetPort() {
