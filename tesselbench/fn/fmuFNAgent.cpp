@@ -94,6 +94,8 @@ TPageSpec FNAgentSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmFNAgent");
   Spec.Caption = N_("Агент");
+  // The two modes are a pair of radio buttons by nature; the engine has no
+  // radio-group kind, so a combo box with the two choices stands for them.
   Spec.Controls = {
       ComboField({.Name = "cbMode", .Caption = N_("Режим:"),
                   .Items = {N_("Передавать теги в составе позиции"),

@@ -154,6 +154,8 @@ TPageSpec FNKTN2Spec() {
   Spec.Caption = N_("КТ 2");
   Spec.Controls = {
       ConvertedMemoField(QStringLiteral("memBarcode"), N_("Код маркировки:"), ToText),
+      // ASCII or HEX: a radio pair by nature; the engine has no radio-group
+      // kind, so a combo box stands for it.
       ComboField({.Name = "cbBarcodeFormat", .Caption = N_("Формат кода:"),
                   .Items = {N_("Интерпретировать как ASCII"), N_("Интерпретировать как HEX")}}),
       ComboField({.Name = "cbItemStatus", .Caption = N_("Планируемый статус товара:"),
