@@ -47,6 +47,28 @@ class FnReceiptPagesKkt : public TKktBenchTest {
  protected:
   FnReceiptPagesKkt() { Driver()->SetPassword(30); }
   QString Dir() const { return QString::fromStdString(FTemp.path().string()); }
+  // Two receipts with a marked item each while the OFD cannot be reached:
+  // two notifications wait in the FN.
+  void SellMarkedGoods() {
+    RegisterAndSell(Device());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Device().WriteTable(30, 19, 1, 7, qint64{1}), 0);  // no link
+    for (const char* Code : {"0104600439931256215Mcdn!", "0104600439931256215Nxyz!"}) {
+      vkkt::TItem Item;
+      Item.Price = 10000;
+      Item.Text = QStringLiteral("Обувь");
+      ASSERT_EQ(Device().Register(30, vkkt::TReceiptType::Sale, Item), 0);
+      ASSERT_EQ(Device().FNSendTags(30,
+                                    tessel::tlv::Encode(
+                                        {2000, tessel::tlv::String(QString::fromLatin1(Code))}),
+                                    true),
+                0);
+      vkkt::TCloseParams Close;
+      Close.Payments[0] = 10000;
+      vkkt::TMoneyUnits Change = 0;
+      ASSERT_EQ(Device().CloseReceipt(30, Close, Change), 0);
+    }
+  }
 };
 
 }  // namespace
@@ -112,22 +134,8 @@ TEST_F(FnReceiptPagesKkt, ACodeWithSeparatorTextIsCheckedAsTheScannedCode) {
 // be reached. Cancelling the save dialog writes no file and confirms
 // nothing; saving writes the file and then confirms every notification.
 TEST_F(FnReceiptPagesKkt, NotificationExportConfirmsOnlyAfterTheFileIsWritten) {
-  RegisterAndSell(Device());
+  SellMarkedGoods();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(Device().WriteTable(30, 19, 1, 7, qint64{1}), 0);  // no link
-  for (const char* Code : {"0104600439931256215Mcdn!", "0104600439931256215Nxyz!"}) {
-    vkkt::TItem Item;
-    Item.Price = 10000;
-    Item.Text = QStringLiteral("Обувь");
-    ASSERT_EQ(Device().Register(30, vkkt::TReceiptType::Sale, Item), 0);
-    ASSERT_EQ(Device().FNSendTags(
-                  30, tessel::tlv::Encode({2000, tessel::tlv::String(QString::fromLatin1(Code))}), true),
-              0);
-    vkkt::TCloseParams Close;
-    Close.Payments[0] = 10000;
-    vkkt::TMoneyUnits Change = 0;
-    ASSERT_EQ(Device().CloseReceipt(30, Close, Change), 0);
-  }
   TfmFNArchive Page;
   Page.Press(QStringLiteral("btnFNBeginReadNotifications"));
   EXPECT_EQ(Page.Text(QStringLiteral("edtNotificationCount")), QStringLiteral("2"));
@@ -151,6 +159,28 @@ TEST_F(FnReceiptPagesKkt, NotificationExportConfirmsOnlyAfterTheFileIsWritten) {
   EXPECT_THAT(FDialogs.Messages, ElementsAre(QString::fromUtf8("Архив ФН|Файл успешно сохранен")));
   ASSERT_EQ(Driver()->FNBeginReadNotifications(), 0);
   EXPECT_EQ(Driver()->NotificationCount(), 0);
+}
+
+// The marking page's single steps: a whole notification read with its
+// computed CRC, which the confirmation then sends back; the FN lets it go.
+TEST_F(FnReceiptPagesKkt, MarkingPageReadsAndConfirmsOneNotification) {
+  SellMarkedGoods();
+  ASSERT_FALSE(HasFatalFailure());
+  TfmFNKTN2 Page;
+  Page.Press(QStringLiteral("btnFNBeginReadNotifications"));
+  EXPECT_EQ(Page.Text(QStringLiteral("memResult")).split(QLatin1Char('\n')).value(0),
+            QString::fromUtf8("Количество уведомлений    : 2"));
+  Page.Press(QStringLiteral("btnReadNotification"));
+  ASSERT_EQ(Driver()->ResultCode(), 0) << Driver()->ResultCodeDescription().toStdString();
+  const QStringList Lines = Page.Text(QStringLiteral("memResult")).split(QLatin1Char('\n'));
+  EXPECT_EQ(Lines.value(0), QString::fromUtf8("Уведомление: 1"));
+  EXPECT_EQ(Lines.value(1), QStringLiteral("CRC: ") + Page.Text(QStringLiteral("edtCheckSum")));
+  EXPECT_EQ(Page.Text(QStringLiteral("edtNotificationNumber")), QStringLiteral("1"));
+  Page.Press(QStringLiteral("btnFNConfirmNotificationRead"));
+  ASSERT_EQ(Driver()->ResultCode(), 0) << Driver()->ResultCodeDescription().toStdString();
+  ASSERT_EQ(Driver()->FNBeginReadNotifications(), 0);
+  EXPECT_EQ(Driver()->NotificationCount(), 1);
+  EXPECT_EQ(Driver()->NotificationNumber(), 2);
 }
 
 namespace {
