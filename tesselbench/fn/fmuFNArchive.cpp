@@ -3,6 +3,7 @@
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
 #include "tesselbench/fn/FnArchive.h"
+#include "tesselbench/fn/NotificationExport.h"
 #include "tesselbench/shell/Dialogs.h"
 #include "tesselbench/shell/Driver.h"
 
@@ -49,6 +50,36 @@ void ExportArchive(TEnginePage& P) {
   Dialogs().ShowMessage(&P, Tr(N_("Архив ФН")), Tr(N_("Файл успешно сохранен")));
 }
 
+// The notifications asked for, read, written to the report file the user
+// names and then confirmed to the FN (NotificationExport.h).
+void ExportNotificationFile(TEnginePage& P) {
+  TNotificationRequest Request;
+  Request.All = P.Checked(QStringLiteral("chkDownloadAll"));
+  if (!Request.All) {
+    Request.First = P.Input(QStringLiteral("edtFirstNotification"), TConv::Int64,
+                            Tr(N_("Номер первого увед.:")))
+                        .toLongLong();
+    Request.Count = P.Input(QStringLiteral("edtNotificationCount"), TConv::Int64,
+                            Tr(N_("Кол-во уведомлений:")))
+                        .toLongLong();
+  }
+  TNotificationExportUi Ui;
+  Ui.Progress = [&P](int Position, int Maximum) {
+    P.SetProgress(QStringLiteral("pbProgress"), Position, Maximum);
+  };
+  Ui.Percent = [&P](int Percent) { ShowPercent(P, Percent); };
+  Ui.ProcessEvents = [] { ProcessPendingEvents(); };
+  Ui.StopRequested = [&P] { return P.StopRequested(); };
+  Ui.SaveFileName = [&P](const QString& Proposed) -> std::optional<QString> {
+    const QString Chosen = Dialogs().SaveFileNameAs(
+        &P, Tr(N_("Отчет о реализации (*.crpt2);;Все файлы (*)")), Proposed);
+    if (Chosen.isEmpty()) return std::nullopt;
+    return SaveName(Chosen, QStringLiteral(".crpt2"));
+  };
+  if (ExportNotifications(Driver(), Request, Ui) == TExportResult::Saved)
+    Dialogs().ShowMessage(&P, Tr(N_("Архив ФН")), Tr(N_("Файл успешно сохранен")));
+}
+
 }  // namespace
 
 TPageSpec FNArchiveSpec() {
@@ -60,7 +91,11 @@ TPageSpec FNArchiveSpec() {
           .InGroup(N_("Выгрузка архива ФН (для ЦРПТ)")),
       SpinField("seLastDocumentNumber", N_("Номер последнего ФД:"), 1, 1, 2147483647),
       CheckField("chkIncludeMarkingOnly", N_("Включать только чеки с тегом 1162")),
-      ProgressField("pbProgress", N_("Прогресс:")),
+      DigitsField("edtFirstNotification", N_("Номер первого увед.:"), QStringLiteral("1"))
+          .InGroup(N_("Отчет о реализации маркированного товара (ФФД 1.2)")),
+      DigitsField("edtNotificationCount", N_("Кол-во уведомлений:"), QStringLiteral("1")),
+      CheckField("chkDownloadAll", N_("Выгрузить все уведомления")),
+      ProgressField("pbProgress", N_("Прогресс:")).InGroup(N_("Ход выгрузки")),
       OutputField("edtPercent", N_("Выполнено:"))};
   Spec.Buttons = {
       Button("btnReadLastDoc", N_("Прочитать номер последнего ФД"))
@@ -69,6 +104,19 @@ TPageSpec FNArchiveSpec() {
       Button("btnReadFNArchive", N_("Прочитать и сохранить архив ФН в файл..."))
           .StoppableBy(QStringLiteral("btnStop"))
           .Running(ExportArchive),
+      Button("btnFNBeginReadNotifications", N_("Запросить кол-во уведомлений"))
+          .Does({Call(DRIVER_NAME("FNBeginReadNotifications"))})
+          .Reads({{"edtFirstNotification", DRIVER_NAME("NotificationNumber"), TConv::Text},
+                  {"edtNotificationCount", DRIVER_NAME("NotificationCount"), TConv::Text}}),
+      Button("btnExportNotifications", N_("Выгрузить уведомления в файл..."))
+          .StoppableBy(QStringLiteral("btnStop"))
+          .Running(ExportNotificationFile),
       StopButton("btnStop", N_("Прервать"))};
+  // "Выгрузить все уведомления" takes no number nor count.
+  Spec.OnControlsChanged = [](TEnginePage& P) {
+    const bool All = P.Checked(QStringLiteral("chkDownloadAll"));
+    P.SetControlEnabled(QStringLiteral("edtFirstNotification"), !All);
+    P.SetControlEnabled(QStringLiteral("edtNotificationCount"), !All);
+  };
   return Spec;
 }

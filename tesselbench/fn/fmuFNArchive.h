@@ -1,7 +1,9 @@
 #pragma once
-// The page "Архив ФН", its archive half: a range of documents read out of the
-// FN archive one by one (stoppable, with progress) and saved by the driver
-// into a report file for the marking system or as text.
+// The page "Архив ФН": a range of documents read out of the FN archive one
+// by one (stoppable, with progress) and saved by the driver into a report
+// file for the marking system or as text; and the notifications of the sale
+// of marked goods exported into the marking operator's report file, then
+// confirmed to the FN.
 
 #include "tesselbench/shell/PageEngine.h"
 

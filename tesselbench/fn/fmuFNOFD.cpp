@@ -116,6 +116,10 @@ std::vector<TReportLine> NotificationLines() {
 
 }  // namespace
 
+std::vector<TReportLine> KMServerExchangeLines() {
+  return NotificationLines();
+}
+
 TPageSpec FNOFDSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmFNOFD");

@@ -8,6 +8,10 @@
 
 TPageSpec FNOFDSpec();
 
+// The lines of the marking notifications' exchange (FNGetKMServerExchangeStatus),
+// shown by this page and by the marking page.
+std::vector<TReportLine> KMServerExchangeLines();
+
 class TfmFNOFD : public TEnginePage {
   Q_OBJECT
  public:

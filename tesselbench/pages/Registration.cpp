@@ -5,13 +5,18 @@
 #include "tesselbench/fn/fmuFNArchive.h"
 #include "tesselbench/fn/fmuFNData.h"
 #include "tesselbench/fn/fmuFNFiscalization.h"
+#include "tesselbench/fn/fmuFNAgent.h"
+#include "tesselbench/fn/fmuFNCheckAttributes.h"
+#include "tesselbench/fn/fmuFNKTN.h"
+#include "tesselbench/fn/fmuFNKTN2.h"
+#include "tesselbench/fn/fmuFNOperation2.h"
 #include "tesselbench/fn/fmuFNOFD.h"
 #include "tesselbench/fn/fmuFNTag.h"
 #include "tesselbench/fn/fmuMinimizeEF.h"
 #include "tesselbench/fn/fmuPrintCheckAttributeParams.h"
+#include "tesselbench/fn/fmuRBReg.h"
 #include "tesselbench/fn/fmuRNM.h"
-#include "tesselbench/pages/fmuBelarus.h"
-#include "tesselbench/pages/fmuBillAcceptor.h"
+#include "tesselbench/fn/fmuServiceZnakID.h"
 #include "tesselbench/pages/fmuCashControl.h"
 #include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
@@ -24,6 +29,7 @@
 #include "tesselbench/pages/fmuDeviceStatus.h"
 #include "tesselbench/pages/fmuEJ.h"
 #include "tesselbench/pages/fmuExtendedService.h"
+#include "tesselbench/pages/fmuFNOperation.h"
 #include "tesselbench/pages/fmuFindDevice.h"
 #include "tesselbench/pages/fmuFirmwareUpdate.h"
 #include "tesselbench/pages/fmuIBMPrinter.h"
@@ -82,10 +88,13 @@ TPageTable BenchPageTable() {
        QStringLiteral("fmFNServicePages"),
        {Make<TfmFN>(), Make<TfmFNFiscalization>(), Make<TfmFNData>(),
         Make<TfmFNOFD>(), Make<TfmFNArchive>(), Make<TfmRNM>()}},
-      {N_("ФН чеки (ФФД 1.05-1.2)"), QStringLiteral("fmFNReceiptPages"), {Make<TfmFNTag>()}},
+      {N_("ФН чеки (ФФД 1.05-1.2)"),
+       QStringLiteral("fmFNReceiptPages"),
+       {Make<TfmFNOperation>(), Make<TfmFNCheckAttributes>(), Make<TfmFNTag>(),
+        Make<TfmFNOperation2>(), Make<TfmFNKTN>(), Make<TfmFNKTN2>(), Make<TfmFNAgent>()}},
       {N_("Чеки (ФФД 1.0)"),
        QStringLiteral("fmReceiptPages"),
-       {Make<TfmReceipt>(), Make<TfmTestReceipt>(), Make<TfmTestMultiReceipt>()}},
+       {Make<TfmReceipt>(), Make<TfmTestReceipt>(), Make<TfmTestMultiReceipt>(), Make<TfmRBReg>()}},
       {N_("Отчеты"), QString(), {Make<TfmReports>()}},
       {N_("Печать текста"),
        QStringLiteral("fmPrintTextPages"),
@@ -108,7 +117,7 @@ TPageTable BenchPageTable() {
        {Make<TfmFirmwareUpdate>(), Make<TfmDateTime>(), Make<TfmWriteSerial>(),
         Make<TfmResetSettings>(), Make<TfmReadDump>(), Make<TfmCashDrawer>(), Make<TfmSDCard>(),
         Make<TfmTaxOfficer>(), Make<TfmTaxOfficer2>(), Make<TfmBelarus>(), Make<TfmSKNO>(),
-        Make<TfmTadjikistan>(), Make<TfmFiscalMemory>(), Make<TfmReboot>()}},
+        Make<TfmTadjikistan>(), Make<TfmFiscalMemory>(), Make<TfmServiceZnakID>(), Make<TfmReboot>()}},
       {N_("ЭКЛЗ"),
        QStringLiteral("fmEJPages"),
        {Make<TfmEJStatus>(), Make<TfmEJOperations>(), Make<TfmEJReadReport>(),

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "common/keys/Keyboard.h"
+#include "tesselbench/shell/EngineConvertedMemo.h"
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
 #include "driver/ValueType.h"
@@ -173,7 +174,7 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
       return E;
     }
     case TControlKind::Memo: {
-      auto* M = new QPlainTextEdit(this);
+      auto* M = C.InsertConvert ? MakeConvertingMemo(this, C.InsertConvert) : new QPlainTextEdit(this);
       M->setPlainText(C.Default.toString());
       connect(M, &QPlainTextEdit::textChanged, this, Changed);
       return M;
@@ -314,6 +315,8 @@ QWidget* TEnginePage::MakeBitMask(const TControlSpec& C) {
     Grid->addWidget(B, static_cast<int>(Bit), 0, 1, 2);
     Boxes.push_back(B);
   }
+  // Tab goes through the boxes, then to the mirror edit below them.
+  if (!Boxes.empty()) QWidget::setTabOrder(Boxes.back(), Mirror);
   auto* Label = new QLabel(Tr("Значение:"), Box);
   Label->setBuddy(Mirror);
   const int Row = static_cast<int>(C.Items.size());

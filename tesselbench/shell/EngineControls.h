@@ -58,6 +58,10 @@ struct TControlSpec {
   int IntervalMs = 1000;
   // ParamGrid: the rows it shows and takes the user's edits (EngineGrid.h).
   std::shared_ptr<TGridModel> GridModel = nullptr;
+  // Memo: text pasted, dropped or typed into it is converted before it is
+  // inserted (a control character written as visible text); the clipboard
+  // is left as it is. EngineConvertedMemo.h builds it.
+  std::function<QString(const QString&)> InsertConvert = nullptr;
 
   TControlSpec& AtRight() {
     Beside = true;
