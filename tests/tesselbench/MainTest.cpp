@@ -177,50 +177,71 @@ TEST_F(MainWindow, ALineSelectedThroughAccessibilityShowsItsPage) {
   EXPECT_EQ(W->LinePage(1)->isVisibleTo(W.get()), true);
 }
 
-TEST_F(MainWindow, TheProgramTableListsItsBuiltLinesInOrder) {
+// The whole page table: every line with its number, and the captions of the
+// pages of each tabbed line in order (a line of one page shows it alone).
+TEST_F(MainWindow, TheProgramTableListsEveryLineAndPageInOrder) {
+  struct TLine {
+    const char* Text;
+    std::vector<const char*> Tabs;  // empty: a page of its own
+  };
+  const std::vector<TLine> Table = {
+      {"  01. Состояние", {"Запросы", "Полное состояние"}},
+      {"  02. ФН сервис", {"Состояние ФН", "Фискализация ФН", "Данные", "ОФД", "Архив ФН", "РНМ"}},
+      {"  03. ФН чеки (ФФД 1.05-1.2)",
+       {"Операции ФН", "Атрибуты чека", "Теги ОФД", "Чек коррекции (ФФД 1.05)", "КТ", "КТ 2",
+        "Агент"}},
+      {"  04. Чеки (ФФД 1.0)",
+       {"Регистрация (устаревш.)", "Тестовый чек", "Тестовые чеки", "Беларусь"}},
+      {"  05. Отчеты", {}},
+      {"  06. Печать текста",
+       {"Текст", "Клише", "Реквизиты", "Буфер", "Операции", "Тесты", "Кодировки"}},
+      {"  07. Печать графики",
+       {"Изображение", "Изображение из файла", "Штрихкод", "Штрихкод 2", "Линия", "2D штрихкод",
+        "PDF417"}},
+      {"  08. ПД",
+       {"Конфигурация", "Открытие", "Регистрация", "Скидка/Надбавка", "Закрытие", "Буфер",
+        "Печать"}},
+      {"  09. Параметры устройства",
+       {"Таблицы", "Регистры", "Денежные регистры", "Операционные регистры", "Шрифты", "Товары",
+        "Загрузчик", "Необнуляемые суммы", "Печать реквизитов", "Минимизация ЭФ"}},
+      {"  10. Сервис",
+       {"Прошивка", "Дата и время", "Программирование", "Обнуление", "Дамп", "Денежный ящик",
+        "SD-карта", "НИ", "НИ 2", "Беларусь", "Беларусь (СКНО)", "Таджикистан", "ФП", "Знак ID",
+        "Перезагрузка"}},
+      {"  11. ЭКЛЗ",
+       {"Состояние", "Операции", "Чтение отчетов", "Печать отчетов", "Чтение смен", "Печать смен",
+        "Документы"}},
+      {"  12. Купюроприемник", {}},
+      {"  13. Kintal-K", {"Чек", "Буфер", "Подпись текста"}},
+      {"  14. Модем", {}},
+      {"  15. БД чеков", {"БД чеков", "Контрольная лента"}},
+      {"  16. Онлайн платежи", {}},
+      {"  17. Прочее",
+       {"Расширенное", "Проверка связи", "ЛУ", "Поиск устройства", "Сервер печати", "CashControl",
+        "Презентер", "Принтер IBM", "Команда", "CashCore", "Тест", "Моно", "Связь"}},
+      {"  18. Zelvo", {}},
+  };
   auto W = Open(BenchPageTable());
-  EXPECT_THAT(W->ListLines(),
-              ElementsAre(QString::fromUtf8("  01. Состояние"),
-                          QString::fromUtf8("  02. ФН сервис"),
-                          QString::fromUtf8("  03. ФН чеки (ФФД 1.05-1.2)"),
-                          QString::fromUtf8("  04. Чеки (ФФД 1.0)"),
-                          QString::fromUtf8("  05. Отчеты"),
-                          QString::fromUtf8("  06. Печать текста"),
-                          QString::fromUtf8("  07. Печать графики"),
-                          QString::fromUtf8("  09. Параметры устройства"),
-                          QString::fromUtf8("  10. Сервис"), QString::fromUtf8("  11. ЭКЛЗ"),
-                          QString::fromUtf8("  15. БД чеков"), QString::fromUtf8("  17. Прочее")));
-  auto* Status = qobject_cast<TfmTabbedPage*>(W->LinePage(0));
-  ASSERT_NE(Status, nullptr);
-  EXPECT_EQ(Status->Tabs()->tabText(0), QString::fromUtf8("Запросы"));
-  EXPECT_EQ(Status->Tabs()->tabText(1), QString::fromUtf8("Полное состояние"));
-  auto* Receipts = qobject_cast<TfmTabbedPage*>(W->LinePage(3));
-  ASSERT_NE(Receipts, nullptr);
-  QStringList Tabs;
-  for (int I = 0; I < Receipts->PageCount(); ++I) Tabs << Receipts->Tabs()->tabText(I);
-  EXPECT_THAT(Tabs,
-              ElementsAre(QString::fromUtf8("Регистрация (устаревш.)"),
-                          QString::fromUtf8("Тестовый чек"), QString::fromUtf8("Тестовые чеки")));
-  auto* Journal = qobject_cast<TfmTabbedPage*>(W->LinePage(9));
-  ASSERT_NE(Journal, nullptr);
-  QStringList JournalTabs;
-  for (int I = 0; I < Journal->PageCount(); ++I) JournalTabs << Journal->Tabs()->tabText(I);
-  EXPECT_THAT(JournalTabs,
-              ElementsAre(QString::fromUtf8("Состояние"), QString::fromUtf8("Операции"),
-                          QString::fromUtf8("Чтение отчетов"), QString::fromUtf8("Печать отчетов"),
-                          QString::fromUtf8("Чтение смен"), QString::fromUtf8("Печать смен"),
-                          QString::fromUtf8("Документы")));
-  auto* Other = qobject_cast<TfmTabbedPage*>(W->LinePage(11));
-  ASSERT_NE(Other, nullptr);
-  QStringList OtherTabs;
-  for (int I = 0; I < Other->PageCount(); ++I) OtherTabs << Other->Tabs()->tabText(I);
-  EXPECT_THAT(OtherTabs, ElementsAre(QString::fromUtf8("Расширенное"),
-                                     QString::fromUtf8("Проверка связи"), QString::fromUtf8("ЛУ"),
-                                     QString::fromUtf8("Поиск устройства"),
-                                     QString::fromUtf8("Сервер печати"),
-                                     QString::fromUtf8("CashControl"),
-                                     QString::fromUtf8("Презентер"), QString::fromUtf8("CashCore"),
-                                     QString::fromUtf8("Моно"), QString::fromUtf8("Связь")));
+  QStringList Lines;
+  for (const TLine& Line : Table) Lines << QString::fromUtf8(Line.Text);
+  EXPECT_EQ(W->ListLines(), Lines);
+  int Pages = 0;
+  for (int I = 0; I < static_cast<int>(Table.size()) && I < W->ListLines().size(); ++I) {
+    SCOPED_TRACE(Table[I].Text);
+    auto* Tabbed = qobject_cast<TfmTabbedPage*>(W->LinePage(I));
+    QStringList Expected, Shown;
+    for (const char* Tab : Table[I].Tabs) Expected << QString::fromUtf8(Tab);
+    if (Tabbed == nullptr) {
+      EXPECT_TRUE(Expected.isEmpty());
+      EXPECT_NE(W->LinePage(I), nullptr);
+      ++Pages;
+      continue;
+    }
+    for (int T = 0; T < Tabbed->PageCount(); ++T) Shown << Tabbed->Tabs()->tabText(T);
+    EXPECT_EQ(Shown, Expected);
+    Pages += Tabbed->PageCount();
+  }
+  EXPECT_EQ(Pages, 95);
 }
 
 TEST_F(MainWindow, ShowingTheCurrentPageCallsNothing) {
