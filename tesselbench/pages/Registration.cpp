@@ -17,6 +17,8 @@
 #include "tesselbench/fn/fmuRBReg.h"
 #include "tesselbench/fn/fmuRNM.h"
 #include "tesselbench/fn/fmuServiceZnakID.h"
+#include "tesselbench/pages/fmuBelarus.h"
+#include "tesselbench/pages/fmuBillAcceptor.h"
 #include "tesselbench/pages/fmuCashControl.h"
 #include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
