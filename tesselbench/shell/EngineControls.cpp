@@ -36,6 +36,7 @@
 #include "tesselbench/shell/Persistence.h"
 #include "tesselbench/shell/TextValues.h"
 #include "tesselbench/shell/EngineInternal.h"
+#include "tesselbench/shell/EnginePicture.h"
 
 TControlSpec EditField(const TEditSpec& S) {
   TControlSpec C{S.Name, S.Caption, TControlKind::Edit, S.Default};
@@ -287,6 +288,8 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
       FReports[C.Name].SetLayout(C.Layout);
       return M;
     }
+    case TControlKind::LoadedPicture:
+      return MakeLoadedPictureView(this);
   }
   return nullptr;
 }

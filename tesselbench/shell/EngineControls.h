@@ -26,6 +26,7 @@ enum class TControlKind {
   Grid,          // key/value grid (two columns, Items are the column titles); not persisted
   Report,        // read-only report memo in a fixed-pitch font; never persisted
   StaticText,    // a note: its text (Default, a message id) set once; not persisted
+  LoadedPicture,  // a picture the page loaded from a file, shown whole (EnginePicture.h)
 };
 
 struct TControlSpec {
