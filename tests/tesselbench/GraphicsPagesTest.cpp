@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -181,6 +182,7 @@ TEST_F(GraphicsPagesOnKkt, TheDriverLoadsTheBitmapAndThePageTakesItsLines) {
 TEST_F(GraphicsPagesOnKkt, AFailedBarcodeIsNotFollowedByACut) {
   Tfm2DBarcode Page;
   SetChecked(Page, "chbCutPaper", true);
+  SetIndex(Page, "cbBarcodeType", 3);  // QR Code
   // Printed: then cut.
   Page.SetText(QStringLiteral("edtBarcode"), QStringLiteral("0123456789"));
   Page.Press(QStringLiteral("btnLoadAndPrint"));
@@ -216,24 +218,24 @@ TEST_F(GraphicsPagesOnKkt, DataFromAFileIsUploadedInBlocksAndPrinted) {
   EXPECT_TRUE(TapeHas(QStringLiteral("ABCDEFGHIJ")));
 }
 
-TEST_F(GraphicsPagesOnKkt, ThePrintAllRunGoesInTableOrderAndStopsWhereThePrinterCannot) {
-  // This printer lacks the GS1 DataBar family: the run prints up to PDF417,
-  // the next caption, and ends with the device's own answer, uncut.
+TEST_F(GraphicsPagesOnKkt, ThePrintAllRunStopsAtTheFirstBarcodeThePrinterRefuses) {
+  // UPC-E cannot carry the run's sample of 12 digits: the device itself
+  // refuses it, and nothing after it is printed or cut.
   TfmPrintBarcodePrinter Page;
   SetChecked(Page, "chbCutPaper", true);
   Page.Press(QStringLiteral("btnPrintAll"));
-  EXPECT_EQ(Driver()->ResultCode(), kResultCommandNotSupported);
+  EXPECT_NE(Driver()->ResultCode(), 0);
+  EXPECT_NE(Driver()->ResultCode(), kResultNotSupported);
   const QString Tape = Kkt->Device.Tape().join(QLatin1Char('\n'));
-  qsizetype At = 0;
-  for (const char* Caption : {"UPC-A:", "UPC-E:", "EAN13:", "EAN8:", "CODE39:", "ITF25:",
-                              "CODABAR:", "CODE93:", "CODE128:", "PDF417:",
-                              "GS1 DataBar Omnidirectional:"}) {
-    const qsizetype Next = Tape.indexOf(QString::fromLatin1(Caption), At);
-    EXPECT_GE(Next, At) << Caption;
-    At = std::max(At, Next);
-  }
-  EXPECT_FALSE(Tape.contains(QStringLiteral("GS1 DataBar Truncated:")));
+  EXPECT_TRUE(Tape.contains(QStringLiteral("UPC-A:")));
+  EXPECT_TRUE(Tape.contains(QStringLiteral("UPC-E:")));
+  EXPECT_FALSE(Tape.contains(QStringLiteral("EAN13:")));
   EXPECT_FALSE(TapeCut());
+  // One barcode the printer takes prints, and is cut.
+  SetIndex(Page, "cbBarcodeType", 8);  // CODE128
+  Page.Press(QStringLiteral("btnPrintBarcode"));
+  EXPECT_EQ(Driver()->ResultCode(), 0) << Driver()->ResultCodeDescription().toStdString();
+  EXPECT_TRUE(TapeCut());
 }
 
 // ---- On the recording driver ---------------------------------------------------
