@@ -19,7 +19,8 @@ class TLoadedPictureView : public QScrollArea {
     setWidget(FShown);
     setWidgetResizable(false);
     setFocusPolicy(Qt::StrongFocus);  // the arrow keys scroll a large picture
-    setMinimumSize(160, 120);
+    // A whole row of the extended graphics buffer (320 dots) in view.
+    setMinimumSize(340, 120);
   }
 
   void Show(const QImage& Picture) {

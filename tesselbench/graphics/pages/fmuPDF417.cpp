@@ -38,8 +38,8 @@ void Print(TEnginePage& Page) {
   TPdf417Params P;
   P.Columns = Page.Index(QStringLiteral("cbColumns"));
   P.Rows = Page.IntValue(QStringLiteral("edtRows"));
-  P.ModuleWidth = Page.Code(QStringLiteral("cbModuleWidth"));
-  P.ModuleHeight = Page.Code(QStringLiteral("cbModuleHeight"));
+  P.ModuleWidth = Page.IntValue(QStringLiteral("edtModuleWidth"));
+  P.ModuleHeight = Page.IntValue(QStringLiteral("edtModuleHeight"));
   P.ErrorLevel = Page.IntValue(QStringLiteral("edtErrorLevel"));
   P.Alignment = Page.Index(QStringLiteral("cbAlignment"));
   QString Why;
@@ -53,12 +53,6 @@ TPageSpec Pdf417Spec() {
   Spec.Caption = N_("PDF417");
   std::vector<QString> Columns = {N_("0, autoselect")};
   for (int I = 1; I <= 30; ++I) Columns.push_back(QString::number(I));
-  std::vector<QString> Modules;
-  std::vector<int> ModuleCodes;
-  for (int I = 2; I <= 8; ++I) {
-    Modules.push_back(QString::number(I));
-    ModuleCodes.push_back(I);
-  }
   Spec.Controls = {
       NoteField({.Name = "lblTitle", .Text = N_("Печать штрих-кода PDF417 на принтере VKP80")}),
       OutputField("edtFileStatus", N_("Файл:")),
@@ -66,10 +60,13 @@ TPageSpec Pdf417Spec() {
                   .Items = Columns}),
       SpinField({.Name = "edtRows", .Caption = N_("Количество рядов, 0, 3..90:"), .Min = 0,
                  .Max = 90}),
-      ComboField({.Name = "cbModuleWidth", .Caption = N_("Ширина модуля, 2..8:"),
-                  .Items = Modules, .Codes = ModuleCodes, .Default = 1, .Literal = true}),
-      ComboField({.Name = "cbModuleHeight", .Caption = N_("Высота символа, 2..8:"),
-                  .Items = Modules, .Codes = ModuleCodes, .Default = 1, .Literal = true}),
+      // Spin boxes rather than lists of 2..8: a saved page gives a list its
+      // first item back when it has no value for it, which would turn the
+      // default of 3 into 2.
+      SpinField({.Name = "edtModuleWidth", .Caption = N_("Ширина модуля, 2..8:"), .Default = 3,
+                 .Min = 2, .Max = 8}),
+      SpinField({.Name = "edtModuleHeight", .Caption = N_("Высота символа, 2..8:"), .Default = 3,
+                 .Min = 2, .Max = 8}),
       SpinField({.Name = "edtErrorLevel", .Caption = N_("Уровень коррекции ошибок:"), .Min = 0,
                  .Max = 8}),
       ComboField({.Name = "cbAlignment", .Caption = N_("Выравнивание:"),
