@@ -41,7 +41,9 @@ void ShowStatus(Tfm2DBarcode& Page) {
 }
 
 // "Открыть файл": a file that cannot be read or sent leaves the page's data
-// as it was.
+// as it was. The engine has no kind for a data file's bytes (a picture has
+// one): the page keeps them itself, and its buttons run the graphics logic's
+// sequences on them, which check every call and cut only after a print.
 void OpenFile(TEnginePage& Page) {
   const QString FileName = ChooseFile(Page, N_("Все файлы (*)"));
   if (FileName.isEmpty()) return;

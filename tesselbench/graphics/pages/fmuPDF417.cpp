@@ -31,10 +31,11 @@ void OpenFile(TEnginePage& Page) {
 }
 
 // "Напечатать": without a file there is nothing to print, and the device
-// sees nothing.
+// sees nothing. The file's bytes are the page's own (the engine has no kind
+// for a data file), sent by the graphics logic's sequence.
 void Print(TEnginePage& Page) {
   const auto& Data = Self(Page).Data;
-  if (!Data || Data->isEmpty()) throw EUserError(BarcodeFileStatus(std::nullopt));
+  if (!Data) throw EUserError(BarcodeFileStatus(std::nullopt));
   TPdf417Params P;
   P.Columns = Page.Index(QStringLiteral("cbColumns"));
   P.Rows = Page.IntValue(QStringLiteral("edtRows"));

@@ -65,6 +65,8 @@ TPageSpec PrintBarcodeSpec() {
           .Does({Set(DRIVER_NAME("BarCode"), "edtBarcode", TConv::Text),
                  Call(DRIVER_NAME("PrintBarCode")), FullWidthLineStep("chbPrintFullWidth"),
                  CutStep("chbCutPaper")}),
+      // The width test is the graphics logic's fixed sequence of texts and dot
+      // lines (its bytes tested there).
       Button("btnTest", N_("Тест ширины печати"))
           .Does({Do([](TEnginePage&) { Check(PrinterWidthTest(Driver().Instance())); }),
                  CutStep("chbCutPaper")}),

@@ -10,6 +10,9 @@ using namespace graphics_pages;
 
 namespace {
 
+// "Печатать все штрих-коды" runs the graphics logic's run over its table of
+// symbologies (tested there): an engine loop would need a kind that iterates
+// over a table of values, which the engine lacks.
 void PrintAll(TEnginePage& Page) {
   TPrinterBarcodeSettings S;
   S.Height = Page.IntValue(QStringLiteral("edtLineNumber"));
