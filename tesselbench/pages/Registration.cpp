@@ -19,6 +19,12 @@
 #include "tesselbench/fn/fmuServiceZnakID.h"
 #include "tesselbench/pages/fmuBelarus.h"
 #include "tesselbench/pages/fmuBillAcceptor.h"
+#include "tesselbench/graphics/pages/fmu2DBarcode.h"
+#include "tesselbench/graphics/pages/fmuPDF417.h"
+#include "tesselbench/graphics/pages/fmuPrintBarcode.h"
+#include "tesselbench/graphics/pages/fmuPrintBarcodePrinter.h"
+#include "tesselbench/graphics/pages/fmuPrintImage.h"
+#include "tesselbench/graphics/pages/fmuPrintImage2.h"
 #include "tesselbench/pages/fmuCashControl.h"
 #include "tesselbench/pages/fmuCashCore.h"
 #include "tesselbench/pages/fmuCashDrawer.h"
@@ -103,7 +109,11 @@ TPageTable BenchPageTable() {
        {Make<TfmPrintText>(), Make<TfmPrintHeader>(), Make<TfmPrintAttribute>(),
         Make<TfmPrintBuffer>(), Make<TfmPrintOperations>(), Make<TfmPrintTest>(),
         Make<TfmTestEncoding>()}},
-      {N_("Печать графики"), QStringLiteral("fmPrintGraphicsPages"), {Make<TfmPrintLine>()}},
+      {N_("Печать графики"),
+       QStringLiteral("fmPrintGraphicsPages"),
+       {Make<TfmPrintImage>(), Make<TfmPrintImage2>(), Make<TfmPrintBarcode>(),
+        Make<TfmPrintBarcodePrinter>(), Make<TfmPrintLine>(), Make<Tfm2DBarcode>(),
+        Make<TfmPDF417>()}},
       {N_("ПД"),
        QStringLiteral("fmSlipPages"),
        {Make<TfmSlipConfigure>(), Make<TfmSlipOpen>(), Make<TfmSlipRegistration>(),

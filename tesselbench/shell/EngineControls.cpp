@@ -38,6 +38,7 @@
 #include "tesselbench/shell/TextValues.h"
 #include "tesselbench/shell/EngineGrid.h"
 #include "tesselbench/shell/EngineInternal.h"
+#include "tesselbench/shell/EngineLoadedPicture.h"
 #include "tesselbench/shell/EnginePicture.h"
 
 TControlSpec EditField(const TEditSpec& S) {
@@ -294,6 +295,8 @@ QWidget* TEnginePage::MakeControl(const TControlSpec& C) {
       FReports[C.Name].SetLayout(C.Layout);
       return M;
     }
+    case TControlKind::LoadedPicture:
+      return MakeLoadedPictureView(this);
   }
   return nullptr;
 }

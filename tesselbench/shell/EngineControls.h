@@ -29,6 +29,7 @@ enum class TControlKind {
   StaticText,    // a note: its text (Default, a message id) set once; not persisted
   ParamGrid,     // key/value grid shown from a grid model (EngineGrid.h); not persisted
   Picture,       // a picture drawn for the box's size (EnginePicture.h); not persisted
+  LoadedPicture, // a picture the page loaded from a file, shown whole (EngineLoadedPicture.h)
 };
 
 class TGridModel;

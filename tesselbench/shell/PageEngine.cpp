@@ -125,7 +125,8 @@ void TEnginePage::Build() {
     const bool Grows = C.Kind == TControlKind::Memo || C.Kind == TControlKind::Report ||
                        C.Kind == TControlKind::List || C.Kind == TControlKind::Grid ||
                        C.Kind == TControlKind::ParamGrid ||
-                       C.Kind == TControlKind::Picture;
+                       C.Kind == TControlKind::Picture ||
+                       C.Kind == TControlKind::LoadedPicture;
     if (OwnTitle || (C.Kind == TControlKind::Report && !L)) {
       Row->addWidget(W, Stretch);
       Grid->addLayout(Row, Rows, 0, 1, 2);
