@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 
 #include "common/text/CodePage.h"
@@ -156,7 +157,30 @@ void LoadMemoFromFile(TEnginePage& Page, const QString& Memo) {
   if (!File.open(QIODevice::ReadOnly | QIODevice::Text)) {
     throw EUserError(Tr("Не удалось прочитать файл \"%1\": %2").arg(Name, File.errorString()));
   }
-  Page.SetText(Memo, QString::fromUtf8(File.readAll()));
+  // One byte past the limit tells a file that is too large.
+  const QByteArray Bytes = File.read(kMemoFileLimit + 1);
+  if (File.error() != QFileDevice::NoError) {
+    throw EUserError(Tr("Не удалось прочитать файл \"%1\": %2").arg(Name, File.errorString()));
+  }
+  QString Why;
+  const std::optional<QString> Text = MemoTextOfFile(Bytes, Why);
+  if (!Text) throw EUserError(Tr("Файл \"%1\" не загружен: %2").arg(Name, Why));
+  Page.SetText(Memo, *Text);
+}
+
+std::optional<QString> MemoTextOfFile(const QByteArray& Bytes, QString& Why) {
+  if (Bytes.size() > kMemoFileLimit) {
+    Why = Tr("файл больше %1 байт").arg(kMemoFileLimit);
+    return std::nullopt;
+  }
+  // Stateless: a character cut short at the end is an error, not held back.
+  QStringDecoder Decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString Text = Decoder.decode(Bytes);
+  if (Decoder.hasError()) {
+    Why = Tr("это не текст в кодировке UTF-8");
+    return std::nullopt;
+  }
+  return Text;
 }
 
 void SaveMemoToFile(TEnginePage& Page, const QString& Memo) {

@@ -3,8 +3,10 @@
 // the code-page tables of "Кодировки" and "Шрифты", the Armenian sample, the
 // print speed figure; and the steps and file actions the pages share.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "tesselbench/shell/PageEngine.h"
@@ -65,7 +67,14 @@ TStep PrintMemoLines(const QString& Memo);
 // "Количество строк:" (edtLineCount) kept to the memo's line count.
 void ShowMemoLineCount(TEnginePage& Page, const QString& Memo);
 
-// "Открыть файл"/"Загрузить" and "Сохранить" of a memo: text files.
+// The text of a file loaded into a memo: UTF-8 of at most kMemoFileLimit
+// bytes, line ends as they stand. Anything else is refused (empty result)
+// with the reason in Why, so a binary or huge file never lands in a memo.
+inline constexpr qint64 kMemoFileLimit = 1024 * 1024;
+std::optional<QString> MemoTextOfFile(const QByteArray& Bytes, QString& Why);
+
+// "Открыть файл"/"Загрузить" and "Сохранить" of a memo: text files. A file
+// that cannot be read or is refused leaves the memo as it was.
 void LoadMemoFromFile(TEnginePage& Page, const QString& Memo);
 void SaveMemoToFile(TEnginePage& Page, const QString& Memo);
 

@@ -181,7 +181,7 @@ struct TWorkerSpec {
 
 struct TPageSpec {
   QString ObjectName;   // fixed: "fmConnection"
-  const char* Caption;  // message id of the tab or list caption
+  const char* Caption = nullptr;  // message id of the tab or list caption (none: no caption)
   std::vector<TControlSpec> Controls;
   std::vector<TButtonSpec> Buttons;
   int ButtonColumns = 1;

@@ -40,7 +40,7 @@
 
 TEnginePage::TEnginePage(TPageSpec Spec, QWidget* Parent) : TPage(Parent), FSpec(std::move(Spec)) {
   setObjectName(FSpec.ObjectName);
-  SetCaption(Tr(FSpec.Caption));
+  SetCaption(FSpec.Caption ? Tr(FSpec.Caption) : QString());
   FReportContext.Driver = nullptr;
   Build();
   RestoreRunState();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -80,6 +81,49 @@ TEST(PrintTexts, SpeedAndDigits) {
 }
 
 // An empty memo prints nothing, and the result panel is still refreshed.
+// A text file for a memo: UTF-8 within the limit is taken as it stands (a
+// byte-order mark dropped); other bytes or a larger file are refused.
+TEST(PrintTexts, MemoTextOfAFile) {
+  const struct {
+    QByteArray Bytes;
+    bool Taken;
+  } Cases[] = {
+      {QByteArray("\xD0\xA1\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0\r\nline"), true},
+      {QByteArray("\xEF\xBB\xBFtext"), true},
+      {QByteArray(), true},
+      {QByteArray(kMemoFileLimit, 'a'), true},
+      {QByteArray(kMemoFileLimit + 1, 'a'), false},
+      {QByteArray("ab\xFF\xFE"), false},
+      {QByteArray("cut \xD0"), false},  // a character cut short at the end
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Bytes.left(16).toHex().toStdString());
+    QString Why;
+    const std::optional<QString> Text = MemoTextOfFile(C.Bytes, Why);
+    EXPECT_EQ(Text.has_value(), C.Taken);
+    EXPECT_EQ(Why.isEmpty(), C.Taken);
+  }
+  QString Why;
+  EXPECT_EQ(MemoTextOfFile(QByteArray("\xEF\xBB\xBFtext"), Why), QStringLiteral("text"));
+}
+
+// A refused file leaves the memo as it was and says why.
+TEST_F(PrintPages, AFileThatIsNotTextLeavesTheMemo) {
+  QTemporaryDir Dir;
+  const QString Name = Dir.filePath(QStringLiteral("picture.bin"));
+  QFile F(Name);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write("\x89PNG\r\n\x1A\n\xFF\x00\xFE");
+  F.close();
+  TfmPrintText Page;
+  Page.SetText(QStringLiteral("memText"), QStringLiteral("kept"));
+  FDialogs.FileName = Name;
+  Page.Press(QStringLiteral("btnOpenFile"));
+  EXPECT_EQ(Page.Text(QStringLiteral("memText")), QStringLiteral("kept"));
+  ASSERT_EQ(FDialogs.Errors.size(), 1);
+  EXPECT_TRUE(FDialogs.Errors[0].contains(QStringLiteral("UTF-8")));
+}
+
 TEST_F(PrintPages, EmptyMemoPrintsNothing) {
   TfmPrintText P;
   EXPECT_EQ(P.Text(QStringLiteral("edtLineCount")), QStringLiteral("14"));

@@ -34,26 +34,6 @@ Tfm2DBarcode& Self(TEnginePage& Page) {
   return static_cast<Tfm2DBarcode&>(Page);
 }
 
-void ShowStatus(Tfm2DBarcode& Page) {
-  Page.SetText(QStringLiteral("edtFileStatus"),
-               BarcodeFileStatus(Page.Data ? std::optional<qsizetype>(Page.Data->size())
-                                           : std::nullopt));
-}
-
-// "Открыть файл": a file that cannot be read or sent leaves the page's data
-// as it was. The engine has no kind for a data file's bytes (a picture has
-// one): the page keeps them itself, and its buttons run the graphics logic's
-// sequences on them, which check every call and cut only after a print.
-void OpenFile(TEnginePage& Page) {
-  const QString FileName = ChooseFile(Page, N_("Все файлы (*)"));
-  if (FileName.isEmpty()) return;
-  QString Why;
-  auto Data = ReadBarcodeFile(FileName, Why);
-  if (!Data) throw EUserError(Why);
-  Self(Page).Data = std::move(*Data);
-  ShowStatus(Self(Page));
-}
-
 void UploadData(TEnginePage& Page) {
   const QByteArray Data = Self(Page).Data.value_or(QByteArray());
   QString Why;
@@ -104,7 +84,7 @@ TPageSpec TwoDBarcodeSpec() {
           .Beside(QStringLiteral("edtBarcode")),
       Button("btnOpenFile", N_("Открыть файл"))
           .WithoutProtocol()
-          .Running(OpenFile)
+          .Running(OpenBarcodeFile)
           .Beside(QStringLiteral("edtFileStatus")),
       Button("btnLoadData", N_("Загрузить данные"))
           .Does({Do(UploadData)})
@@ -123,6 +103,4 @@ TPageSpec TwoDBarcodeSpec() {
 
 }  // namespace
 
-Tfm2DBarcode::Tfm2DBarcode(QWidget* Parent) : TEnginePage(TwoDBarcodeSpec(), Parent) {
-  SetText(QStringLiteral("edtFileStatus"), BarcodeFileStatus(std::nullopt));
-}
+Tfm2DBarcode::Tfm2DBarcode(QWidget* Parent) : TBarcodeFilePage(TwoDBarcodeSpec(), Parent) {}

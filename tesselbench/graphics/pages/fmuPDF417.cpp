@@ -14,22 +14,6 @@ TfmPDF417& Self(TEnginePage& Page) {
   return static_cast<TfmPDF417&>(Page);
 }
 
-void ShowStatus(TfmPDF417& Page) {
-  Page.SetText(QStringLiteral("edtFileStatus"),
-               BarcodeFileStatus(Page.Data ? std::optional<qsizetype>(Page.Data->size())
-                                           : std::nullopt));
-}
-
-void OpenFile(TEnginePage& Page) {
-  const QString FileName = ChooseFile(Page, N_("Все файлы (*)"));
-  if (FileName.isEmpty()) return;
-  QString Why;
-  auto Data = ReadBarcodeFile(FileName, Why);
-  if (!Data) throw EUserError(Why);
-  Self(Page).Data = std::move(*Data);
-  ShowStatus(Self(Page));
-}
-
 // "Напечатать": without a file there is nothing to print, and the device
 // sees nothing. The file's bytes are the page's own (the engine has no kind
 // for a data file), sent by the graphics logic's sequence.
@@ -77,7 +61,7 @@ TPageSpec Pdf417Spec() {
   Spec.Buttons = {
       Button("btnOpenFile", N_("Открыть файл"))
           .WithoutProtocol()
-          .Running(OpenFile)
+          .Running(OpenBarcodeFile)
           .Beside(QStringLiteral("edtFileStatus")),
       Button("btnPrint", N_("Напечатать")).Does({Do(Print)}),
       Button("btnCutPaper", N_("Выполнить отрезку")).Does({CutStep()}),
@@ -87,6 +71,4 @@ TPageSpec Pdf417Spec() {
 
 }  // namespace
 
-TfmPDF417::TfmPDF417(QWidget* Parent) : TEnginePage(Pdf417Spec(), Parent) {
-  SetText(QStringLiteral("edtFileStatus"), BarcodeFileStatus(std::nullopt));
-}
+TfmPDF417::TfmPDF417(QWidget* Parent) : TBarcodeFilePage(Pdf417Spec(), Parent) {}
