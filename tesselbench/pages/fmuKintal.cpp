@@ -41,16 +41,19 @@ TPageSpec ReceiptSpec() {
       CheckField({.Name = "chbSaveReceipt", .Caption = N_("Сохранять чеки в файле")}),
       MemoField(kReceipt, N_("Чек:")).Live()};
   Spec.Buttons = {
-      // The whole receipt, then (when asked) appended to Receipt.txt in the
-      // user's data folder; a failed write leaves the file as it was. Hand
+      // The whole receipt, then (when asked and when it was read to its end)
+      // appended to Receipt.txt in the user's data folder; a failed write
+      // leaves the file as it was. Hand
       // code (the payment logic): the engine has no conversion of a byte
       // property through the device's code page, nor a step that appends a
       // memo to a file.
       Button("btnReadReceipt", N_("Запрос всего чека")).Does({Do([](TEnginePage& Page) {
         Page.SetText(kReceipt, QString());
         QStringList Lines;
-        Page.Check(ReadWholeKintalReceipt(Driver().Instance(), Lines));
+        // What was read is shown; a receipt cut short by a failure is not saved.
+        const int Code = ReadWholeKintalReceipt(Driver().Instance(), Lines);
         Page.SetText(kReceipt, Lines.join(QLatin1Char('\n')));
+        Page.Check(Code);
         if (!Page.Checked(QStringLiteral("chbSaveReceipt"))) return;
         QString Why;
         if (!AppendKintalReceipt(KintalReceiptFileName(), Page.Text(kReceipt), Why))

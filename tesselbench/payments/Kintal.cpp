@@ -24,12 +24,24 @@ QString KintalLineText(const QByteArray& Data) {
   return QString::fromStdString(varkon::Cp1251ToUtf8(Data.toStdString()));
 }
 
+// The device's answer to a read past the last line.
+constexpr int kNoMoreData = 0x08;
+
 int ReadWholeKintalReceipt(IDriver& Driver, QStringList& Lines) {
   Lines.clear();
   if (const int Code = Driver.ReadLastReceipt()) return Code;
-  while (Lines.size() < kMaxKintalReceiptLines && Driver.ReadLastReceiptLine() == 0)
+  int Code = 0;
+  while (Lines.size() < kMaxKintalReceiptLines && (Code = Driver.ReadLastReceiptLine()) == 0)
     Lines << KintalLineText(Driver.LineData());
-  return 0;
+  // The terminal ends its receipt with "no more data": the receipt is whole,
+  // and the result is cleared so that the read shows as the success it is.
+  // Any other code is a failure in the middle: the lines read so far are
+  // not the whole receipt.
+  if (Code == kNoMoreData) {
+    Driver.ClearResult();
+    return 0;
+  }
+  return Code;
 }
 
 QString KintalReceiptFileName() {

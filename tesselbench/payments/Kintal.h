@@ -19,8 +19,9 @@ constexpr int kMaxKintalReceiptLines = 10000;
 QStringList KintalTextBlocks(const QString& Text);
 
 // "Запрос всего чека": ReadLastReceipt, then ReadLastReceiptLine while it
-// succeeds (at most kMaxKintalReceiptLines), each LineData a line. Returns the
-// code of ReadLastReceipt.
+// succeeds (at most kMaxKintalReceiptLines), each LineData a line. The
+// terminal's "no more data" ends the receipt (the result cleared, 0); any
+// other failure is returned, the lines read so far kept.
 int ReadWholeKintalReceipt(IDriver& Driver, QStringList& Lines);
 // LineData of a receipt line as text (the terminal sends Windows-1251).
 QString KintalLineText(const QByteArray& Data);

@@ -192,6 +192,14 @@ TEST(Kintal, TheReceiptIsReadToItsEndAndAppendedToTheFile) {
   QStringList Lines;
   EXPECT_EQ(ReadWholeKintalReceipt(D, Lines), 0);
   EXPECT_THAT(Lines, ElementsAre("ЧЕК", "TOTAL 1.00"));
+  EXPECT_EQ(D.MethodNames().back(), "ClearResult");  // the end is no error
+  // A link lost in the middle is the failure it is, not the receipt's end.
+  TRecordingDriver Lost;
+  Lost.Script(M::ReadLastReceiptLine, {0, {{P::LineData, QByteArray("A")}}});
+  Lost.Script(M::ReadLastReceiptLine, {-1});
+  EXPECT_EQ(ReadWholeKintalReceipt(Lost, Lines), -1);
+  EXPECT_THAT(Lines, ElementsAre("A"));
+  EXPECT_NE(Lost.MethodNames().back(), "ClearResult");
   // A terminal that never ends its receipt is read only so far.
   TRecordingDriver Endless;
   Endless.ScriptDefault(M::ReadLastReceiptLine, {0});
