@@ -259,6 +259,12 @@ QJsonObject TDevice::SaveState(bool BlobHashes) const {
   for (const TExchangeParams& P : FExchange)
     Exchange.append(
         QJsonObject{{"baudRate", P.BaudRate}, {"timeout", P.Timeout}, {"tcpPort", P.TCPPort}});
+  // The marking notifications the FN keeps until the marking system took them.
+  QJsonArray Notifications;
+  for (const TMarkingNotification& N : FNotifications)
+    Notifications.append(QJsonObject{{"number", qint64{N.Number}},
+                                     {"time", state::TimeText(N.Time)},
+                                     {"data", state::HexOf(N.Data)}});
   QJsonObject State{
       {"format", kFormat},
       {"version", kVersion},
@@ -286,7 +292,9 @@ QJsonObject TDevice::SaveState(bool BlobHashes) const {
       {"documentsInShift", FDocumentsInShift},
       {"fn", FFN.ToJson()},
       {"model", QString::fromLatin1(ModelName(FModel))},
-      {"journal", FJournal.ToJson()}};
+      {"journal", FJournal.ToJson()},
+      {"markingNotifications", Notifications},
+      {"lastNotification", qint64{FLastNotification}}};
   SaveServiceMemory(FServiceMemory ? *FServiceMemory : TServiceMemory(), BlobHashes, State);
   SaveBenchDevices(FBenchDevices ? *FBenchDevices : TBenchDevices(), State);
   return State;
@@ -411,6 +419,26 @@ std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& W
     }
     if (!Q.Ok()) return nullptr;
     D->FReceipt = std::move(Open);
+  }
+  // Files written before the notifications were kept have none.
+  if (State.contains("markingNotifications")) {
+    D->FLastNotification = static_cast<std::uint32_t>(R.Int("lastNotification", 0, 0xFFFFFFFF));
+    const QList<QJsonObject> Kept = R.Objects("markingNotifications");
+    if (Kept.size() > kNotificationCapacity) R.Fail("markingNotifications");
+    for (const QJsonObject& O : Kept) {
+      if (!R.Ok()) break;
+      TReader N(O, QStringLiteral("markingNotifications"), Why);
+      TMarkingNotification Item;
+      Item.Number = static_cast<std::uint32_t>(N.Int("number", 1, D->FLastNotification));
+      Item.Time = N.Time("time");
+      Item.Data = N.Bytes("data");
+      Item.Size = static_cast<int>(Item.Data.size());
+      // A notification carries its header and CRC, and its size fits two bytes.
+      if (Item.Data.size() < 4 || Item.Data.size() > 0xFFFF) N.Fail("data");
+      if (!Item.Time.isValid()) N.Fail("time");
+      if (!N.Ok()) return nullptr;
+      D->FNotifications.push_back(std::move(Item));
+    }
   }
   if (!R.Ok() || !C.Ok()) return nullptr;
   if (!D->FFN.FromJson(R.Object("fn"), Why)) return nullptr;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "common/text/Crc.h"
 #include "tessel/MarkingCommandCodes.h"
 #include "tessel/Tlv.h"
@@ -185,6 +188,44 @@ TEST_F(MarkingTest, NotificationsAreReadWholeAndLeaveWhenConfirmed) {
   const tessel::TAnswer Again = CallCommand(D, cmd::kNotificationBegin, {}, kCashier);
   EXPECT_EQ(Again.Fields.UInt("Count"), 1u);
   EXPECT_EQ(Again.Fields.UInt("Number"), N2);
+}
+
+// The FN keeps its notifications through a power cut: the state file carries
+// them, and the numbering goes on where it stopped. A damaged one refuses
+// the file with its name.
+TEST_F(MarkingTest, NotificationsOutliveTheStateFile) {
+  SellMarked(Code88('A'));
+  const tessel::TAnswer Before = CallCommand(D, cmd::kNotificationBegin, {}, kCashier);
+  ASSERT_EQ(Before.Error, kOk);
+  std::uint32_t Number = 0;
+  const QByteArray Data = ReadWhole(Number);
+  QJsonObject State = D.SaveState();
+  QString Why;
+  std::unique_ptr<TDevice> Back = TDevice::LoadState(State, Why);
+  ASSERT_NE(Back, nullptr) << Why.toStdString();
+  EXPECT_EQ(Back->MarkingNotificationCount(), 1);
+  const tessel::TAnswer After = CallCommand(*Back, cmd::kNotificationBegin, {}, kCashier);
+  ASSERT_EQ(After.Error, kOk);
+  EXPECT_EQ(After.Fields.UInt("Number"), Number);
+  EXPECT_EQ(After.Fields.UInt("Size"), static_cast<std::uint64_t>(Data.size()));
+  EXPECT_EQ(CallCommand(*Back, cmd::kNotificationConfirm,
+                        {{"Number", Number}, {"CheckSum", Crc(Data)}}, kCashier)
+                .Error,
+            kFNState);  // not read whole on this device yet
+
+  QJsonArray Kept = State.value("markingNotifications").toArray();
+  QJsonObject First = Kept[0].toObject();
+  First["data"] = QStringLiteral("zz");
+  Kept[0] = First;
+  State["markingNotifications"] = Kept;
+  EXPECT_EQ(TDevice::LoadState(State, Why), nullptr);
+  EXPECT_TRUE(Why.contains(QStringLiteral("markingNotifications"))) << Why.toStdString();
+  // A file of an earlier version, without them, loads with none.
+  State.remove("markingNotifications");
+  State.remove("lastNotification");
+  Back = TDevice::LoadState(State, Why);
+  ASSERT_NE(Back, nullptr) << Why.toStdString();
+  EXPECT_EQ(Back->MarkingNotificationCount(), 0);
 }
 
 }  // namespace
