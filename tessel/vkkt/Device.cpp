@@ -24,7 +24,9 @@ QString MoneyText(TMoneyUnits Amount) {
 
 TDevice::TDevice() : TDevice(TModel::FN) {}
 
-TDevice::TDevice(TModel Model) : FModel(Model), FIdentity(InitialIdentity(Model)) {
+// The model with a slip station keeps its slip format tables at 10-15.
+TDevice::TDevice(TModel Model)
+    : FModel(Model), FIdentity(InitialIdentity(Model)), FTables(Model == TModel::Journal) {
   FTables.Set(kTableRegistration, 1, 1, FIdentity.SerialNumber);
   FTables.Set(kTableRegistration, 1, 4, FFN.Serial());
 }

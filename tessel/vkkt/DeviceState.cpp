@@ -217,6 +217,21 @@ bool LoadServiceMemory(const QJsonObject& State, TServiceMemory& M, QString& Why
 
 }  // namespace
 
+// Files of the slip model written while it had the general tables 10-15
+// hold a service table of another shape at 10: those six tables start from
+// their slip factory values, every other table keeps what it held.
+namespace {
+void UpgradeSlipTables(QJsonObject& Tables) {
+  const QJsonArray Rows = Tables.value(QStringLiteral("10")).toArray();
+  const qsizetype Fields = Rows.isEmpty() ? 0 : Rows[0].toArray().size();
+  const TTableStruct& Slip = SlipModelTableStructures()[9];
+  if (Fields == static_cast<qsizetype>(Slip.Fields.size()) || Fields == 0) return;
+  const QJsonObject Factory = TDeviceTables(true).ToJson();
+  for (int Table = 10; Table <= 15; ++Table)
+    Tables.insert(QString::number(Table), Factory.value(QString::number(Table)));
+}
+}  // namespace
+
 QJsonObject TDevice::SaveState(bool BlobHashes) const {
   TLock L(FMutex);
   QJsonObject Receipt;
@@ -339,7 +354,8 @@ std::unique_ptr<TDevice> TDevice::LoadState(const QJsonObject& State, QString& W
     if (!Date.isValid()) R.Fail("pendingDate");
     D->FPendingDate = Date;
   }
-  const QJsonObject Tables = R.Object("tables");
+  QJsonObject Tables = R.Object("tables");
+  if (*Model == TModel::Journal) UpgradeSlipTables(Tables);
   if (R.Ok() && C.Ok() && !D->FTables.FromJson(Tables, Why)) return nullptr;
 
   for (const QJsonValue& Line : R.Array("tape")) {

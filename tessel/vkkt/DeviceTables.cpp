@@ -29,7 +29,7 @@ QString WithRow(QString Text, int Row) {
 
 }  // namespace
 
-std::vector<TTableStruct> ParseTableStructures(const QByteArray& Json) {
+std::vector<TTableStruct> ParseTableStructures(const QByteArray& Json, int FirstNumber) {
   QJsonParseError Error;
   const QJsonDocument Doc = QJsonDocument::fromJson(Json, &Error);
   if (Doc.isNull()) Fail(Error.errorString());
@@ -40,7 +40,8 @@ std::vector<TTableStruct> ParseTableStructures(const QByteArray& Json) {
     T.Number = TO.value("number").toInt();
     T.Name = TO.value("name").toString();
     T.Rows = TO.value("rows").toInt();
-    if (T.Number != static_cast<int>(Result.size()) + 1) Fail("tables are not numbered 1, 2, ...");
+    if (T.Number != static_cast<int>(Result.size()) + FirstNumber)
+      Fail("tables are not numbered one after the other");
     if (T.Name.isEmpty() || T.Rows < 1)
       Fail(QString("table %1 lacks a name or rows").arg(T.Number));
     for (const QJsonValue& FV : TO.value("fields").toArray()) {
@@ -83,7 +84,21 @@ const std::vector<TTableStruct>& TableStructures() {
   return Tables;
 }
 
-TDeviceTables::TDeviceTables() {
+const std::vector<TTableStruct>& SlipModelTableStructures() {
+  static const std::vector<TTableStruct> Tables = [] {
+    std::vector<TTableStruct> Result = TableStructures();
+    for (TTableStruct& Slip : ParseTableStructures(SlipTableDataText(), 10)) {
+      if (Slip.Number < 1 || Slip.Number > static_cast<int>(Result.size()))
+        throw std::runtime_error("slip table outside the device's tables");
+      Result[Slip.Number - 1] = std::move(Slip);
+    }
+    return Result;
+  }();
+  return Tables;
+}
+
+TDeviceTables::TDeviceTables(bool SlipTables)
+    : FStructs(SlipTables ? &SlipModelTableStructures() : &TableStructures()) {
   Init(0);
 }
 
@@ -97,7 +112,7 @@ TFieldValue TDeviceTables::FactoryValue(const TTableStruct& T, int Row, int Fiel
 
 std::uint8_t TDeviceTables::Init(int Table) {
   bool Found = false;
-  for (const TTableStruct& T : TableStructures()) {
+  for (const TTableStruct& T : *FStructs) {
     if (Table != 0 && T.Number != Table) continue;
     Found = true;
     auto& Rows = FValues[T.Number];
@@ -110,7 +125,7 @@ std::uint8_t TDeviceTables::Init(int Table) {
 }
 
 std::uint8_t TDeviceTables::GetTableStruct(int Table, const TTableStruct** Struct) const {
-  const auto& Tables = TableStructures();
+  const auto& Tables = *FStructs;
   if (Table < 1 || Table > static_cast<int>(Tables.size())) return kNoSuchField;
   *Struct = &Tables[Table - 1];
   return kOk;
@@ -210,7 +225,7 @@ QJsonObject TDeviceTables::ToJson() const {
 
 bool TDeviceTables::FromJson(const QJsonObject& Json, QString& Why) {
   std::map<int, std::vector<std::vector<TFieldValue>>> Values;
-  for (const TTableStruct& T : TableStructures()) {
+  for (const TTableStruct& T : *FStructs) {
     const QJsonArray Rows = Json.value(QString::number(T.Number)).toArray();
     if (Rows.size() != T.Rows) {
       Why = QString::fromUtf8(_("таблица %1: не то число строк")).arg(T.Number);

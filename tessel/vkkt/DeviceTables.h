@@ -39,14 +39,20 @@ using TFieldValue = std::variant<std::int64_t, QString>;
 // The structures of every table, in number order. Parses the data file
 // compiled into the library; throws std::runtime_error when it is malformed.
 const std::vector<TTableStruct>& TableStructures();
-// Parses a data file of that format (tests and the structures above).
-std::vector<TTableStruct> ParseTableStructures(const QByteArray& Json);
-// The text of the data file compiled into the library.
+// The same with tables 10-15 being the slip format tables (the model with a
+// slip station keeps its slip document layouts there).
+const std::vector<TTableStruct>& SlipModelTableStructures();
+// Parses a data file of that format (tests and the structures above), its
+// tables numbered one after the other from FirstNumber.
+std::vector<TTableStruct> ParseTableStructures(const QByteArray& Json, int FirstNumber = 1);
+// The text of the data files compiled into the library.
 QByteArray TableDataText();
+QByteArray SlipTableDataText();
 
 class TDeviceTables {
  public:
-  TDeviceTables();  // every field at its factory value
+  // Every field at its factory value; the slip model's tables with SlipTables.
+  explicit TDeviceTables(bool SlipTables = false);
 
   // Each returns a device error byte (0 on success).
   std::uint8_t GetTableStruct(int Table, const TTableStruct** Struct) const;
@@ -74,6 +80,7 @@ class TDeviceTables {
   std::uint8_t Locate(int Table, int Row, int Field, const TTableStruct** T,
                       const TFieldStruct** F) const;
   static TFieldValue FactoryValue(const TTableStruct& T, int Row, int Field);
+  const std::vector<TTableStruct>* FStructs;
   std::map<int, std::vector<std::vector<TFieldValue>>> FValues;  // table -> rows -> fields
 };
 

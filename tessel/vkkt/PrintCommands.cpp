@@ -52,10 +52,14 @@ std::uint8_t TDevice::HandlePrinting(const tessel::TRequest& Request, tessel::TF
   if (std::uint8_t E = Authenticate(Pw)) return E;
   NoteOperator(Pw);
   const int Operator = OperatorOf(Pw);
+  // The text rows of a table (on the slip model table 11 holds line
+  // intervals, which are no text to print).
   const auto PrintTable = [this](int Table) {
     for (int Row = 1; Row <= kTextTableRows; ++Row) {
-      const QString Line = FTables.Text(Table, Row, 1);
-      if (!Line.trimmed().isEmpty()) PrintCentered(Line);
+      TFieldValue Value;
+      if (FTables.Read(Table, Row, 1, Value) != kOk) continue;
+      const QString* Line = std::get_if<QString>(&Value);
+      if (Line && !Line->trimmed().isEmpty()) PrintCentered(*Line);
     }
   };
   switch (Request.Command->Code) {

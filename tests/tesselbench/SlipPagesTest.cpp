@@ -102,6 +102,29 @@ TEST_F(SlipPagesOnDevice, EveryButtonIsAnsweredByTheSlipStation) {
   }
 }
 
+// The slip station's model keeps the slip format tables at 10-15: the pages
+// write and read their layouts there, and nothing lands in another table.
+TEST_F(SlipPagesOnDevice, TheLayoutsGoToTheSlipTablesAndComeBack) {
+  TfmSlipConfigure Configure;
+  Configure.Initialize();
+  TypeByKeyboard(Configure, 0, QStringLiteral("2000"));
+  Configure.Press(QStringLiteral("btnSaveToTables"));
+  ASSERT_EQ(Driver()->ResultCode(), 0) << Driver()->ResultCodeDescription().toStdString();
+  vkkt::TFieldValue Value;
+  ASSERT_EQ(Device().ReadTable(30, 10, 1, 1, Value), 0);
+  EXPECT_EQ(std::get<std::int64_t>(Value), 2000);
+  ASSERT_EQ(Device().ReadTable(30, 11, 199, 1, Value), 0);  // the last interval
+  EXPECT_EQ(std::get<std::int64_t>(Value), 24);
+
+  TfmSlipRegistration Registration;
+  Registration.Initialize();
+  ASSERT_EQ(Device().WriteTable(30, 13, 1, 2, vkkt::TFieldValue(std::int64_t{5})), 0);
+  Registration.Press(QStringLiteral("btnLoadFromTables"));
+  ASSERT_EQ(Driver()->ResultCode(), 0) << Driver()->ResultCodeDescription().toStdString();
+  const int Lines = SlipExtendedRowIndex(TSlipPage::Registration, 1);
+  EXPECT_EQ(GridOf(Registration).item(Lines, 1)->text(), QStringLiteral("5"));
+}
+
 TEST_F(SlipPagesOnDevice, TheTestCheckPrintsADocumentAndStartsTheNextAtLineZero) {
   TfmSlipPrintEject Print;
   Print.Initialize();

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QVariant>
 #include <initializer_list>
 
 #include "tessel/Codec.h"
 #include "tessel/CommandTable.h"
+#include "tessel/PrintCommandCodes.h"
 #include "tessel/ServiceCommandCodes.h"
 #include "tessel/vkkt/Device.h"
 #include "tessel/vkkt/DeviceErrors.h"
@@ -202,4 +204,34 @@ TEST(Journal, TheFNModelAnswersEveryJournalCommandNotSupported) {
   TDevice Old(TModel::Journal);
   ASSERT_EQ(Old.ReadModelParam(34, P), kOk);
   EXPECT_TRUE(std::get<bool>(P.Value));
+}
+
+// The model with the slip station keeps its slip format tables at 10-15 (the
+// FN model its service tables there); a state file of this model written
+// with the FN model's tables gets the slip tables at their factory values and
+// keeps every other table; the trailer prints no line interval as text.
+TEST(Journal, TheSlipModelKeepsItsSlipTablesAtTenToFifteen) {
+  TDevice Slip(TModel::Journal), FN;
+  TFieldValue Value;
+  ASSERT_EQ(Slip.ReadTable(30, 11, 199, 1, Value), kOk);
+  EXPECT_EQ(std::get<std::int64_t>(Value), 24);
+  EXPECT_EQ(FN.ReadTable(30, 11, 199, 1, Value), kBadRow);
+  ASSERT_EQ(Slip.ReadTable(30, 14, 1, 110, Value), kOk);  // the close layout's last field
+  ASSERT_EQ(Slip.WriteTable(30, 10, 1, 1, TFieldValue(std::int64_t{2000})), kOk);
+  EXPECT_EQ(FN.WriteTable(30, 10, 1, 1, TFieldValue(std::int64_t{2000})), kBadParameter);
+
+  ASSERT_EQ(Code(Slip, cmd::kPrintTrailer), kOk);
+  EXPECT_TRUE(Slip.TakeTape().filter(QStringLiteral("24")).isEmpty());
+
+  ASSERT_EQ(FN.WriteTable(30, 4, 1, 1, TFieldValue(QStringLiteral("КЛИШЕ"))), kOk);
+  QJsonObject State = Slip.SaveState();
+  State["tables"] = FN.SaveState().value("tables");
+  QString Why;
+  const auto Back = TDevice::LoadState(State, Why);
+  ASSERT_NE(Back, nullptr) << Why.toStdString();
+  ASSERT_EQ(Back->ReadTable(30, 10, 1, 1, Value), kOk);
+  EXPECT_EQ(std::get<std::int64_t>(Value), 0);
+  ASSERT_EQ(Back->ReadTable(30, 11, 199, 1, Value), kOk);
+  ASSERT_EQ(Back->ReadTable(30, 4, 1, 1, Value), kOk);
+  EXPECT_EQ(std::get<QString>(Value), QStringLiteral("КЛИШЕ"));
 }
