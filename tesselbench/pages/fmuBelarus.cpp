@@ -6,9 +6,6 @@
 
 namespace {
 
-const std::vector<QString> kFiscalizationOutputs = {"edtFreeRegistration", "edtSessionNumber",
-                                                    "edtFiscalizationDate"};
-
 // "УНП:" is the taxpayer number (INN). No tax inspector password is asked
 // here; the fiscalization warning is.
 TPageSpec BelarusSpec() {
@@ -35,25 +32,12 @@ TPageSpec BelarusSpec() {
       Button("btnSetSerialNumber", N_("Установить заводской номер"))
           .Does({Set(DRIVER_NAME("SerialNumber"), "edtSerialNumber", TConv::Text),
                  Call(DRIVER_NAME("SetLongSerialNumber"))}),
-      Button("btnFiscalization", N_("Фискализировать с РНМ"))
-          .Does(Steps({{ConfirmFiscalizationStep()},
-                       FiscalizationInputs("edtNewPassword", "edtRNM", N_("РНМ"), "edtINN",
-                                           N_("УНП")),
-                       {Call(DRIVER_NAME("FiscalizationWithLongRNM"))}}))
-          .Reads({{"edtRegistrationNumber", DRIVER_NAME("RegistrationNumber"), TConv::Int},
-                  {"edtFreeRegistration", DRIVER_NAME("FreeRegistration"), TConv::Int},
-                  {"edtSessionNumber", DRIVER_NAME("SessionNumber"), TConv::Int},
-                  {"edtFiscalizationDate", DRIVER_NAME("Date"), TConv::Date}})
-          .ClearingOnFailure(kFiscalizationOutputs),
-      Button("btnFiscalizationParams", N_("Получить параметры фискализации"))
-          .Does({Set(DRIVER_NAME("RegistrationNumber"), "edtRegistrationNumber", TConv::Int),
-                 Call(DRIVER_NAME("GetFiscalizationParameters"))})
-          .Reads({{"edtSessionNumber", DRIVER_NAME("SessionNumber"), TConv::Int},
-                  {"edtFiscalizationDate", DRIVER_NAME("Date"), TConv::Date}})
-          .Running([](TEnginePage& Page) {
-            ShowFiscalizationInputs(Page, "edtNewPassword", "edtRNM", "edtINN");
-          })
-          .ClearingOnFailure({"edtSessionNumber", "edtFiscalizationDate"}),
+      FiscalizationButton("btnFiscalization", N_("Фискализировать с РНМ"),
+                          Steps({{ConfirmFiscalizationStep()},
+                                 FiscalizationInputs("edtNewPassword", "edtRNM", N_("РНМ"),
+                                                     "edtINN", N_("УНП")),
+                                 {Call(DRIVER_NAME("FiscalizationWithLongRNM"))}})),
+      FiscalizationParamsButton(N_("Получить параметры фискализации"), {}),
   };
   return Spec;
 }

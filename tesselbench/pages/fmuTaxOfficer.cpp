@@ -25,9 +25,6 @@ QVariant DigitsOf(TEnginePage& Page, const QString& Control, const char* Name) {
   return Text;
 }
 
-const std::vector<QString> kFiscalizationOutputs = {"edtFreeRegistration", "edtSessionNumber",
-                                                    "edtFiscalizationDate"};
-
 std::vector<TOutput> RangeOutputs() {
   return {{"edtFirstSession", DRIVER_NAME("FirstSessionNumber"), TConv::Int},
           {"edtLastSession", DRIVER_NAME("LastSessionNumber"), TConv::Int},
@@ -65,26 +62,12 @@ TPageSpec TaxOfficerSpec() {
       DateField("edtLastDate", N_("Конечная дата:")),
   };
   Spec.Buttons = {
-      Button("btnFiscalization", N_("Фискализация"))
-          .Does(Steps({{ConfirmFiscalizationStep(), ConfirmNIStep(true)},
-                       FiscalizationInputs("edtNewPassword", "edtRNM", N_("РНМ"), "edtINN",
-                                           N_("ИНН")),
-                       {Call(DRIVER_NAME("Fiscalization"))}}))
-          .Reads({{"edtRegistrationNumber", DRIVER_NAME("RegistrationNumber"), TConv::Int},
-                  {"edtFreeRegistration", DRIVER_NAME("FreeRegistration"), TConv::Int},
-                  {"edtSessionNumber", DRIVER_NAME("SessionNumber"), TConv::Int},
-                  {"edtFiscalizationDate", DRIVER_NAME("Date"), TConv::Date}})
-          .ClearingOnFailure(kFiscalizationOutputs),
-      Button("btnFiscalizationParams", N_("Параметры фискализации"))
-          .Does({ConfirmNIStep(true),
-                 Set(DRIVER_NAME("RegistrationNumber"), "edtRegistrationNumber", TConv::Int),
-                 Call(DRIVER_NAME("GetFiscalizationParameters"))})
-          .Reads({{"edtSessionNumber", DRIVER_NAME("SessionNumber"), TConv::Int},
-                  {"edtFiscalizationDate", DRIVER_NAME("Date"), TConv::Date}})
-          .Running([](TEnginePage& Page) {
-            ShowFiscalizationInputs(Page, "edtNewPassword", "edtRNM", "edtINN");
-          })
-          .ClearingOnFailure({"edtSessionNumber", "edtFiscalizationDate"}),
+      FiscalizationButton("btnFiscalization", N_("Фискализация"),
+                          Steps({{ConfirmFiscalizationStep(), ConfirmNIStep(true)},
+                                 FiscalizationInputs("edtNewPassword", "edtRNM", N_("РНМ"),
+                                                     "edtINN", N_("ИНН")),
+                                 {Call(DRIVER_NAME("Fiscalization"))}})),
+      FiscalizationParamsButton(N_("Параметры фискализации"), {ConfirmNIStep(true)}),
       Button("btnGetRange", N_("Получить диапазон дат и смен"))
           .Does({ConfirmNIStep(true), Call(DRIVER_NAME("GetRangeDatesAndSessions"))})
           .Reads(RangeOutputs()),
@@ -140,3 +123,26 @@ void ShowFiscalizationInputs(TEnginePage& Page, const QString& Password, const Q
 }
 
 TfmTaxOfficer::TfmTaxOfficer(QWidget* Parent) : TEnginePage(TaxOfficerSpec(), Parent) {}
+
+TButtonSpec FiscalizationButton(QString Name, const char* Caption, std::vector<TStep> Steps) {
+  return Button(std::move(Name), Caption)
+      .Does(std::move(Steps))
+      .Reads({{"edtRegistrationNumber", DRIVER_NAME("RegistrationNumber"), TConv::Int},
+              {"edtFreeRegistration", DRIVER_NAME("FreeRegistration"), TConv::Int},
+              {"edtSessionNumber", DRIVER_NAME("SessionNumber"), TConv::Int},
+              {"edtFiscalizationDate", DRIVER_NAME("Date"), TConv::Date}})
+      .ClearingOnFailure({"edtFreeRegistration", "edtSessionNumber", "edtFiscalizationDate"});
+}
+
+TButtonSpec FiscalizationParamsButton(const char* Caption, std::vector<TStep> Before) {
+  Before.push_back(Set(DRIVER_NAME("RegistrationNumber"), "edtRegistrationNumber", TConv::Int));
+  Before.push_back(Call(DRIVER_NAME("GetFiscalizationParameters")));
+  return Button(QStringLiteral("btnFiscalizationParams"), Caption)
+      .Does(std::move(Before))
+      .Reads({{"edtSessionNumber", DRIVER_NAME("SessionNumber"), TConv::Int},
+              {"edtFiscalizationDate", DRIVER_NAME("Date"), TConv::Date}})
+      .Running([](TEnginePage& Page) {
+        ShowFiscalizationInputs(Page, "edtNewPassword", "edtRNM", "edtINN");
+      })
+      .ClearingOnFailure({"edtSessionNumber", "edtFiscalizationDate"});
+}

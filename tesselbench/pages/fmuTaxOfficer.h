@@ -28,3 +28,12 @@ std::vector<TStep> FiscalizationInputs(const QString& Password, const QString& R
 // an empty value as a text of its own.
 void ShowFiscalizationInputs(TEnginePage& Page, const QString& Password, const QString& Rnm,
                              const QString& Inn);
+
+// A fiscalization: Steps, then the outcome read into "edtRegistrationNumber",
+// "edtFreeRegistration", "edtSessionNumber" and "edtFiscalizationDate"; a
+// failure empties the outputs but the number the user typed.
+TButtonSpec FiscalizationButton(QString Name, const char* Caption, std::vector<TStep> Steps);
+// "Параметры фискализации": Before, then the parameters of the registration
+// "edtRegistrationNumber" read into the session and date and the inputs
+// ("edtNewPassword", "edtRNM", "edtINN") shown.
+TButtonSpec FiscalizationParamsButton(const char* Caption, std::vector<TStep> Before);

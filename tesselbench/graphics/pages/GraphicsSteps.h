@@ -3,7 +3,10 @@
 // full-width tests as engine steps, picture and data files chosen through the
 // program's dialogs, and the loads' Yes/No question.
 
+#include <QImage>
 #include <QString>
+#include <optional>
+#include <vector>
 
 #include "tesselbench/graphics/PictureLoad.h"
 #include "tesselbench/shell/PageEngine.h"
@@ -23,6 +26,22 @@ TStep FullWidthGraphicsStep(const char* Box);
 
 // Asks for a file with the filter; empty when the user cancels.
 QString ChooseFile(TEnginePage& Page, const char* Filter);
+
+// "Открыть": a picture file chosen with Filter and read through the graphics
+// logic. Shown in "imgPicture" with its size in "edtPictureSize" only when it
+// could be read (a file that cannot raises the reason); none when the user
+// cancelled. FileName is the file chosen.
+std::optional<QImage> OpenPictureFile(TEnginePage& Page, const char* Filter, QString& FileName);
+
+// The line range of a picture print ("seFirstLineNumber", "seLastLineNumber")
+// and the ribbons of an extended print: their fields and the steps that set
+// the driver's properties from them.
+std::vector<TControlSpec> LineRangeFields();
+// Joins field lists in order, as Steps joins steps.
+std::vector<TControlSpec> JoinFields(std::initializer_list<std::vector<TControlSpec>> Parts);
+std::vector<TStep> LineRangeSteps();
+std::vector<TControlSpec> RibbonFields();
+std::vector<TStep> RibbonSteps();
 
 // The loads' callbacks: a failed call asks "Error %d: %s\nContinue?" with Yes
 // and No; the progress bar Progress shows the rows done and the window

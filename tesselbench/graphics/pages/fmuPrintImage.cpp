@@ -30,13 +30,9 @@ int FirstLine(const TEnginePage& Page) {
 // "Открыть файл": the picture replaces the shown one only when it could be
 // read; the line range follows the device's first graphics line.
 void OpenPicture(TEnginePage& Page) {
-  const QString FileName = ChooseFile(Page, kPictureFilter);
-  if (FileName.isEmpty()) return;
-  QString Why;
-  const auto Picture = ReadPicture(FileName, Why);
-  if (!Picture) throw EUserError(Why);
-  ShowLoadedPicture(Page, kPicture, *Picture);
-  Page.SetText(QStringLiteral("edtPictureSize"), PictureSizeText(*Picture));
+  QString FileName;
+  const auto Picture = OpenPictureFile(Page, kPictureFilter, FileName);
+  if (!Picture) return;
   Page.SetProgress(kProgress, 0, std::max(1, Picture->height()));
   int First = 0, Last = 0;
   if (PictureLineRange(Driver().Instance(), Picture->height(), First, Last)) {
@@ -91,19 +87,6 @@ void LoadGraphics(TEnginePage& Page) {
                              MaxCmdLength, LoadCallbacks(Page, kProgress)));
 }
 
-std::vector<TStep> Range() {
-  return {Set(DRIVER_NAME("FirstLineNumber"), "seFirstLineNumber", TConv::Int),
-          Set(DRIVER_NAME("LastLineNumber"), "seLastLineNumber", TConv::Int)};
-}
-
-std::vector<TStep> Ribbons() {
-  return {Set(DRIVER_NAME("UseReceiptRibbon"), "chbReceiptRibbon", TConv::Bool),
-          Set(DRIVER_NAME("UseJournalRibbon"), "chbJournalRibbon", TConv::Bool),
-          Set(DRIVER_NAME("UseSlipDocument"), "chbSlipDocument", TConv::Bool),
-          Set(DRIVER_NAME("DelayedPrint"), "chbDelayedPrint", TConv::Bool),
-          Set(DRIVER_NAME("UseSlipCheck"), "chbSlipCheck", TConv::Bool)};
-}
-
 std::vector<TStep> Scale() {
   return {Set(DRIVER_NAME("VertScale"), "seVertScale", TConv::Int),
           Set(DRIVER_NAME("HorizScale"), "seHorizScale", TConv::Int)};
@@ -113,26 +96,19 @@ TPageSpec PrintImageSpec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmPrintImage");
   Spec.Caption = N_("Изображение");
-  Spec.Controls = {
-      ComboField({.Name = "cbGraphBufferType", .Caption = N_("Графический буфер:"),
-                  .Items = {N_("Буфер расшир. графики"), N_("Буфер графики 512")}}),
-      SpinField({.Name = "seFirstLineNumber", .Caption = N_("№ первой строки:"), .Default = 1,
-                 .Min = 0, .Max = 65535}),
-      SpinField({.Name = "seLastLineNumber", .Caption = N_("№ посл. строки:"), .Default = 200,
-                 .Min = 0, .Max = 65535}),
-      SpinField({.Name = "seVertScale", .Caption = N_("Коэф. верт. масшт.:"), .Default = 1,
-                 .Min = 1, .Max = 255}),
-      SpinField({.Name = "seHorizScale", .Caption = N_("Коэф. гориз. масшт.:"), .Default = 1,
-                 .Min = 1, .Max = 255}),
-      CheckField({.Name = "chbReceiptRibbon", .Caption = N_("Чековая лента"), .Default = true}),
-      CheckField({.Name = "chbJournalRibbon", .Caption = N_("Контрольная лента")}),
-      CheckField({.Name = "chbSlipDocument", .Caption = N_("ПД")}),
-      CheckField({.Name = "chbDelayedPrint", .Caption = N_("Отложенная печать")}),
-      CheckField({.Name = "chbSlipCheck", .Caption = N_("Слип-чек")}),
-      ProgressField(kProgress, N_("Загружено строк:")),
-      OutputField("edtPictureSize", N_("Размер изображения:")).InNewColumn(),
-      LoadedPictureField(kPicture, N_("Изображение:")),
-  };
+  Spec.Controls = JoinFields({
+      {ComboField({.Name = "cbGraphBufferType", .Caption = N_("Графический буфер:"),
+                   .Items = {N_("Буфер расшир. графики"), N_("Буфер графики 512")}})},
+      LineRangeFields(),
+      {SpinField({.Name = "seVertScale", .Caption = N_("Коэф. верт. масшт.:"), .Default = 1,
+                  .Min = 1, .Max = 255}),
+       SpinField({.Name = "seHorizScale", .Caption = N_("Коэф. гориз. масшт.:"), .Default = 1,
+                  .Min = 1, .Max = 255})},
+      RibbonFields(),
+      {ProgressField(kProgress, N_("Загружено строк:")),
+       OutputField("edtPictureSize", N_("Размер изображения:")).InNewColumn(),
+       LoadedPictureField(kPicture, N_("Изображение:"))},
+  });
   Spec.Buttons = {
       Button("btnOpenFile", N_("Открыть файл")).Does({Do(OpenPicture)}),
       Button("btnMonochrome1", N_("Монохромизировать1"))
@@ -146,13 +122,13 @@ TPageSpec PrintImageSpec() {
       Button("btnWideLoadLineData", N_("Загрузка одной командой")).Does({Do(LoadWideLines)}),
       Button("btnLoadGraphics512", N_("Загрузка графики 512")).Does({Do(LoadGraphics)}),
       Button("btnDraw", N_("Печать изображения"))
-          .Does(Steps({Range(), {CallUnchecked(DRIVER_NAME("Draw"))}})),
+          .Does(Steps({LineRangeSteps(), {CallUnchecked(DRIVER_NAME("Draw"))}})),
       Button("btnDrawEx", N_("Расширенная печать"))
-          .Does(Steps({Ribbons(), Range(), {Call(DRIVER_NAME("DrawEx"))}})),
+          .Does(Steps({RibbonSteps(), LineRangeSteps(), {Call(DRIVER_NAME("DrawEx"))}})),
       Button("btnDrawScale", N_("Печать с масштабир."))
-          .Does(Steps({Ribbons(), Range(), Scale(), {Call(DRIVER_NAME("DrawScale"))}})),
+          .Does(Steps({RibbonSteps(), LineRangeSteps(), Scale(), {Call(DRIVER_NAME("DrawScale"))}})),
       Button("btnPrintGraphics512", N_("Печать графики 512"))
-          .Does(Steps({Ribbons(), Range(), Scale(), {Call(DRIVER_NAME("PrintGraphics512"))}})),
+          .Does(Steps({RibbonSteps(), LineRangeSteps(), Scale(), {Call(DRIVER_NAME("PrintGraphics512"))}})),
   };
   return Spec;
 }

@@ -15,41 +15,24 @@ const QString kPicture = QStringLiteral("imgPicture");
 
 // "Открыть": a file that is no readable picture leaves the page as it was.
 void OpenBitmap(TEnginePage& Page) {
-  const QString FileName = ChooseFile(Page, N_("Bitmaps (*.bmp)"));
-  if (FileName.isEmpty()) return;
-  QString Why;
-  const auto Picture = ReadPicture(FileName, Why);
-  if (!Picture) throw EUserError(Why);
-  ShowLoadedPicture(Page, kPicture, *Picture);
-  Page.SetText(QStringLiteral("edtPictureSize"), PictureSizeText(*Picture));
-  Page.SetText(QStringLiteral("edtFileName"), FileName);
-}
-
-std::vector<TStep> Range() {
-  return {Set(DRIVER_NAME("FirstLineNumber"), "seFirstLineNumber", TConv::Int),
-          Set(DRIVER_NAME("LastLineNumber"), "seLastLineNumber", TConv::Int)};
+  QString FileName;
+  if (OpenPictureFile(Page, N_("Bitmaps (*.bmp)"), FileName))
+    Page.SetText(QStringLiteral("edtFileName"), FileName);
 }
 
 TPageSpec PrintImage2Spec() {
   TPageSpec Spec;
   Spec.ObjectName = QStringLiteral("fmPrintImage2");
   Spec.Caption = N_("Изображение из файла");
-  Spec.Controls = {
-      EditField({.Name = "edtFileName", .Caption = N_("Файл:")}),
-      CheckField({.Name = "chbShowProgress", .Caption = N_("Прогресс")}),
-      CheckField({.Name = "chbCenterImage", .Caption = N_("Центрировать")}),
-      SpinField({.Name = "seFirstLineNumber", .Caption = N_("№ первой строки:"), .Default = 1,
-                 .Min = 0, .Max = 65535}),
-      SpinField({.Name = "seLastLineNumber", .Caption = N_("№ посл. строки:"), .Default = 200,
-                 .Min = 0, .Max = 65535}),
-      CheckField({.Name = "chbReceiptRibbon", .Caption = N_("Чековая лента"), .Default = true}),
-      CheckField({.Name = "chbJournalRibbon", .Caption = N_("Контрольная лента")}),
-      CheckField({.Name = "chbSlipDocument", .Caption = N_("ПД")}),
-      CheckField({.Name = "chbDelayedPrint", .Caption = N_("Отложенная печать")}),
-      CheckField({.Name = "chbSlipCheck", .Caption = N_("Слип-чек")}),
-      OutputField("edtPictureSize", N_("Размер изображения:")).InNewColumn(),
-      LoadedPictureField(kPicture, N_("Изображение:")),
-  };
+  Spec.Controls = JoinFields({
+      {EditField({.Name = "edtFileName", .Caption = N_("Файл:")}),
+       CheckField({.Name = "chbShowProgress", .Caption = N_("Прогресс")}),
+       CheckField({.Name = "chbCenterImage", .Caption = N_("Центрировать")})},
+      LineRangeFields(),
+      RibbonFields(),
+      {OutputField("edtPictureSize", N_("Размер изображения:")).InNewColumn(),
+       LoadedPictureField(kPicture, N_("Изображение:"))},
+  });
   Spec.Buttons = {
       Button("btnOpen", N_("Открыть"))
           .WithoutProtocol()
@@ -64,15 +47,9 @@ TPageSpec PrintImage2Spec() {
           .Reads({{"seFirstLineNumber", DRIVER_NAME("FirstLineNumber"), TConv::Int},
                   {"seLastLineNumber", DRIVER_NAME("LastLineNumber"), TConv::Int}}),
       Button("btnDraw", N_("Печать"))
-          .Does(Steps({Range(), {CallUnchecked(DRIVER_NAME("Draw"))}})),
+          .Does(Steps({LineRangeSteps(), {CallUnchecked(DRIVER_NAME("Draw"))}})),
       Button("btnDrawEx", N_("Расширенная печать"))
-          .Does(Steps({{Set(DRIVER_NAME("UseReceiptRibbon"), "chbReceiptRibbon", TConv::Bool),
-                        Set(DRIVER_NAME("UseJournalRibbon"), "chbJournalRibbon", TConv::Bool),
-                        Set(DRIVER_NAME("UseSlipDocument"), "chbSlipDocument", TConv::Bool),
-                        Set(DRIVER_NAME("DelayedPrint"), "chbDelayedPrint", TConv::Bool),
-                        Set(DRIVER_NAME("UseSlipCheck"), "chbSlipCheck", TConv::Bool)},
-                       Range(),
-                       {Call(DRIVER_NAME("DrawEx"))}})),
+          .Does(Steps({RibbonSteps(), LineRangeSteps(), {Call(DRIVER_NAME("DrawEx"))}})),
   };
   return Spec;
 }
