@@ -1,14 +1,15 @@
 #include "kestrel/pages/RegParamsFlow.h"
 
 #include "common/text/Intl.h"
+#include "driver/ResultCodes.h"
 #include "kestrel/framework/DriverHelpers.h"
 #include "kestrel/framework/KestrelError.h"
 #include "kestrel/pages/RegRules.h"
 
 namespace {
 
-// Answers of FNGetOSUSupportStatus for firmware that lacks the command.
-constexpr int kOSUCommandMissing = 55;
+// Answers of FNGetOSUSupportStatus for firmware that lacks the command: the
+// device's "not supported", or this one.
 constexpr int kOSUCommandUnknown = 51;
 constexpr int kFNWithoutOSU = 255;
 constexpr int kIndividualINNLength = 12;
@@ -172,7 +173,7 @@ QString OSUQuestion(IDriver& Driver) {
   WithDriver(Driver, [&] {
     auto L = Driver.Lock();
     const int Code = Driver.FNGetOSUSupportStatus();
-    if (Code == kOSUCommandMissing || Code == kOSUCommandUnknown) {
+    if (Code == kResultCommandNotSupported || Code == kOSUCommandUnknown) {
       Question = Text(_("Текущая прошивка ККТ \nне поддерживает следующие параметры: \n ККТ в "
                         "обществ. питании,\n Опт. торговля с организациями и ИП,\n ККТ с "
                         "торговым автоматом.\nПродолжить в любом случае?"));

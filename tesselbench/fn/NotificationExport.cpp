@@ -16,8 +16,6 @@ QString Tr(const char* Text) {
   return QString::fromUtf8(_(Text));
 }
 
-constexpr int kNoMoreData = 8;
-
 [[noreturn]] void Interrupted() {
   throw EUserError(Tr(N_("Прервано пользователем")));
 }
@@ -34,7 +32,7 @@ std::optional<TReadNotification> ReadNotification(TDriver& Driver) {
   // Every block brings at least one byte of at most 65535.
   for (int Blocks = 0; Blocks <= TNotification::kMaxSize; ++Blocks) {
     const int Code = Driver->FNReadNotificationBlock();
-    if (Code == kNoMoreData) return std::nullopt;
+    if (Code == kResultEndOfData) return std::nullopt;
     Check(Code);
     const qint64 Offset = Driver->DataOffset();
     const QByteArray Block = Driver->DataBlock();

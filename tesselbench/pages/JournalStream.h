@@ -11,7 +11,9 @@
 #include <QString>
 #include <functional>
 
-constexpr int kJournalStreamEnd = 169;
+#include "driver/ResultCodes.h"
+
+inline constexpr int kJournalStreamEnd = kResultJournalEndOfData;
 
 // The driver work the reader does, as hooks (the pages bind them to the
 // driver, the tests to a script).

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "common/text/Intl.h"
+#include "driver/ResultCodes.h"
 #include "tesselbench/shell/Driver.h"
 #include "tesselbench/shell/TextValues.h"
 
@@ -15,7 +16,6 @@ QString Tr(const char* Id) {
 }
 
 constexpr int kModeReceiptOpen = 8;
-constexpr int kCodePrinting = 80;
 constexpr int kCodeFNBusy = 50;
 
 constexpr TCodedItem kVatRates[] = {
@@ -157,7 +157,7 @@ void RunTestReceipt(IDriver& D, TPortLock& Lock, int Sales, int Lines, const TRe
     D.SetTax3(0);
     D.SetTax4(0);
     D.SetStringForPrinting(QStringLiteral("%1 № %2").arg(Tr("Продажа")).arg(S));
-    Check(RepeatWhileBusy([&] { return D.Sale(); }, kCodePrinting, Hooks));
+    Check(RepeatWhileBusy([&] { return D.Sale(); }, kResultPrinting, Hooks));
     D.SetUseJournalRibbon(false);
     D.SetUseReceiptRibbon(true);
     for (int L = 1; L <= Lines; ++L) {
@@ -169,7 +169,7 @@ void RunTestReceipt(IDriver& D, TPortLock& Lock, int Sales, int Lines, const TRe
   }
   D.SetSumm1(TMoney());
   D.SetStringForPrinting(QString());
-  Check(RepeatWhileBusy([&] { return D.CloseCheck(); }, kCodePrinting, Hooks));
+  Check(RepeatWhileBusy([&] { return D.CloseCheck(); }, kResultPrinting, Hooks));
 }
 
 TReceiptGenerator::TReceiptGenerator(IDriver& Driver, IRandomSource& Random, TReceiptHooks Hooks)
@@ -230,7 +230,7 @@ void TReceiptGenerator::RunShift() {
     if (FHooks.Progress) FHooks.Progress();
   }
   if (FParams.CloseDay) {
-    Check(Repeat([this] { return FDriver.PrintReportWithCleaning(); }, kCodePrinting));
+    Check(Repeat([this] { return FDriver.PrintReportWithCleaning(); }, kResultPrinting));
   }
   Check(FDriver.WaitForPrinting());
 }
@@ -248,7 +248,7 @@ void TReceiptGenerator::RunReceipt(int N, int Type) {
     for (int I = 1; I <= Items; ++I) RunItem(N, I, Type);
 
     D.SetStringForPrinting(QStringLiteral("%1 #%2 ").arg(Tr("Чек")).arg(N));
-    Check(Repeat([&] { return D.CheckSubTotal(); }, kCodePrinting));
+    Check(Repeat([&] { return D.CheckSubTotal(); }, kResultPrinting));
     const TMoney Subtotal = D.Summ1();
 
     for (TPropertyId Summ : kSumms) D.SetValue(Summ, QVariant::fromValue(TMoney()));
@@ -315,6 +315,6 @@ void TReceiptGenerator::RunItem(int N, int I, int Type) {
                            ? QStringLiteral("%1 %2").arg(I).arg(FParams.PositionName)
                            : FParams.PositionName;
   D.SetStringForPrinting(Name.left(128));
-  Check(Repeat([&] { return D.FNOperation(); }, kCodePrinting));
+  Check(Repeat([&] { return D.FNOperation(); }, kResultPrinting));
   if (FHooks.Progress) FHooks.Progress();
 }

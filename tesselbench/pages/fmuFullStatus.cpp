@@ -6,6 +6,7 @@
 
 #include "common/text/Intl.h"
 #include "driver/ByName.h"
+#include "driver/ResultCodes.h"
 #include "tesselbench/pages/StatusReports.h"
 #include "tesselbench/pages/Totalizers.h"
 #include "tesselbench/shell/Dialogs.h"
@@ -16,7 +17,6 @@ namespace {
 
 const QString kMemo = QStringLiteral("memFullStatus");
 constexpr int kLastTable = 255;  // the tables end here even if the device never says 93
-constexpr int kTablesEnd = 93;   // "no such table": the tables are done
 
 QString Tr(const char* Id) {
   return QString::fromUtf8(_(Id));
@@ -112,7 +112,7 @@ std::vector<TStep> TableSteps() {
       Loop({.Index = "Table",
             .From = 1,
             .To = kLastTable,
-            .EndCodes = {kTablesEnd},
+            .EndCodes = {kResultFieldMissing},  // no such table: the tables are done
             .WhenStopped = Stopped,
             .WhenFailed = Failed},
            {SetLoopIndex(DRIVER_NAME("TableNumber"), "Table"), Call(DRIVER_NAME("GetTableStruct")),

@@ -7,6 +7,7 @@
 
 #include "common/text/CodePage.h"
 #include "common/text/Intl.h"
+#include "driver/ResultCodes.h"
 
 QStringList KintalTextBlocks(const QString& Text) {
   QStringList Blocks;
@@ -24,9 +25,6 @@ QString KintalLineText(const QByteArray& Data) {
   return QString::fromStdString(varkon::Cp1251ToUtf8(Data.toStdString()));
 }
 
-// The device's answer to a read past the last line.
-constexpr int kNoMoreData = 0x08;
-
 int ReadWholeKintalReceipt(IDriver& Driver, QStringList& Lines) {
   Lines.clear();
   if (const int Code = Driver.ReadLastReceipt()) return Code;
@@ -37,7 +35,7 @@ int ReadWholeKintalReceipt(IDriver& Driver, QStringList& Lines) {
   // and the result is cleared so that the read shows as the success it is.
   // Any other code is a failure in the middle: the lines read so far are
   // not the whole receipt.
-  if (Code == kNoMoreData) {
+  if (Code == kResultEndOfData) {
     Driver.ClearResult();
     return 0;
   }
